@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "link/SerialPort.h"
+
+namespace k58 {
+
+// Command-and-answer exchanges with the adapter. How the adapter frames its
+// answers (echo, word or digit result codes) is learnt at identification and
+// kept in the two flags.
+class AtLink {
+ public:
+  // An answer longer than this is a runaway device, not an adapter.
+  static constexpr std::size_t kMaxAnswer = 256 * 1024;
+
+  explicit AtLink(SerialPort& port) : port_(port) {}
+
+  bool EchoOn = false;
+  bool VerboseCodes = false;
+
+  bool SendCommand(const std::string& command);
+  bool QueryCommand(const std::string& command, std::string& text);
+  bool ReadResponse(std::string& answer);
+
+  SerialPort& Port() { return port_; }
+
+ private:
+  SerialPort& port_;
+};
+
+}  // namespace k58

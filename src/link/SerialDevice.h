@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace k58 {
+
+// The operating system's side of one serial line. Every call returns at once
+// except WaitReadable and Write, which are bounded.
+class SerialDevice {
+ public:
+  enum class ReadResult { Byte, Nothing, Failed };
+
+  virtual ~SerialDevice() = default;
+
+  // Opens the device for exclusive use; fails when it is absent or held by
+  // another program.
+  virtual bool Open(const std::string& path) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+
+  // Checks that the device is a serial line and puts it into raw 8N1 mode with
+  // RTS/CTS handshake and DTR on.
+  virtual bool Prepare() = 0;
+  virtual bool SetSpeed(int bitsPerSecond) = 0;
+  // A write may take at most multiplier × bytes + constant milliseconds.
+  virtual bool SetWriteTimeouts(std::uint32_t multiplierMs, std::uint32_t constantMs) = 0;
+
+  virtual void PurgeReceive() = 0;
+  // Clears the error state; true when at least one received byte waits.
+  virtual bool ReceivePending() = 0;
+
+  // Takes one byte if one is buffered, without waiting.
+  virtual ReadResult ReadNow(char& byte) = 0;
+  // Sleeps until a byte can be read, the line fails, or the time passes.
+  virtual void WaitReadable(int milliseconds) = 0;
+  // Writes within the write time-outs; reports how many bytes went out.
+  virtual bool Write(const char* data, std::size_t length, std::size_t& written) = 0;
+};
+
+}  // namespace k58

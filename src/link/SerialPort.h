@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "link/Clock.h"
+#include "link/EventPump.h"
+#include "link/SerialDevice.h"
+
+namespace k58 {
+
+// The one serial port to the adapter, with deadlines counted in whole seconds
+// of the time of day. No operation shows anything; each reports success.
+class SerialPort {
+ public:
+  SerialPort(SerialDevice& device, Clock& clock, EventPump& events);
+
+  // COMn is the device named in K58TA_COMn, otherwise /dev/ttyS(n-1); only
+  // the last decimal digit of n counts.
+  static std::string DevicePath(int portNumber);
+
+  bool OpenPort(int portNumber);
+  void ClosePort();
+  bool IsOpen() const;
+  bool PreparePort();
+  bool SetPortSpeed(int bitsPerSecond);
+  // Closes the port when the time-outs cannot be set.
+  bool SetWriteTimeouts(std::int32_t multiplierMs, std::int32_t constantMs);
+  void PurgeReceive();
+  bool ReceivePending();
+  bool ReadByte(char& byte, int limitSeconds);
+  bool WriteLine(const std::string& text);
+  bool WriteBlock(const std::string& text);
+  void StartTimer();
+  int ElapsedSeconds();
+
+  Clock& GetClock() { return clock_; }
+  EventPump& Events() { return events_; }
+
+ private:
+  int WholeSecondsNow();
+
+  SerialDevice& device_;
+  Clock& clock_;
+  EventPump& events_;
+  int timerStart_ = 0;
+};
+
+}  // namespace k58
