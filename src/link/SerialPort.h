@@ -39,6 +39,7 @@ class SerialPort {
 
  private:
   int WholeSecondsNow();
+  int MillisecondsToNextTick();
 
   SerialDevice& device_;
   Clock& clock_;

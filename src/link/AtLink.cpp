@@ -1,0 +1,84 @@
+#include "link/AtLink.h"
+
+#include <array>
+#include <string_view>
+
+namespace k58 {
+
+namespace {
+
+constexpr int kByteLimitSeconds = 10;
+
+struct Ending {
+  std::string_view text;
+  bool whole;  // the answer must be exactly this, not merely end with it
+  bool ok;
+};
+
+// Tried in this order; the first that matches decides. The digit error code
+// right after an echo (CR "4" CR) or alone ("4" CR) is deliberately absent:
+// such an answer ends only by the time-out.
+constexpr std::array<Ending, 6> kEndings{{
+    {"\r\nOK\r\n", false, true},
+    {"\r\n0\r", false, true},
+    {"\r0\r", false, true},
+    {"0\r", true, true},
+    {"\r\nERROR\r\n", false, false},
+    {"\r\n4\r", false, false},
+}};
+
+// Set when the answer ends with a final code: true for OK, false for ERROR.
+bool FinalCode(std::string_view answer, bool& ok) {
+  for (const Ending& e : kEndings) {
+    const bool match = e.whole ? answer == e.text : answer.ends_with(e.text);
+    if (match) {
+      ok = e.ok;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool AtLink::ReadResponse(std::string& answer) {
+  std::size_t collected = 0;
+  for (;;) {
+    char c = 0;
+    if (!port_.ReadByte(c, kByteLimitSeconds)) return false;
+    // An adapter never talks this long; a device that does must not hold the
+    // program forever.
+    if (++collected > kMaxAnswer) return false;
+    answer += c;
+    if (c != '\r' && c != '\n') continue;
+    bool ok = false;
+    if (FinalCode(answer, ok)) return ok;
+  }
+}
+
+bool AtLink::SendCommand(const std::string& command) {
+  const std::string line = command + '\r';
+  if (!port_.WriteLine(line)) return false;
+  std::string answer;
+  if (!ReadResponse(answer)) return false;
+  const std::size_t echoLength = EchoOn ? line.size() : 0;
+  const std::size_t codeLength = VerboseCodes ? 6 : 2;
+  // Anything besides the echo and the OK code, or a framing other than the
+  // flags say, shows in the length.
+  return answer.size() == echoLength + codeLength;
+}
+
+bool AtLink::QueryCommand(const std::string& command, std::string& text) {
+  const std::string line = command + '\r';
+  if (!port_.WriteLine(line)) return false;
+  std::string answer;
+  if (!ReadResponse(answer)) return false;
+  const std::size_t echoLength = EchoOn ? line.size() : 0;
+  // The echo comes first and the final code (6 or 2 characters) last.
+  const std::size_t trimmed = echoLength + (VerboseCodes ? 4 : 0) + 2;
+  if (answer.size() < trimmed) return false;
+  text = answer.substr(echoLength, answer.size() - trimmed);
+  return true;
+}
+
+}  // namespace k58

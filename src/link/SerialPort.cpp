@@ -1,0 +1,121 @@
+#include "link/SerialPort.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace k58 {
+
+namespace {
+constexpr int kSecondsPerDay = 86400;
+constexpr int kPauseBeforeWriteMs = 50;
+}  // namespace
+
+SerialPort::SerialPort(SerialDevice& device, Clock& clock, EventPump& events)
+    : device_(device), clock_(clock), events_(events) {}
+
+std::string SerialPort::DevicePath(int portNumber) {
+  const int digit = std::abs(portNumber % 10);
+  const std::string variable = "K58TA_COM" + std::to_string(digit);
+  if (const char* mapped = std::getenv(variable.c_str()); mapped != nullptr && *mapped != '\0') {
+    return mapped;
+  }
+  // COM0 has no device of its own; an empty path makes the open fail.
+  if (digit == 0) return {};
+  return "/dev/ttyS" + std::to_string(digit - 1);
+}
+
+bool SerialPort::OpenPort(int portNumber) {
+  // Only one port at a time: the previous one is given back, not leaked.
+  ClosePort();
+  const std::string path = DevicePath(portNumber);
+  if (path.empty()) return false;
+  return device_.Open(path);
+}
+
+void SerialPort::ClosePort() {
+  if (device_.IsOpen()) device_.Close();
+}
+
+bool SerialPort::IsOpen() const { return device_.IsOpen(); }
+
+bool SerialPort::PreparePort() {
+  if (!device_.Prepare()) return false;
+  // Once the line is prepared the time-outs' outcome does not change the
+  // result; a failure there has already closed the port.
+  SetWriteTimeouts(0, 1500);
+  return true;
+}
+
+bool SerialPort::SetPortSpeed(int bitsPerSecond) { return device_.SetSpeed(bitsPerSecond); }
+
+bool SerialPort::SetWriteTimeouts(std::int32_t multiplierMs, std::int32_t constantMs) {
+  if (device_.SetWriteTimeouts(static_cast<std::uint32_t>(multiplierMs),
+                               static_cast<std::uint32_t>(constantMs))) {
+    return true;
+  }
+  ClosePort();
+  return false;
+}
+
+void SerialPort::PurgeReceive() { device_.PurgeReceive(); }
+
+bool SerialPort::ReceivePending() { return device_.ReceivePending(); }
+
+// Waiting for the next change of the whole-second clock gives the same timing
+// as asking the line again and again, without burning the processor.
+int SerialPort::MillisecondsToNextTick() {
+  const double now = clock_.SecondsSinceMidnight();
+  // The rounded value changes just after each half second.
+  const double half = std::ceil(now - 0.5) + 0.5;
+  return static_cast<int>(std::floor((half - now) * 1000.0)) + 1;
+}
+
+bool SerialPort::ReadByte(char& byte, int limitSeconds) {
+  StartTimer();
+  for (;;) {
+    switch (device_.ReadNow(byte)) {
+      case SerialDevice::ReadResult::Byte:
+        return true;
+      case SerialDevice::ReadResult::Failed:
+        return false;
+      case SerialDevice::ReadResult::Nothing:
+        break;
+    }
+    if (ElapsedSeconds() > limitSeconds) return false;
+    device_.WaitReadable(MillisecondsToNextTick());
+  }
+}
+
+bool SerialPort::WriteLine(const std::string& text) {
+  events_.RunPendingEvents();
+  clock_.Pause(kPauseBeforeWriteMs);
+  // What came before belongs to an earlier exchange.
+  PurgeReceive();
+  for (char c : text) {
+    std::size_t written = 0;
+    if (!device_.Write(&c, 1, written) || written != 1) return false;
+  }
+  return true;
+}
+
+bool SerialPort::WriteBlock(const std::string& text) {
+  events_.RunPendingEvents();
+  clock_.Pause(kPauseBeforeWriteMs);
+  std::size_t written = 0;
+  return device_.Write(text.data(), text.size(), written) && written == text.size();
+}
+
+void SerialPort::StartTimer() { timerStart_ = WholeSecondsNow(); }
+
+int SerialPort::ElapsedSeconds() {
+  int now = WholeSecondsNow();
+  if (now < timerStart_) now += kSecondsPerDay;
+  return now - timerStart_;
+}
+
+int SerialPort::WholeSecondsNow() {
+  // nearbyint rounds in the default mode: to nearest, halves to even.
+  return static_cast<int>(std::nearbyint(clock_.SecondsSinceMidnight()));
+}
+
+}  // namespace k58

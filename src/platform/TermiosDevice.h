@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "link/SerialDevice.h"
+
+namespace k58 {
+
+// A serial line (or the slave side of a pty) through POSIX termios. Reads
+// never block; waits sleep in poll().
+class TermiosDevice final : public SerialDevice {
+ public:
+  TermiosDevice() = default;
+  ~TermiosDevice() override;
+  TermiosDevice(const TermiosDevice&) = delete;
+  TermiosDevice& operator=(const TermiosDevice&) = delete;
+
+  bool Open(const std::string& path) override;
+  void Close() override;
+  bool IsOpen() const override { return fd_ >= 0; }
+  bool Prepare() override;
+  bool SetSpeed(int bitsPerSecond) override;
+  bool SetWriteTimeouts(std::uint32_t multiplierMs, std::uint32_t constantMs) override;
+  void PurgeReceive() override;
+  bool ReceivePending() override;
+  ReadResult ReadNow(char& byte) override;
+  void WaitReadable(int milliseconds) override;
+  bool Write(const char* data, std::size_t length, std::size_t& written) override;
+
+  int Descriptor() const { return fd_; }
+
+ private:
+  bool HungUp() const;
+
+  int fd_ = -1;
+  std::uint32_t multiplierMs_ = 0;
+  std::uint32_t constantMs_ = 1500;
+};
+
+}  // namespace k58

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "link/Clock.h"
+
+namespace k58 {
+
+// A time of day that moves only when the code under test pauses or waits, or
+// when the test moves it. Wraps at midnight like the real one.
+class VirtualClock : public k58::Clock {
+ public:
+  static constexpr double kDay = 86400.0;
+
+  explicit VirtualClock(double startSecondsSinceMidnight = 10 * 3600.0);
+
+  double SecondsSinceMidnight() override;
+  void Pause(int milliseconds) override;
+
+  void Advance(double seconds);
+  // Jumps to a time of day; the time already run (Elapsed) is kept.
+  void Set(double secondsSinceMidnight);
+
+  // Virtual seconds run since construction; never wraps, never goes back.
+  double Elapsed() const { return elapsed_; }
+  int PauseCount() const { return pauses_; }
+  int PausedMilliseconds() const { return pausedMs_; }
+
+ private:
+  double offset_;
+  double elapsed_ = 0.0;
+  int pauses_ = 0;
+  int pausedMs_ = 0;
+};
+
+}  // namespace k58
+
+// The doubles are used from many test files; keep their names short there.
+using k58::VirtualClock;
