@@ -67,7 +67,8 @@ int SerialPort::MillisecondsToNextTick() {
   const double now = clock_.SecondsSinceMidnight();
   // The rounded value changes just after each half second.
   const double half = std::ceil(now - 0.5) + 0.5;
-  return static_cast<int>(std::floor((half - now) * 1000.0)) + 1;
+  // Wake a millisecond after it, not a rounding error before.
+  return static_cast<int>(std::lround((half - now) * 1000.0)) + 1;
 }
 
 bool SerialPort::ReadByte(char& byte, int limitSeconds) {

@@ -61,6 +61,7 @@ SerialDevice::ReadResult ScriptedDevice::ReadNow(char& byte) {
 }
 
 void ScriptedDevice::WaitReadable(int milliseconds) {
+  ++waits_;
   if (Broken() || FailReads || ByteArrived()) return;
   const double limit = clock_.Elapsed() + std::max(milliseconds, 0) / 1000.0;
   if (!incoming_.empty() && incoming_.front().at <= limit) {
@@ -107,6 +108,7 @@ void ScriptedDevice::ClearRecord() {
   lines_.clear();
   writeSizes_.clear();
   purges_ = 0;
+  waits_ = 0;
 }
 
 }  // namespace k58

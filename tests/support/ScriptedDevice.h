@@ -70,8 +70,11 @@ class ScriptedDevice : public k58::SerialDevice {
   std::uint32_t WriteMultiplierMs() const { return multiplierMs_; }
   std::uint32_t WriteConstantMs() const { return constantMs_; }
   int PurgeCount() const { return purges_; }
+  // How often the code under test slept waiting for a byte.
+  int WaitCount() const { return waits_; }
   // Bytes queued and not yet read (arrived or still on their way).
   std::size_t Queued() const { return incoming_.size(); }
+  // Forgets what was written, the purges and the waits.
   void ClearRecord();
 
  private:
@@ -97,6 +100,7 @@ class ScriptedDevice : public k58::SerialDevice {
   std::uint32_t multiplierMs_ = 0;
   std::uint32_t constantMs_ = 0;
   int purges_ = 0;
+  int waits_ = 0;
 };
 
 }  // namespace k58
