@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,25 @@ struct SimConfig {
   std::string transcriptFile;  // every received line is appended here; empty: none
   std::vector<Fault> faults;
   bool byteDuringDownload = false;  // sends one byte while firmware blocks arrive
+
+  // The final OK of a download follows this long a silence after its last byte.
+  int downloadQuietMs = 1500;
+  // The version a completed download installs; empty: the version stays.
+  std::string updatedVersion = "1.60";
+
+  // The adapter's records at start-up, indexed by port (0 data, 1 TEL1, 2 TEL2).
+  // Reconfigure() leaves the records of a running adapter alone.
+  std::array<std::string, 3> lastCharges{"40", "10", "30"};
+  std::array<std::string, 3> accumulatedCharges{"520", "1200", "300"};
+  // One record a line; the third is longer than a display line and the fourth
+  // holds a NUL byte, as real records sometimes do.
+  std::vector<std::string> callLog{
+      "01 12/01 09:15:02 TEL1 OUT 0312345678           00:03:21     30",
+      "02 12/01 11:40:55 TEL2 IN  0451234567           00:12:08      0",
+      "03 12/02 08:02:17 DATA OUT 0612345678/12345 64K 01:45:33   1200 BOD 2B "
+      "RESOURCE",
+      std::string("04 12/02 19:30:41 TEL1 IN  09012345678 ") + '\0' + "         00:00:45      0",
+  };
 };
 
 }  // namespace k58::sim

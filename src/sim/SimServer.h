@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,8 @@
 #include "sim/SimConfig.h"
 
 namespace k58::sim {
+
+class SimulatedAdapter;
 
 // Serves a simulated adapter on the master side of a pseudo-terminal from its
 // own thread; the utility opens the slave side like a serial port.
@@ -17,11 +20,13 @@ class SimServer {
   SimServer(const SimServer&) = delete;
   SimServer& operator=(const SimServer&) = delete;
 
-  // Creates the pty and starts serving; false when no pty can be had.
+  // Loads the state file, creates the pty and starts serving; false when the
+  // state file is unreadable or no pty can be had (LastError() says which).
   bool Start();
   void Stop();
   // The slave device, for example /dev/pts/7.
   const std::string& SlavePath() const;
+  std::string LastError() const;
 
   // Every command line received so far, without its CR (thread-safe copy).
   std::vector<std::string> Transcript() const;
@@ -30,9 +35,15 @@ class SimServer {
   // The adapter vanishes as when its cable is pulled: the master side closes.
   void Vanish();
 
-  // Changes the configuration while serving (faults, framing, speed).
+  // Changes the configuration while serving (faults, framing, speed, version);
+  // the registers, charges and call log stay as they are.
   void Reconfigure(const SimConfig& config);
   SimConfig Config() const;
+
+  // Runs an action on the adapter model while the serving thread waits: to
+  // set a register, the charges or the call log, or to look at what arrived
+  // (for example DownloadedBytes()).
+  void WithAdapter(const std::function<void(SimulatedAdapter&)>& action);
 
  private:
   struct Impl;

@@ -1,0 +1,344 @@
+#include "sim/SimulatedAdapter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace k58::sim {
+namespace {
+
+constexpr std::string_view kStateHeader = "k58ta-sim state 1";
+constexpr std::string_view kProductName = "QNT MILTO K-58TA";
+// A line that never ends overflows the adapter's command buffer; the excess
+// is dropped as a real adapter would.
+constexpr std::size_t kMaxLine = 4096;
+
+std::string Upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return result;
+}
+
+bool IsPort(char c) { return c >= '0' && c <= '2'; }
+
+// Values are kept in one spelling so that a query answers what a later
+// comparison expects ("010" is 10, "123/" is "123").
+std::string Canonical(const RegisterSpec& spec, std::string_view value) {
+  if (spec.kind == RegisterSpec::Kind::Number) return std::to_string(std::stoi(std::string(value)));
+  if (spec.kind == RegisterSpec::Kind::Address && value.ends_with('/')) {
+    return std::string(value.substr(0, value.size() - 1));
+  }
+  return std::string(value);
+}
+
+bool MatchesFault(const Fault& fault, std::string_view line) {
+  const std::string pattern = Upper(fault.command);
+  const std::string upperLine = Upper(line);
+  if (upperLine == pattern) return true;
+  return pattern.ends_with('*') && upperLine.starts_with(pattern.substr(0, pattern.size() - 1));
+}
+
+}  // namespace
+
+SimulatedAdapter::SimulatedAdapter(SimConfig config)
+    : config_(std::move(config)),
+      lastCharges_(config_.lastCharges),
+      accumulatedCharges_(config_.accumulatedCharges),
+      callLog_(config_.callLog),
+      faultMatches_(config_.faults.size(), 0) {
+  for (const RegisterSpec& spec : AllRegisters()) values_[spec.name] = spec.factory;
+}
+
+void SimulatedAdapter::Reconfigure(const SimConfig& config) {
+  config_ = config;
+  faultMatches_.assign(config_.faults.size(), 0);
+}
+
+float SimulatedAdapter::Version() const {
+  return std::strtof(config_.version.c_str(), nullptr);
+}
+
+bool SimulatedAdapter::Supported(const RegisterSpec& spec) const {
+  return Version() >= spec.minVersion;
+}
+
+std::optional<std::string> SimulatedAdapter::Value(std::string_view name) const {
+  const auto it = values_.find(name);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool SimulatedAdapter::SetValue(std::string_view name, std::string_view value) {
+  const RegisterSpec* spec = FindRegister(name);
+  if (!spec || !IsValidValue(*spec, value)) return false;
+  values_[spec->name] = Canonical(*spec, value);
+  return true;
+}
+
+void SimulatedAdapter::SetCharges(int port, std::string last, std::string accumulated) {
+  lastCharges_.at(port) = std::move(last);
+  accumulatedCharges_.at(port) = std::move(accumulated);
+}
+
+std::vector<SimulatedAdapter::Output> SimulatedAdapter::Receive(std::string_view bytes) {
+  std::vector<Output> outputs;
+  bool downloadData = false;
+  for (char c : bytes) {
+    if (downloading_) {
+      downloaded_ += c;
+      downloadData = true;
+      continue;
+    }
+    if (c != '\r') {
+      if (pending_.size() < kMaxLine) pending_ += c;
+      continue;
+    }
+    std::string line;
+    line.swap(pending_);
+    line += c;
+    outputs.push_back(HandleLine(line));
+  }
+  if (downloadData && config_.byteDuringDownload && !noiseSent_) {
+    noiseSent_ = true;
+    outputs.push_back({"*", 0});
+  }
+  return outputs;
+}
+
+bool SimulatedAdapter::AwaitsDownloadEnd() const {
+  return downloading_ && downloaded_.size() > downloadStart_;
+}
+
+SimulatedAdapter::Output SimulatedAdapter::FinishDownload() {
+  downloading_ = false;
+  if (!config_.updatedVersion.empty()) config_.version = config_.updatedVersion;
+  return {Frame(Reply{}), 0};
+}
+
+SimulatedAdapter::Output SimulatedAdapter::HandleLine(const std::string& line) {
+  const std::string command = line.substr(0, line.size() - 1);
+  transcript_.push_back(command);
+  // The echo leaves as the bytes arrive, before the adapter looks at the line.
+  const std::string echo = config_.echo ? line : std::string();
+
+  const Fault* injected = nullptr;
+  int delayMs = 0;
+  for (std::size_t i = 0; i < config_.faults.size(); ++i) {
+    const Fault& fault = config_.faults[i];
+    if (!MatchesFault(fault, command)) continue;
+    ++faultMatches_[i];
+    if (fault.nth != 0 && faultMatches_[i] != fault.nth) continue;
+    if (fault.action == Fault::Action::Slow) {
+      delayMs = std::max(delayMs, fault.delayMs);
+    } else if (!injected) {
+      injected = &fault;
+    }
+  }
+  if (injected) {
+    switch (injected->action) {
+      case Fault::Action::Silence: return {std::string(), 0};
+      case Fault::Action::Error: return {echo + Frame(Reply{Reply::Code::Error, {}}), delayMs};
+      case Fault::Action::Garbage: return {echo + injected->garbage, delayMs};
+      case Fault::Action::Slow: break;
+    }
+  }
+
+  std::string_view text = command;
+  while (!text.empty() && (text.front() == '\n' || text.front() == ' ')) text.remove_prefix(1);
+  const std::string upper = Upper(text);
+  // Anything that is not a command is typed noise: echoed, never answered.
+  if (!upper.starts_with("AT")) return {echo, delayMs};
+  return {echo + Frame(Execute(std::string_view(upper).substr(2))), delayMs};
+}
+
+SimulatedAdapter::Reply SimulatedAdapter::Execute(std::string_view body) {
+  using Code = Reply::Code;
+  if (body.empty()) return {};
+  if (body == "I3") return {Code::Ok, {"ATI3 = ROM Version V" + config_.version}};
+  if (body == "I4") return {Code::Ok, {"ATI4 = " + std::string(kProductName)}};
+  if (body == "E0" || body == "E1") {
+    config_.echo = body == "E1";
+    return {};
+  }
+  if (body == "V0" || body == "V1") {
+    config_.verboseCodes = body == "V1";
+    return {};
+  }
+  if (body == "&#K58") {
+    downloading_ = true;
+    noiseSent_ = false;
+    downloadStart_ = downloaded_.size();
+    return {};
+  }
+  // An unfinished update leaves only the loader, which knows nothing else.
+  if (Version() <= 0.0f) return {Code::Error, {}};
+  if (body == "&F") {
+    FactoryReset();
+    return {};
+  }
+  if (body == "$S") return Store();
+  if (body == "$N0" || body == "$N0?") return ListDataPort();
+  if (body == "\\H0") return CallLogReply();
+  if (body == "%Z") {
+    callLog_.clear();
+    return {};
+  }
+  if (body.starts_with("\\Y") || body.starts_with("\\C")) return ExecuteCharge(body);
+  if (const RegisterSpec* spec = MatchRegister(body)) {
+    return ExecuteRegister(*spec, body.substr(spec->name.size()));
+  }
+  return {Code::Error, {}};
+}
+
+SimulatedAdapter::Reply SimulatedAdapter::ExecuteRegister(const RegisterSpec& spec,
+                                                          std::string_view rest) {
+  using Code = Reply::Code;
+  using Kind = RegisterSpec::Kind;
+  using ClearForm = RegisterSpec::ClearForm;
+  const Reply refused{Code::Error, {}};
+  if (!Supported(spec)) return refused;
+  if (rest == "?") return {Code::Ok, {"AT" + spec.name + " = " + values_[spec.name]}};
+
+  if (spec.kind == Kind::Number) {
+    std::string_view value = rest;
+    if (spec.setForm == RegisterSpec::SetForm::Equals) {
+      if (!rest.starts_with('=')) return refused;
+      value.remove_prefix(1);
+    }
+    if (!IsValidValue(spec, value)) return refused;
+    values_[spec.name] = Canonical(spec, value);
+    return {};
+  }
+
+  const bool clear = (spec.clearForm == ClearForm::Direct && rest == "#") ||
+                     (spec.clearForm == ClearForm::AfterEquals && rest == "=#");
+  if (clear) {
+    values_[spec.name].clear();
+    return {};
+  }
+  if (!rest.starts_with('=') || rest.size() < 2) return refused;
+  const std::string_view value = rest.substr(1);
+  if (!IsValidValue(spec, value)) return refused;
+  values_[spec.name] = Canonical(spec, value);
+  return {};
+}
+
+SimulatedAdapter::Reply SimulatedAdapter::ExecuteCharge(std::string_view body) {
+  using Code = Reply::Code;
+  if (body.size() == 3 && body[1] == 'Y' && IsPort(body[2])) {
+    return {Code::Ok, {"AT" + std::string(body) + " = " + lastCharges_[body[2] - '0']}};
+  }
+  if (body.size() == 4 && body[1] == 'C' && IsPort(body[2])) {
+    std::string& accumulated = accumulatedCharges_[body[2] - '0'];
+    if (body[3] == '0') return {Code::Ok, {"AT" + std::string(body) + " = " + accumulated}};
+    if (body[3] == '1') {
+      accumulated = "0";
+      return {};
+    }
+  }
+  return {Code::Error, {}};
+}
+
+SimulatedAdapter::Reply SimulatedAdapter::ListDataPort() const {
+  Reply reply;
+  for (const RegisterSpec& spec : AllRegisters()) {
+    if (spec.name.starts_with("$N") && Supported(spec)) {
+      reply.info.push_back("AT" + spec.name + " = " + values_.at(spec.name));
+    }
+  }
+  return reply;
+}
+
+SimulatedAdapter::Reply SimulatedAdapter::CallLogReply() const {
+  Reply reply;
+  reply.info.push_back("AT\\H0 =");
+  reply.info.insert(reply.info.end(), callLog_.begin(), callLog_.end());
+  return reply;
+}
+
+SimulatedAdapter::Reply SimulatedAdapter::Store() {
+  if (config_.stateFile.empty()) return {};
+  // Written beside the old file and renamed over it, so that a failed write
+  // never leaves half a state behind.
+  const std::string temporary = config_.stateFile + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << kStateHeader << '\n';
+    for (const RegisterSpec& spec : AllRegisters()) out << spec.name << '=' << values_[spec.name] << '\n';
+    out.flush();
+    if (!out) {
+      std::remove(temporary.c_str());
+      return {Reply::Code::Error, {}};
+    }
+  }
+  if (std::rename(temporary.c_str(), config_.stateFile.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return {Reply::Code::Error, {}};
+  }
+  return {};
+}
+
+bool SimulatedAdapter::LoadState(std::string& error) {
+  if (config_.stateFile.empty()) return true;
+  std::error_code absent;
+  if (!std::filesystem::exists(config_.stateFile, absent) && !absent) return true;
+  std::ifstream in(config_.stateFile, std::ios::binary);
+  if (!in) {
+    error = config_.stateFile + ": cannot be read";
+    return false;
+  }
+  std::string line;
+  if (!std::getline(in, line) || line != kStateHeader) {
+    error = config_.stateFile + ": not a state file of k58ta-sim";
+    return false;
+  }
+  std::map<std::string, std::string, std::less<>> loaded = values_;
+  for (int number = 2; std::getline(in, line); ++number) {
+    if (line.empty()) continue;
+    const std::size_t equals = line.find('=');
+    const RegisterSpec* spec =
+        equals == std::string::npos ? nullptr : FindRegister(std::string_view(line).substr(0, equals));
+    const std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
+    if (!spec || !IsValidValue(*spec, value)) {
+      error = config_.stateFile + ": line " + std::to_string(number) + " is not a valid setting: " + line;
+      return false;
+    }
+    loaded[spec->name] = Canonical(*spec, value);
+  }
+  values_ = std::move(loaded);
+  return true;
+}
+
+void SimulatedAdapter::FactoryReset() {
+  for (const RegisterSpec& spec : AllRegisters()) {
+    if (!spec.keptByReset) values_[spec.name] = spec.factory;
+  }
+  // The call log is kept; the charge counters are not among what survives.
+  lastCharges_.fill("0");
+  accumulatedCharges_.fill("0");
+  config_.verboseCodes = true;
+}
+
+std::string SimulatedAdapter::Frame(const Reply& reply) const {
+  std::string bytes;
+  if (!reply.info.empty()) {
+    // Information text is framed CR LF ... CR LF in both code forms.
+    bytes += "\r\n";
+    for (std::size_t i = 0; i < reply.info.size(); ++i) {
+      if (i > 0) bytes += "\r\n";
+      bytes += reply.info[i];
+    }
+    bytes += "\r\n";
+  }
+  switch (reply.code) {
+    case Reply::Code::Ok: bytes += config_.verboseCodes ? "\r\nOK\r\n" : "0\r"; break;
+    case Reply::Code::Error: bytes += config_.verboseCodes ? "\r\nERROR\r\n" : "4\r"; break;
+    case Reply::Code::None: break;
+  }
+  return bytes;
+}
+
+}  // namespace k58::sim
