@@ -1,0 +1,56 @@
+#include "app/Demo.h"
+
+#include <cstdlib>
+
+#include "sim/SimServer.h"
+
+namespace k58 {
+
+DemoAdapters::DemoAdapters() = default;
+DemoAdapters::~DemoAdapters() = default;
+
+bool DemoAdapters::Start(const std::string& version, std::string& error) {
+  for (int n = 1; n <= 9; ++n) {
+    const std::string variable = "K58TA_COM" + std::to_string(n);
+    if (std::getenv(variable.c_str())) continue;
+    sim::SimConfig config;
+    config.version = version;
+    auto server = std::make_unique<sim::SimServer>(config);
+    if (!server->Start()) {
+      error = "cannot create a pseudo-terminal for " + variable;
+      return false;
+    }
+    ::setenv(variable.c_str(), server->SlavePath().c_str(), 1);
+    servers_.push_back(std::move(server));
+  }
+  return true;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine result;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--demo") {
+      result.demoVersion = kDefaultDemoVersion;
+    } else if (arg.rfind("--demo=", 0) == 0) {
+      result.demoVersion = arg.substr(7);
+      if (result.demoVersion->empty()) result.error = "--demo= needs a firmware version";
+    } else if (arg == "--screenshots") {
+      if (i + 1 >= args.size()) {
+        result.error = "--screenshots needs a folder";
+        break;
+      }
+      result.screenshotDir = args[++i];
+    } else if (arg.rfind("--screenshots=", 0) == 0) {
+      result.screenshotDir = arg.substr(14);
+    } else if (arg == "--help" || arg == "-h") {
+      result.help = true;
+    } else {
+      result.error = "unknown argument: " + arg;
+      break;
+    }
+  }
+  return result;
+}
+
+}  // namespace k58

@@ -1,0 +1,110 @@
+#include "app/Screenshots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QWidget>
+#include <functional>
+
+#include "app/Dialogs.h"
+#include "shell/ChildDialog.h"
+#include "shell/HelpWindow.h"
+#include "shell/Initial.h"
+#include "shell/Main.h"
+#include "shell/QtMessages.h"
+#include "shell/ShellTexts.h"
+#include "startup/ComSel.h"
+#include "startup/Kidou.h"
+
+namespace k58 {
+namespace {
+
+class Renderer {
+ public:
+  Renderer(const QString& dir, QStringList& written, QStringList& failed)
+      : dir_(dir), written_(written), failed_(failed) {}
+
+  // Shows the window if asked, lets it lay itself out and paint, and saves it.
+  void Save(const QString& name, QWidget* window, bool show = true) {
+    if (!window) {
+      failed_ << name;
+      return;
+    }
+    if (show) window->show();
+    window->adjustSize();
+    QApplication::processEvents();
+    const QString path = QDir(dir_).filePath(name + QStringLiteral(".png"));
+    if (window->grab().save(path))
+      written_ << path;
+    else
+      failed_ << name;
+  }
+
+ private:
+  QString dir_;
+  QStringList& written_;
+  QStringList& failed_;
+};
+
+void RenderBoxes(Renderer& out) {
+  const std::pair<const char*, StandardBox> boxes[] = {
+      {"ShowInputError", StandardBox::InputError},
+      {"ShowDataInitError", StandardBox::DataInitError},
+      {"ShowAtCommandError", StandardBox::AtCommandError},
+      {"ShowFileReadError", StandardBox::FileReadError},
+      {"ShowPortError", StandardBox::PortError},
+      {"ShowUpdateIncomplete", StandardBox::UpdateIncomplete},
+  };
+  for (const auto& [name, which] : boxes) {
+    auto box = QtMessages::MakeStandardBox(which, 1);
+    out.Save(QLatin1String(name), box.get());
+  }
+  auto save = QtMessages::MakeQuestion(kSaveTitle, kSaveText, Buttons::YesNoCancel);
+  out.Save(QStringLiteral("Save_question"), save.get());
+  auto restore = QtMessages::MakeQuestion(kRestoreTitle, kRestoreText, Buttons::OkCancel);
+  out.Save(QStringLiteral("INIT_F_question"), restore.get());
+  auto version = QtMessages::MakeInformation(kVersionTitle, kVersionText);
+  out.Save(QStringLiteral("VERSION"), version.get());
+}
+
+// Saved under the dialog's form name; fallback names a dialog that failed to open.
+void RenderDialog(Renderer& out, Main& main, const QString& fallback, const DialogOpener& open) {
+  ChildDialog* dialog = open(main.Context(), &main);
+  if (dialog) dialog->OpenAtParent();
+  out.Save(dialog ? dialog->objectName() : fallback, dialog, false);
+  if (dialog) {
+    main.Context().session.AdapterBusy = false;
+    dialog->close();
+    QApplication::processEvents();
+  }
+}
+
+}  // namespace
+
+QStringList RenderScreenshots(Main& main, HelpWindow& help, const QString& dir, QStringList& failed) {
+  QStringList written;
+  QDir().mkpath(dir);
+  Renderer out(dir, written, failed);
+
+  out.Save(QStringLiteral("Main"), &main);
+  Kidou kidou;
+  out.Save(QStringLiteral("KIDOU"), &kidou);
+  kidou.close();
+  ComSel comSel(main.Context().session.ComPortNumber);
+  out.Save(QStringLiteral("ComSel"), &comSel);
+  comSel.close();
+  // Rendered without showing: showing it would start the reset.
+  Initial initial(main.Context(), &main);
+  out.Save(QStringLiteral("INITIAL"), &initial, false);
+  RenderBoxes(out);
+  help.ShowContext(1);
+  out.Save(QStringLiteral("HelpViewer"), help.Window(), false);
+  help.Quit();
+
+  for (const auto& [button, open] : main.Dialogs()) RenderDialog(out, main, button, open);
+  for (const NestedDialog& nested : NestedDialogs()) RenderDialog(out, main, nested.name, nested.open);
+  return written;
+}
+
+}  // namespace k58

@@ -1,0 +1,89 @@
+// k58ta-setup: the setup utility of the terminal adapter.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Demo.h"
+#include "app/Dialogs.h"
+#include "app/Screenshots.h"
+#include "platform/SystemClock.h"
+#include "platform/TermiosDevice.h"
+#include "shell/Fonts.h"
+#include "shell/HelpWindow.h"
+#include "shell/Main.h"
+#include "shell/MainStartup.h"
+#include "shell/QtEventPump.h"
+#include "shell/QtMessages.h"
+#include "startup/ComPortFile.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: k58ta-setup [--demo[=VERSION]] [--screenshots DIR]\n"
+    "  --demo[=VERSION]   every COMn without its own K58TA_COMn is a simulated adapter\n"
+    "                     with that firmware version (default 1.60)\n"
+    "  --screenshots DIR  start against simulated adapters, render every window to\n"
+    "                     DIR/<form>.png without a display, and exit\n";
+
+int RunScreenshots(k58::Main& main, k58::HelpWindow& help, const QString& dir, qint64 startupMs) {
+  QStringList failed;
+  const QStringList written = k58::RenderScreenshots(main, help, dir, failed);
+  std::printf("main window after %lld ms; %lld windows rendered to %s\n",
+              static_cast<long long>(startupMs), static_cast<long long>(written.size()),
+              qPrintable(dir));
+  for (const QString& name : failed) std::fprintf(stderr, "not rendered: %s\n", qPrintable(name));
+  main.Context().session.AdapterMode = k58::kNotConnected;  // leave without the save question
+  main.close();
+  return failed.isEmpty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QElapsedTimer sinceStart;
+  sinceStart.start();
+  const k58::CommandLine options = k58::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "k58ta-setup: %s\n%s", options.error.c_str(), kUsage);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.screenshotDir && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  QApplication app(argc, argv);
+  k58::InstallFontSubstitutions();
+  QApplication::setFont(k58::UiFont(k58::kPGothic, 9));
+
+  k58::DemoAdapters demo;
+  if (options.demoVersion || options.screenshotDir) {
+    std::string error;
+    if (!demo.Start(options.demoVersion.value_or(k58::kDefaultDemoVersion), error)) {
+      std::fprintf(stderr, "k58ta-setup: %s\n", error.c_str());
+      return 1;
+    }
+  }
+
+  k58::TermiosDevice device;
+  k58::SystemClock clock;
+  k58::QtEventPump events;
+  k58::Session session(device, clock, events);
+  k58::QtMessages messages;
+  k58::HelpWindow help({QDir::currentPath(), QCoreApplication::applicationDirPath()});
+  k58::AppContext ctx{session, messages, help};
+
+  k58::Main main(ctx);
+  k58::RegisterDialogs(main);
+  if (!k58::LoadMain(main, k58::kComPortFileName)) return 0;
+  main.show();
+  main.activateWindow();
+  if (options.screenshotDir)
+    return RunScreenshots(main, help, QString::fromStdString(*options.screenshotDir), sinceStart.elapsed());
+  return QApplication::exec();
+}

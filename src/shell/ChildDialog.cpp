@@ -1,0 +1,89 @@
+#include "shell/ChildDialog.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+namespace k58 {
+
+ChildDialog::ChildDialog(AppContext& ctx, QWidget* parentWindow, const QString& formName,
+                         const QString& caption, int helpContext, const QString& helpItemName,
+                         bool guardClose)
+    // A Qt parent would tie this window's visibility to the main window's;
+    // the parent is only remembered, since it is hidden while we are active.
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      ctx_(ctx),
+      parentWindow_(parentWindow),
+      client_(new QWidget(this)),
+      menuBar_(new QMenuBar(this)),
+      guardClose_(guardClose) {
+  setObjectName(formName);
+  setWindowTitle(caption);
+  setAccessibleName(caption);
+  setAttribute(Qt::WA_DeleteOnClose);
+  // Only closing the main window ends the program.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  setModal(false);
+  if (parentWindow) setFont(parentWindow->font());
+
+  // The dialog's only menu is a menu-bar item that opens help directly.
+  QAction* help = menuBar_->addAction(QStringLiteral("ヘルプ(&H)"));
+  help->setObjectName(helpItemName);
+  connect(help, &QAction::triggered, this, [this, helpContext] { ctx_.help.ShowContext(helpContext); });
+  menuBar_->setObjectName(helpItemName + QStringLiteral("_bar"));
+  menuBar_->setAccessibleName(QStringLiteral("ヘルプ"));
+
+  client_->setObjectName(formName + QStringLiteral("_client"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setMenuBar(menuBar_);
+  layout->addWidget(client_);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+ChildDialog::~ChildDialog() = default;
+
+QWidget* ChildDialog::ClientArea() { return client_; }
+
+void ChildDialog::SetClientSize(int w, int h) { client_->setFixedSize(w, h); }
+
+AppContext& ChildDialog::Context() { return ctx_; }
+
+QWidget* ChildDialog::ParentWindow() const { return parentWindow_; }
+
+QMenuBar* ChildDialog::HelpMenuBar() const { return menuBar_; }
+
+void ChildDialog::OpenAtParent() {
+  if (parentWindow_) move(parentWindow_->pos());
+  show();
+}
+
+bool ChildDialog::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && parentWindow_ && parentWindow_->isVisible())
+    parentWindow_->hide();
+  return QDialog::event(e);
+}
+
+void ChildDialog::closeEvent(QCloseEvent* e) {
+  if (guardClose_ && ctx_.session.AdapterBusy) {
+    e->ignore();
+    return;
+  }
+  Unloading();
+  if (parentWindow_) {
+    parentWindow_->move(pos());
+    parentWindow_->show();
+    parentWindow_->activateWindow();
+  }
+  e->accept();
+}
+
+void ChildDialog::done(int result) {
+  setResult(result);
+  close();
+}
+
+}  // namespace k58

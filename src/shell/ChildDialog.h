@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include "shell/AppContext.h"
+
+class QMenuBar;
+
+namespace k58 {
+
+// The pattern every dialog below the main window follows: it opens at its
+// parent's place without blocking, hides the parent while it is active, and
+// on closing hands its position back and shows the parent again. A dialog
+// that talks to the adapter refuses to close while AdapterBusy is set.
+// Not modal, fixed size, deletes itself when closed.
+class ChildDialog : public QDialog {
+  Q_OBJECT
+ public:
+  ChildDialog(AppContext& ctx, QWidget* parentWindow, const QString& formName,
+              const QString& caption, int helpContext, const QString& helpItemName,
+              bool guardClose);
+  ~ChildDialog() override;
+
+  // Controls go here at pixel positions, under the menu bar "ヘルプ(&H)".
+  QWidget* ClientArea();
+  void SetClientSize(int w, int h);
+  AppContext& Context();
+  QWidget* ParentWindow() const;
+  QMenuBar* HelpMenuBar() const;
+
+  // Places the dialog at the parent's top-left corner and shows it.
+  void OpenAtParent();
+
+ protected:
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  // Escape and accept/reject go through close(), so the busy guard and the
+  // position hand-over apply to them too.
+  void done(int result) override;
+  // Runs when a close has been accepted, before the parent comes back.
+  virtual void Unloading() {}
+
+ private:
+  AppContext& ctx_;
+  QPointer<QWidget> parentWindow_;
+  QWidget* client_;
+  QMenuBar* menuBar_;
+  bool guardClose_;
+};
+
+}  // namespace k58

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "shell/HelpViewer.h"
+
+class QTextBrowser;
+class QWidget;
+
+namespace k58 {
+
+// The program's own help viewer: shows the help file at the topic of a
+// context number in a window of its own. The file is an HTML document with
+// an anchor "context-N" per topic.
+class HelpWindow final : public HelpViewer {
+ public:
+  static constexpr const char* kFileName = "K58TA.Hlp";
+
+  // Looks for the file in each folder in order (the current directory first,
+  // then the program's own folder).
+  explicit HelpWindow(QStringList folders);
+  ~HelpWindow() override;
+
+  void ShowContext(int contextNumber) override;
+  void Quit() override;
+
+  // The open viewer window, or nullptr.
+  QWidget* Window() const;
+  QTextBrowser* Browser() const { return browser_; }
+  // The file a call would open now, or empty when none is readable.
+  QString FindFile() const;
+
+ private:
+  QStringList folders_;
+  QPointer<QWidget> window_;
+  QPointer<QTextBrowser> browser_;
+  QString loadedFile_;
+};
+
+}  // namespace k58

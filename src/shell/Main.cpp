@@ -1,0 +1,201 @@
+#include "shell/Main.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "shell/ChildDialog.h"
+#include "shell/Closing.h"
+#include "shell/Fonts.h"
+#include "shell/Initial.h"
+#include "shell/ShellTexts.h"
+
+namespace k58 {
+namespace {
+
+struct ButtonSpec {
+  const char* name;
+  const char* caption;
+  int column;
+  int row;
+};
+
+constexpr std::array<ButtonSpec, 10> kButtons{{
+    {"Command1", "ポート共通設定", 0, 0},
+    {"Command2", "ＴＥＬ１ポート設定", 0, 1},
+    {"Command4", "ＴＥＬ２ポート設定", 0, 2},
+    {"Command3", "短縮ﾀﾞｲﾔﾙ(TEL1･2共通)", 0, 3},
+    {"Command5", "自己ｱﾄﾞﾚｽ(TEL1･2共通)", 0, 4},
+    {"Command9", "ＴＥＬ１・２ポート共通設定", 1, 0},
+    {"Command6", "データポート設定", 1, 1},
+    {"Command7", "各種データ表示", 1, 2},
+    {"Command8", "バージョンアップ", 1, 3},
+    {"Command10", "終了", 1, 4},
+}};
+
+constexpr int kClientWidth = 557;
+constexpr int kClientHeight = 290;
+constexpr int kButtonWidth = 217;
+constexpr int kButtonHeight = 33;
+constexpr int kColumnLeft[2] = {54, 286};
+constexpr int kFirstRowTop = 88;
+constexpr int kRowStep = 40;
+
+bool OpensInUpdateOnlyMode(const QString& name) {
+  return name == QLatin1String("Command8") || name == QLatin1String("Command10");
+}
+
+}  // namespace
+
+Main::Main(AppContext& ctx)
+    : QMainWindow(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      ctx_(ctx) {
+  setObjectName(QStringLiteral("Main"));
+  setWindowTitle(QString::fromUtf8(kMainCaption));
+  setAccessibleName(windowTitle());
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("Main_client"));
+  client->setFixedSize(kClientWidth, kClientHeight);
+  setCentralWidget(client);
+  BuildLabels(client);
+  BuildButtons(client);
+  BuildMenus();
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  RefreshButtons();
+}
+
+Main::~Main() = default;
+
+void Main::BuildLabels(QWidget* client) {
+  auto* line = new QFrame(client);
+  line->setObjectName(QStringLiteral("Line1"));
+  line->setFrameShape(QFrame::HLine);
+  line->setFrameShadow(QFrame::Sunken);
+  line->setGeometry(0, 0, kClientWidth, 2);
+
+  const QFont titleFont = UiFont(kPGothic, 20.25, true);
+  const std::pair<const char*, const char*> titles[] = {
+      {"Label1", "ＱＮＴミルトＫ－５８ＴＡ"}, {"Label2", "設定ユーティリティ"}};
+  int top = 8;
+  for (const auto& [name, text] : titles) {
+    auto* label = new QLabel(QString::fromUtf8(text), client);
+    label->setObjectName(QLatin1String(name));
+    label->setAccessibleName(label->text());
+    label->setFont(titleFont);
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(0, top, kClientWidth, 36);
+    top += 38;
+  }
+}
+
+void Main::BuildButtons(QWidget* client) {
+  const QFont buttonFont = UiFont(kPGothic, 14.25, false);
+  for (const ButtonSpec& spec : kButtons) {
+    const QString name = QLatin1String(spec.name);
+    auto* button = new QPushButton(QString::fromUtf8(spec.caption), client);
+    button->setObjectName(name);
+    button->setAccessibleName(button->text());
+    button->setFont(buttonFont);
+    button->setAutoDefault(false);
+    button->setGeometry(kColumnLeft[spec.column], kFirstRowTop + spec.row * kRowStep,
+                        kButtonWidth, kButtonHeight);
+    connect(button, &QPushButton::clicked, this, [this, name] { ButtonClicked(name); });
+    buttons_[name] = button;
+  }
+  buttons_[QStringLiteral("Command6")]->setStyleSheet(
+      QStringLiteral("QPushButton { background-color: rgb(192, 255, 255); }"));
+}
+
+void Main::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("Main_menu"));
+
+  QMenu* helpMenu = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
+  helpMenu->setObjectName(QStringLiteral("HELP_MENU"));
+  helpMenu->menuAction()->setObjectName(QStringLiteral("HELP_MENU"));
+  QAction* help = helpMenu->addAction(QStringLiteral("ヘルプ(&H)"), this, &Main::ShowHelp);
+  help->setObjectName(QStringLiteral("HELP"));
+  QAction* separator = helpMenu->addSeparator();
+  separator->setObjectName(QStringLiteral("HF"));
+  QAction* version = helpMenu->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"), this, &Main::ShowVersion);
+  version->setObjectName(QStringLiteral("VERSION"));
+
+  QMenu* initMenu = bar->addMenu(QStringLiteral("初期化(&I)"));
+  initMenu->setObjectName(QStringLiteral("INIT"));
+  initMenu->menuAction()->setObjectName(QStringLiteral("INIT"));
+  QAction* initF = initMenu->addAction(QStringLiteral("初期値に戻す(&F)"), this, &Main::RestoreDefaults);
+  initF->setObjectName(QStringLiteral("INIT_F"));
+}
+
+void Main::RegisterDialog(const QString& buttonObjectName, DialogOpener opener) {
+  openers_[buttonObjectName] = std::move(opener);
+  RefreshButtons();
+}
+
+bool Main::HasDialog(const QString& buttonObjectName) const {
+  return openers_.count(buttonObjectName) != 0;
+}
+
+void Main::SetUpdateOnly(bool on) {
+  updateOnly_ = on;
+  RefreshButtons();
+}
+
+void Main::RefreshButtons() {
+  for (auto& [name, button] : buttons_) {
+    const bool usable = name == QLatin1String("Command10") || HasDialog(name);
+    button->setEnabled(usable && (!updateOnly_ || OpensInUpdateOnlyMode(name)));
+  }
+}
+
+void Main::ButtonClicked(const QString& name) {
+  if (name == QLatin1String("Command10")) {
+    close();
+    return;
+  }
+  // The mode can turn to update-only after start-up (a reset that finds an
+  // unfinished update), while the buttons are still enabled.
+  if (ctx_.session.AdapterMode == kUpdateIncomplete && !OpensInUpdateOnlyMode(name)) {
+    ctx_.messages.Show(StandardBox::UpdateIncomplete);
+    return;
+  }
+  OpenDialog(name);
+}
+
+ChildDialog* Main::OpenDialog(const QString& buttonObjectName) {
+  auto it = openers_.find(buttonObjectName);
+  if (it == openers_.end()) return nullptr;
+  ChildDialog* dialog = it->second(ctx_, this);
+  if (dialog) dialog->OpenAtParent();
+  return dialog;
+}
+
+void Main::ShowHelp() { ctx_.help.ShowContext(1); }
+
+void Main::ShowVersion() { ctx_.messages.Inform(kVersionTitle, kVersionText); }
+
+void Main::RestoreDefaults() {
+  if (!ConfirmRestoreDefaults(ctx_.session, ctx_.messages)) return;
+  Initial initial(ctx_, this);
+  initial.exec();
+}
+
+bool Main::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate) raise();
+  return QMainWindow::event(e);
+}
+
+void Main::closeEvent(QCloseEvent* e) {
+  if (CloseMainWindow(ctx_.session, ctx_.messages, ctx_.help))
+    e->accept();
+  else
+    e->ignore();
+}
+
+}  // namespace k58

@@ -1,0 +1,40 @@
+#include "shell/MainStartup.h"
+
+#include "shell/Main.h"
+#include "startup/CenterOnDesktopQt.h"
+#include "startup/ComSel.h"
+
+namespace k58 {
+
+MainStartup::MainStartup(Main& main) : main_(main) {}
+
+void MainStartup::CenterMain() {
+  main_.adjustSize();
+  CenterOnDesktop(main_);
+}
+
+void MainStartup::ShowSplash() { splash_.ShowCentred(); }
+
+void MainStartup::CloseSplash() { splash_.close(); }
+
+int MainStartup::ChoosePort(int current) { return ComSel::Choose(current); }
+
+void MainStartup::DisableAllButUpdate() { main_.SetUpdateOnly(true); }
+
+void MainStartup::BringMainToFront() {
+  main_.raise();
+  main_.activateWindow();
+}
+
+bool LoadMain(Main& main, const std::string& comPortFile) {
+  MainStartup windows(main);
+  AppContext& ctx = main.Context();
+  PortSearch search(ctx.session, ctx.messages, windows, comPortFile);
+  if (search.Run() == SearchOutcome::Cancelled) {
+    main.close();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace k58

@@ -1,0 +1,96 @@
+#include "shell/QtMessages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace k58 {
+namespace {
+
+const char* const kAnswerProperty = "k58Answer";
+
+QWidget* BoxParent() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return QApplication::activeWindow();
+}
+
+void AddButton(QMessageBox& box, const char* caption, QMessageBox::ButtonRole role, Answer answer,
+               const char* objectName) {
+  QPushButton* button = box.addButton(QString::fromUtf8(caption), role);
+  button->setObjectName(QLatin1String(objectName));
+  button->setAccessibleName(button->text());
+  button->setProperty(kAnswerProperty, static_cast<int>(answer));
+}
+
+std::unique_ptr<QMessageBox> MakeBox(const std::string& title, const std::string& text,
+                                     QMessageBox::Icon icon, QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(parent);
+  box->setObjectName(QStringLiteral("MessageBox"));
+  box->setWindowTitle(QString::fromStdString(title));
+  box->setAccessibleName(box->windowTitle());
+  box->setText(QtMessages::DisplayText(text));
+  box->setTextFormat(Qt::PlainText);
+  box->setIcon(icon);
+  box->setWindowModality(Qt::ApplicationModal);
+  return box;
+}
+
+}  // namespace
+
+QString QtMessages::DisplayText(const std::string& text) {
+  QString shown = QString::fromStdString(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return shown;
+}
+
+std::unique_ptr<QMessageBox> QtMessages::MakeStandardBox(StandardBox which, int portNumber,
+                                                         QWidget* parent) {
+  auto box = MakeBox(kStandardBoxTitle, StandardBoxText(which, portNumber), QMessageBox::Warning, parent);
+  AddButton(*box, "OK", QMessageBox::AcceptRole, Answer::Ok, "OK");
+  return box;
+}
+
+std::unique_ptr<QMessageBox> QtMessages::MakeQuestion(const std::string& title, const std::string& text,
+                                                      Buttons buttons, QWidget* parent) {
+  auto box = MakeBox(title, text, QMessageBox::Warning, parent);
+  if (buttons == Buttons::YesNoCancel) {
+    AddButton(*box, "はい", QMessageBox::YesRole, Answer::Yes, "Yes");
+    AddButton(*box, "いいえ", QMessageBox::NoRole, Answer::No, "No");
+    AddButton(*box, "キャンセル", QMessageBox::RejectRole, Answer::Cancel, "Cancel");
+  } else {
+    AddButton(*box, "OK", QMessageBox::AcceptRole, Answer::Ok, "OK");
+    AddButton(*box, "キャンセル", QMessageBox::RejectRole, Answer::Cancel, "Cancel");
+  }
+  return box;
+}
+
+std::unique_ptr<QMessageBox> QtMessages::MakeInformation(const std::string& title,
+                                                         const std::string& text, QWidget* parent) {
+  auto box = MakeBox(title, text, QMessageBox::NoIcon, parent);
+  AddButton(*box, "OK", QMessageBox::AcceptRole, Answer::Ok, "OK");
+  return box;
+}
+
+Answer QtMessages::AnswerOf(const QMessageBox& box) {
+  // The close box and Escape count as the cancel button of a question.
+  const QAbstractButton* pressed = box.clickedButton();
+  if (!pressed) return Answer::Cancel;
+  return static_cast<Answer>(pressed->property(kAnswerProperty).toInt());
+}
+
+void QtMessages::Show(StandardBox which, int portNumber) {
+  MakeStandardBox(which, portNumber, BoxParent())->exec();
+}
+
+Answer QtMessages::Ask(const std::string& title, const std::string& text, Buttons buttons) {
+  auto box = MakeQuestion(title, text, buttons, BoxParent());
+  box->exec();
+  return AnswerOf(*box);
+}
+
+void QtMessages::Inform(const std::string& title, const std::string& text) {
+  MakeInformation(title, text, BoxParent())->exec();
+}
+
+}  // namespace k58

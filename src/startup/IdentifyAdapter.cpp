@@ -1,0 +1,63 @@
+#include "startup/IdentifyAdapter.h"
+
+#include <string>
+#include <string_view>
+
+namespace k58 {
+namespace {
+
+constexpr std::string_view kLine = "ATI3\r";
+constexpr std::string_view kUnfinished = "ROM Version V0.00";
+constexpr std::string_view kVersionTag = "ROM Version V";
+constexpr int kSilenceSeconds = 2;
+
+bool EndsWith(const std::string& text, std::string_view tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The whole answer up to two seconds of silence. A device that never stops
+// sending is cut off, so start-up cannot hang on it.
+std::string CollectAnswer(SerialPort& port) {
+  std::string answer;
+  char byte = 0;
+  while (answer.size() < AtLink::kMaxAnswer && port.ReadByte(byte, kSilenceSeconds))
+    answer.push_back(byte);
+  return answer;
+}
+
+}  // namespace
+
+bool IdentifyAdapter(Session& session) {
+  AtLink& link = session.link;
+  SerialPort& port = session.port;
+  link.VerboseCodes = true;
+  port.PurgeReceive();
+  if (!port.WriteLine(std::string(kLine))) {
+    session.AdapterMode = kNotConnected;
+    return false;
+  }
+  const std::string answer = CollectAnswer(port);
+  if (answer.size() >= kLine.size()) link.EchoOn = answer.compare(0, kLine.size(), kLine) == 0;
+
+  // The version follows the echo and the nine characters CR LF "ATI3 = ".
+  const std::size_t at = link.EchoOn ? 14 : 9;
+  const std::string_view rest =
+      at < answer.size() ? std::string_view(answer).substr(at) : std::string_view();
+  if (rest.substr(0, kUnfinished.size()) == kUnfinished) {
+    session.AdapterMode = kUpdateIncomplete;
+    return true;
+  }
+  if (rest.substr(0, kVersionTag.size()) != kVersionTag) return false;
+  session.AdapterMode = kNormal;
+
+  const char last = answer.back();
+  if (last != '\r' && last != '\n') return false;
+  if (EndsWith(answer, "\r\nOK\r\n")) return true;
+  if (EndsWith(answer, "\r\n0\r")) {
+    link.VerboseCodes = false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace k58

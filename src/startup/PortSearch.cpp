@@ -1,0 +1,85 @@
+#include "startup/PortSearch.h"
+
+#include "image/ReadSettingsImage.h"
+#include "startup/ComPortFile.h"
+#include "startup/IdentifyAdapter.h"
+
+namespace k58 {
+
+PortSearch::PortSearch(Session& session, Messages& messages, StartupWindows& windows,
+                       std::string comPortFile)
+    : session_(session), messages_(messages), windows_(windows), comPortFile_(std::move(comPortFile)) {}
+
+SearchOutcome PortSearch::Run() {
+  session_.AdapterMode = kNormal;
+  session_.AdapterBusy = false;
+  windows_.CenterMain();
+  session_.ComPortNumber = ReadComPortFile(comPortFile_);
+  windows_.ShowSplash();
+  for (;;) {
+    windows_.ShowSplash();
+    if (SearchPort()) {
+      SearchOutcome outcome = SearchOutcome::Normal;
+      if (FinishOnPort(outcome)) return outcome;
+    } else {
+      session_.port.ClosePort();
+      messages_.Show(StandardBox::PortError, session_.ComPortNumber);
+    }
+    if (!AskForPort()) return SearchOutcome::Cancelled;
+  }
+}
+
+bool PortSearch::SearchPort() {
+  SerialPort& port = session_.port;
+  if (!port.OpenPort(session_.ComPortNumber)) return true;
+  if (!port.PreparePort()) {
+    port.ClosePort();
+    return true;
+  }
+  return TryAllSpeeds();
+}
+
+bool PortSearch::TryAllSpeeds() {
+  SerialPort& port = session_.port;
+  for (int speed : kSpeeds) {
+    if (!port.SetPortSpeed(speed)) continue;
+    for (int attempt = 0; attempt < kAttemptsPerSpeed; ++attempt) {
+      port.Events().RunPendingEvents();
+      if (IdentifyAdapter(session_)) return true;
+    }
+  }
+  return false;
+}
+
+bool PortSearch::FinishOnPort(SearchOutcome& outcome) {
+  // A failed write leaves the old file; the search itself does not depend on it.
+  WriteComPortFile(comPortFile_, session_.ComPortNumber);
+  if (session_.AdapterMode == kUpdateIncomplete) {
+    windows_.DisableAllButUpdate();
+    windows_.CloseSplash();
+    messages_.Show(StandardBox::UpdateIncomplete);
+    outcome = SearchOutcome::UpdateOnly;
+    return true;
+  }
+  if (!session_.port.SetWriteTimeouts(0, 10000) ||
+      !ReadSettingsImage(session_.link, session_.image)) {
+    messages_.Show(StandardBox::PortError, session_.ComPortNumber);
+    session_.port.ClosePort();
+    windows_.CloseSplash();
+    return false;
+  }
+  windows_.CloseSplash();
+  windows_.BringMainToFront();
+  outcome = SearchOutcome::Normal;
+  return true;
+}
+
+bool PortSearch::AskForPort() {
+  session_.ComPortNumber = windows_.ChoosePort(session_.ComPortNumber);
+  if (session_.ComPortNumber != 0) return true;
+  session_.AdapterMode = kNotConnected;
+  windows_.CloseSplash();
+  return false;
+}
+
+}  // namespace k58
