@@ -1,46 +1,16 @@
 // k58ta-sim: a simulated adapter on a pseudo-terminal, for trying the setup
 // utility (or a terminal program) without the hardware.
 
+#include <pthread.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "sim/SimLink.h"
 #include "sim/SimOptions.h"
 #include "sim/SimServer.h"
-
-namespace {
-
-// PATH may be replaced only when it is a symlink; a real file there is not ours.
-bool MakeLink(const std::string& path, const std::string& target, std::string& error) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0) {
-    if (!S_ISLNK(info.st_mode)) {
-      error = path + " exists and is not a symlink; refusing to replace it";
-      return false;
-    }
-    ::unlink(path.c_str());
-  }
-  if (::symlink(target.c_str(), path.c_str()) != 0) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
-// Removes PATH only while it still points at our slave.
-void RemoveLink(const std::string& path, const std::string& target) {
-  char buffer[4096];
-  const ssize_t n = ::readlink(path.c_str(), buffer, sizeof buffer);
-  if (n >= 0 && std::string(buffer, static_cast<std::size_t>(n)) == target) ::unlink(path.c_str());
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace k58::sim;
@@ -67,7 +37,7 @@ int main(int argc, char** argv) {
     std::cerr << "k58ta-sim: " << server.LastError() << "\n";
     return 1;
   }
-  if (!MakeLink(options.linkPath, server.SlavePath(), error)) {
+  if (!MakeSlaveLink(options.linkPath, server.SlavePath(), error)) {
     std::cerr << "k58ta-sim: " << error << "\n";
     return 1;
   }
@@ -85,7 +55,7 @@ int main(int argc, char** argv) {
   int signal = 0;
   sigwait(&stopSignals, &signal);
   server.Stop();
-  RemoveLink(options.linkPath, server.SlavePath());
+  RemoveSlaveLink(options.linkPath, server.SlavePath());
   std::cout << "k58ta-sim: stopped" << std::endl;
   return 0;
 }
