@@ -47,7 +47,8 @@ int main() {
   const auto wallBefore = std::chrono::steady_clock::now();
   std::string answer;
   const bool answered = link.ReadResponse(answer);
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
   const double cpu = CpuSeconds() - cpuBefore;
   close(master);
 

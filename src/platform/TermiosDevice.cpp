@@ -18,13 +18,26 @@ namespace {
 
 bool SpeedCode(int bitsPerSecond, speed_t& code) {
   switch (bitsPerSecond) {
-    case 9600: code = B9600; return true;
-    case 19200: code = B19200; return true;
-    case 38400: code = B38400; return true;
-    case 57600: code = B57600; return true;
-    case 115200: code = B115200; return true;
-    case 230400: code = B230400; return true;
-    default: return false;
+    case 9600:
+      code = B9600;
+      return true;
+    case 19200:
+      code = B19200;
+      return true;
+    case 38400:
+      code = B38400;
+      return true;
+    case 57600:
+      code = B57600;
+      return true;
+    case 115200:
+      code = B115200;
+      return true;
+    case 230400:
+      code = B230400;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -128,8 +141,8 @@ bool TermiosDevice::Write(const char* data, std::size_t length, std::size_t& wri
   using Clock = std::chrono::steady_clock;
   written = 0;
   if (fd_ < 0) return false;
-  const auto budget = std::chrono::milliseconds(
-      std::min<std::uint64_t>(std::uint64_t{multiplierMs_} * length + constantMs_, INT64_MAX / 2000000));
+  const auto budget = std::chrono::milliseconds(std::min<std::uint64_t>(
+      std::uint64_t{multiplierMs_} * length + constantMs_, INT64_MAX / 2000000));
   const auto deadline = Clock::now() + budget;
   while (written < length) {
     const ssize_t n = ::write(fd_, data + written, length - written);

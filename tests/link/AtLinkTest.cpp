@@ -1,10 +1,9 @@
-#include "link/AtLink.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <string>
 
+#include "link/AtLink.h"
 #include "support/HookEventPump.h"
 #include "support/ScriptedDevice.h"
 #include "support/VirtualClock.h"
@@ -153,8 +152,12 @@ TEST_F(AtLinkTest, ReadResponseRecognisesTheEndingsInOrder) {
     std::string answer;
     bool succeeds;
   } cases[] = {
-      {"x\r\nOK\r\n", true},  {"x\r\n0\r", true},       {"AT\r0\r", true}, {"0\r", true},
-      {"x\r\nERROR\r\n", false}, {"x\r\n4\r", false},
+      {"x\r\nOK\r\n", true},
+      {"x\r\n0\r", true},
+      {"AT\r0\r", true},
+      {"0\r", true},
+      {"x\r\nERROR\r\n", false},
+      {"x\r\n4\r", false},
       {"\r\nERROR\r\n\r\nOK\r\n", false},  // the first ending reached decides
   };
   for (const Case& c : cases) {

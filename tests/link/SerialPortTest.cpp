@@ -1,11 +1,10 @@
-#include "link/SerialPort.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cmath>
 #include <string>
 
+#include "link/SerialPort.h"
 #include "support/HookEventPump.h"
 #include "support/ScriptedDevice.h"
 #include "support/VirtualClock.h"
@@ -36,7 +35,7 @@ TEST(SerialPortPath, UsesTheLastDigitAndTheEnvironmentOverride) {
     int number;
     std::string path;
   } cases[] = {
-      {1, "/dev/ttyS0"}, {3, "/dev/ttyS2"},    {9, "/dev/ttyS8"},
+      {1, "/dev/ttyS0"},  {3, "/dev/ttyS2"},   {9, "/dev/ttyS8"},
       {12, "/dev/ttyS1"}, {7, "/tmp/adapter"}, {17, "/tmp/adapter"},
   };
   for (const Case& c : cases) EXPECT_EQ(SerialPort::DevicePath(c.number), c.path) << c.number;
@@ -96,13 +95,11 @@ TEST_F(SerialPortTest, ElapsedSecondsCountsWholeRoundedSecondsAcrossMidnight) {
     double start, now;
     int elapsed;
   } cases[] = {
-      {86398.0, 2.0, 4},          // two seconds either side of midnight
-      {36000.5, 36001.5, 2},      // 36000 and 36002: halves go to even
-      {36001.5, 36002.5, 0},      // both 36002
-      {36000.49, 36000.51, 1},
-      {86399.6, 0.4, 0},          // 86400 and 0 are the same moment
-      {86399.4, 0.6, 2},
-      {0.0, 86399.0, 86399},
+      {86398.0, 2.0, 4},                           // two seconds either side of midnight
+      {36000.5, 36001.5, 2},                       // 36000 and 36002: halves go to even
+      {36001.5, 36002.5, 0},                       // both 36002
+      {36000.49, 36000.51, 1}, {86399.6, 0.4, 0},  // 86400 and 0 are the same moment
+      {86399.4, 0.6, 2},       {0.0, 86399.0, 86399},
   };
   for (const Case& c : cases) {
     clock.Set(c.start);
@@ -119,8 +116,8 @@ TEST_F(SerialPortTest, ReadByteOnASilentLineGivesUpOnceTheClockMovedPastTheLimit
     double start;
     int limit;
   } cases[] = {
-      {36000.0, 10}, {36000.4, 10}, {36000.5, 10}, {36001.5, 10}, {36000.9, 10},
-      {86395.2, 10},  // across midnight
+      {36000.0, 10}, {36000.4, 10}, {36000.5, 10},
+      {36001.5, 10}, {36000.9, 10}, {86395.2, 10},  // across midnight
       {36000.0, 2},  {36000.0, 0},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,3 @@
-#include "platform/TermiosDevice.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -10,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+
+#include "platform/TermiosDevice.h"
 
 namespace k58 {
 namespace {
