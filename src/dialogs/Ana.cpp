@@ -5,6 +5,7 @@
 
 #include "dialogs/TelPortLayout.h"
 #include "dialogs/TelPortSettings.h"
+#include "shell/Fonts.h"
 
 namespace k58 {
 namespace {
@@ -21,6 +22,8 @@ Ana::Ana(AppContext& ctx, QWidget* parentWindow, int port)
                   Q(TelPortFormOf(port).helpItem), /*guardClose=*/true),
       port_(port),
       controls_(std::make_unique<QtDialogControls>(ClientArea(), TelPortLayout())) {
+  // The settings dialogs' text face; sized so the notes fit their two lines.
+  setFont(UiFont(kPGothic, 9));
   SetClientSize(kTelPortClientWidth, kTelPortClientHeight);
 
   auto* registerButton = qobject_cast<QPushButton*>(controls_->Button("Command1"));

@@ -17,7 +17,7 @@ struct FrameSpec {
   std::initializer_list<std::string_view> options;
 };
 
-constexpr int kOptionLeft = 8;
+constexpr int kOptionLeft = 4;
 constexpr int kOptionTop = 14;
 constexpr int kOptionHeight = 16;
 
@@ -53,6 +53,8 @@ std::vector<ControlSpec> BuildLayout() {
       {"Frame22", "Frame21", "ﾒｯｾｰｼﾞあり情報通知 電話番号（Ｌﾓｰﾄﾞ関連）", 8, 48, 249, 41, "", {}},
   };
 
+  // Sizes are the form's, except where a caption in the IPA faces needs a
+  // pixel more: the first note's two lines.
   std::vector<ControlSpec> controls;
   controls.push_back({Line, "Line1", -1, "", "", 0, 0, kTelPortClientWidth, 2});
   for (const FrameSpec& frame : kFrames) {
@@ -61,7 +63,7 @@ std::vector<ControlSpec> BuildLayout() {
     int index = 0;
     for (std::string_view caption : frame.options) {
       controls.push_back({OptionButton, frame.group, index, frame.name, caption, kOptionLeft,
-                          kOptionTop + index * kOptionHeight, frame.width - kOptionLeft - 4,
+                          kOptionTop + index * kOptionHeight, frame.width - kOptionLeft - 2,
                           kOptionHeight});
       ++index;
     }
@@ -70,7 +72,7 @@ std::vector<ControlSpec> BuildLayout() {
   controls.push_back({Label, "Label3", -1, "",
                       "※キャッチホン・ディスプレイおよびネーム・ディスプレイの設定は、ナンバー・"
                       "ディスプレイ発信者番号通知を設定したときのみ有効です。",
-                      8, 307, 433, 25});
+                      8, 307, 433, 26});
   controls.push_back({Label, "Label1", -1, "",
                       "※モデムダイヤルインとメッセージあり情報通知を同時に利用することはできません。",
                       8, 333, 433, 25});

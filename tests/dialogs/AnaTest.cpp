@@ -17,6 +17,7 @@
 #include "dialogs/Ana.h"
 #include "dialogs/TelPortLayout.h"
 #include "dialogs/TelPortSettings.h"
+#include "shell/Fonts.h"
 #include "startup/Session.h"
 #include "support/HookEventPump.h"
 #include "support/ScriptedDevice.h"
@@ -70,7 +71,10 @@ QRadioButton* OptionOf(Ana& dialog, std::string_view group, int index) {
   return dialog.Controls().Option(group, index);
 }
 
-void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+// On the indicator: an option reacts only to clicks on its indicator and text.
+void Click(QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+}
 
 // Lets the closed dialog's deferred deletion run.
 bool Gone(const QPointer<Ana>& dialog) {
@@ -255,6 +259,13 @@ TEST(Ana, EveryControlStandsWholeAtItsPlaceWithItsNames) {
     }
     if (!spec.caption.empty())
       EXPECT_EQ(widget->accessibleName().toStdString(), std::string(spec.caption));
+    // Whole: the caption fits, a note's wrapped lines too.
+    if (spec.kind == ControlKind::OptionButton)
+      EXPECT_LE(widget->sizeHint().width(), spec.width);
+    if (auto* button = qobject_cast<QPushButton*>(widget))
+      EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, spec.width);
+    if (auto* label = qobject_cast<QLabel*>(widget); label && label->wordWrap())
+      EXPECT_LE(label->heightForWidth(spec.width), spec.height);
     EXPECT_FALSE(widget->accessibleName().isEmpty() && spec.kind != ControlKind::Line);
   }
   EXPECT_TRUE(qobject_cast<QPushButton*>(controls.Button("Command2"))->isDefault());
@@ -266,7 +277,10 @@ TEST(Ana, EveryControlStandsWholeAtItsPlaceWithItsNames) {
 }  // namespace k58
 
 int main(int argc, char** argv) {
+  // Listing the tests at build time happens without the test's environment.
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  k58::InstallFontSubstitutions();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -19,6 +19,18 @@
 namespace k58 {
 namespace {
 
+// Real deadlines, so a silent adapter fails the test instead of hanging it,
+// without the pause before each line: the lines are the point here, not
+// their pacing.
+class UnpausedClock final : public Clock {
+ public:
+  double SecondsSinceMidnight() override { return real_.SecondsSinceMidnight(); }
+  void Pause(int) override {}
+
+ private:
+  SystemClock real_;
+};
+
 struct WireCase {
   float rom;
   const char* version;
@@ -46,7 +58,7 @@ TEST_P(TelPortWireTest, SendsEachRowTheFirmwareHasInTableOrder) {
   ASSERT_TRUE(server.Start());
 
   TermiosDevice device;
-  SystemClock clock;
+  UnpausedClock clock;
   NoEventPump events;
   Session session(device, clock, events);
   ASSERT_TRUE(device.Open(server.SlavePath()));
