@@ -1,12 +1,18 @@
 #include "app/Dialogs.h"
 
+#include "dialogs/Ana.h"
 #include "shell/ChildDialog.h"
 
 namespace k58 {
 
 void RegisterDialogs(Main& main) {
   // main.RegisterDialog("CommandN", [](AppContext& ctx, QWidget* parent) -> ChildDialog* { ... });
-  (void)main;
+  main.RegisterDialog("Command2", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
+    return new Ana(ctx, parent, 1);
+  });
+  main.RegisterDialog("Command4", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
+    return new Ana(ctx, parent, 2);
+  });
 }
 
 std::vector<NestedDialog> NestedDialogs() { return {}; }
