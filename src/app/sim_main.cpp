@@ -47,8 +47,7 @@ int main(int argc, char** argv) {
             << " (linked as " << options.linkPath << ")\n"
             << "  answers at " << config.baud << " bit/s, echo " << (config.echo ? "on" : "off")
             << ", " << (config.verboseCodes ? "word" : "digit") << " result codes\n"
-            << "  talk to it with:  picocom -b " << config.baud << " "
-            << options.linkPath << "\n"
+            << "  talk to it with:  picocom -b " << config.baud << " " << options.linkPath << "\n"
             << "              or:  screen " << options.linkPath << " " << config.baud << "\n"
             << "  then type e.g. ATI3 and Enter. Stop with Ctrl+C." << std::endl;
 

@@ -86,7 +86,8 @@ std::vector<RegisterSpec> BuildRegisters() {
   regs.push_back(Direct("\\T2/1*", 1, Range(0, 1)));
   regs.push_back(Direct("\\T1/2*", 0, Range(0, 2)));
   regs.push_back(Direct("\\T2/2*", 0, Range(0, 2)));
-  for (int port = 0; port < 3; ++port) regs.push_back(Direct("C" + std::to_string(port), 2, Range(0, 2)));
+  for (int port = 0; port < 3; ++port)
+    regs.push_back(Direct("C" + std::to_string(port), 2, Range(0, 2)));
   regs.push_back(Direct("&D", 2, {0, 2}));
   regs.push_back(Address("#ZN", ClearForm::Direct));
 
@@ -125,7 +126,8 @@ std::vector<RegisterSpec> BuildRegisters() {
 
   for (int port = 1; port <= 2; ++port) {
     for (int entry = 0; entry < 10; ++entry) {
-      regs.push_back(Address("&Z" + std::to_string(port) + std::to_string(entry), ClearForm::AfterEquals));
+      regs.push_back(
+          Address("&Z" + std::to_string(port) + std::to_string(entry), ClearForm::AfterEquals));
     }
   }
   for (char letter : {'A', 'B'}) {

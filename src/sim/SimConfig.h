@@ -18,10 +18,13 @@ struct Fault {
 };
 
 struct SimConfig {
-  std::string version = "1.60";  // ROM version text after "V", any text ("0.00" too)
-  int baud = 230400;             // answers only when the line is set to this speed
+  // ROM version text after "V", any text. The firmware gates read it as a
+  // number; "0.00" (or text without a number) is an unfinished update, which
+  // answers only ATI3, ATI4, ATE, ATV and the download command.
+  std::string version = "1.60";
+  int baud = 230400;  // answers only when the line is set to this speed
   bool echo = true;
-  bool verboseCodes = true;
+  bool verboseCodes = true;    // AT&F always restores word codes; echo stays
   std::string stateFile;       // AT$S writes here, start-up reads it; empty: none
   std::string transcriptFile;  // every received line is appended here; empty: none
   std::vector<Fault> faults;

@@ -28,9 +28,12 @@ bool ParseFault(const std::string& text, Fault::Action action, Fault& fault) {
 }
 
 bool ParseSwitch(const std::string& text, const char* on, const char* off, bool& value) {
-  if (text == on) value = true;
-  else if (text == off) value = false;
-  else return false;
+  if (text == on)
+    value = true;
+  else if (text == off)
+    value = false;
+  else
+    return false;
   return true;
 }
 
@@ -54,7 +57,8 @@ std::string SimUsage() {
          "  --updated-version V  version a completed download installs (default 1.60)\n";
 }
 
-bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, std::string& error) {
+bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
+                     std::string& error) {
   SimConfig& config = options.config;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& name = args[i];
@@ -79,7 +83,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
     } else if (name == "--version") {
       config.version = value;
     } else if (name == "--baud") {
-      ok = ParseNumber(value, number) && std::find(std::begin(kSpeeds), std::end(kSpeeds), number) != std::end(kSpeeds);
+      ok = ParseNumber(value, number) &&
+           std::find(std::begin(kSpeeds), std::end(kSpeeds), number) != std::end(kSpeeds);
       config.baud = number;
     } else if (name == "--echo") {
       ok = ParseSwitch(value, "on", "off", config.echo);
@@ -90,7 +95,8 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options, 
     } else if (name == "--transcript") {
       config.transcriptFile = value;
     } else if (name == "--error" || name == "--silent") {
-      ok = ParseFault(value, name == "--error" ? Fault::Action::Error : Fault::Action::Silence, fault);
+      ok = ParseFault(value, name == "--error" ? Fault::Action::Error : Fault::Action::Silence,
+                      fault);
       config.faults.push_back(fault);
     } else if (name == "--slow") {
       ok = ParseNumber(value, number) && number > 0;

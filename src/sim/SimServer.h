@@ -42,7 +42,7 @@ class SimServer {
 
   // Runs an action on the adapter model while the serving thread waits: to
   // set a register, the charges or the call log, or to look at what arrived
-  // (for example DownloadedBytes()).
+  // (for example DownloadedBytes()). The action must not call the server.
   void WithAdapter(const std::function<void(SimulatedAdapter&)>& action);
 
  private:

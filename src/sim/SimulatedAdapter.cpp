@@ -57,9 +57,7 @@ void SimulatedAdapter::Reconfigure(const SimConfig& config) {
   faultMatches_.assign(config_.faults.size(), 0);
 }
 
-float SimulatedAdapter::Version() const {
-  return std::strtof(config_.version.c_str(), nullptr);
-}
+float SimulatedAdapter::Version() const { return std::strtof(config_.version.c_str(), nullptr); }
 
 bool SimulatedAdapter::Supported(const RegisterSpec& spec) const {
   return Version() >= spec.minVersion;
@@ -139,10 +137,14 @@ SimulatedAdapter::Output SimulatedAdapter::HandleLine(const std::string& line) {
   }
   if (injected) {
     switch (injected->action) {
-      case Fault::Action::Silence: return {std::string(), 0};
-      case Fault::Action::Error: return {echo + Frame(Reply{Reply::Code::Error, {}}), delayMs};
-      case Fault::Action::Garbage: return {echo + injected->garbage, delayMs};
-      case Fault::Action::Slow: break;
+      case Fault::Action::Silence:
+        return {std::string(), 0};
+      case Fault::Action::Error:
+        return {echo + Frame(Reply{Reply::Code::Error, {}}), delayMs};
+      case Fault::Action::Garbage:
+        return {echo + injected->garbage, delayMs};
+      case Fault::Action::Slow:
+        break;
     }
   }
 
@@ -267,7 +269,8 @@ SimulatedAdapter::Reply SimulatedAdapter::Store() {
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out << kStateHeader << '\n';
-    for (const RegisterSpec& spec : AllRegisters()) out << spec.name << '=' << values_[spec.name] << '\n';
+    for (const RegisterSpec& spec : AllRegisters())
+      out << spec.name << '=' << values_[spec.name] << '\n';
     out.flush();
     if (!out) {
       std::remove(temporary.c_str());
@@ -299,11 +302,13 @@ bool SimulatedAdapter::LoadState(std::string& error) {
   for (int number = 2; std::getline(in, line); ++number) {
     if (line.empty()) continue;
     const std::size_t equals = line.find('=');
-    const RegisterSpec* spec =
-        equals == std::string::npos ? nullptr : FindRegister(std::string_view(line).substr(0, equals));
+    const RegisterSpec* spec = equals == std::string::npos
+                                   ? nullptr
+                                   : FindRegister(std::string_view(line).substr(0, equals));
     const std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
     if (!spec || !IsValidValue(*spec, value)) {
-      error = config_.stateFile + ": line " + std::to_string(number) + " is not a valid setting: " + line;
+      error = config_.stateFile + ": line " + std::to_string(number) +
+              " is not a valid setting: " + line;
       return false;
     }
     loaded[spec->name] = Canonical(*spec, value);
@@ -334,9 +339,14 @@ std::string SimulatedAdapter::Frame(const Reply& reply) const {
     bytes += "\r\n";
   }
   switch (reply.code) {
-    case Reply::Code::Ok: bytes += config_.verboseCodes ? "\r\nOK\r\n" : "0\r"; break;
-    case Reply::Code::Error: bytes += config_.verboseCodes ? "\r\nERROR\r\n" : "4\r"; break;
-    case Reply::Code::None: break;
+    case Reply::Code::Ok:
+      bytes += config_.verboseCodes ? "\r\nOK\r\n" : "0\r";
+      break;
+    case Reply::Code::Error:
+      bytes += config_.verboseCodes ? "\r\nERROR\r\n" : "4\r";
+      break;
+    case Reply::Code::None:
+      break;
   }
   return bytes;
 }

@@ -48,7 +48,8 @@ class SimExecutable : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string output = (dir_ / "output.txt").string();
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     ASSERT_EQ(posix_spawn(&pid_, binary_.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -101,7 +102,8 @@ TEST_F(SimExecutable, ServesThroughItsLinkUntilTerminated) {
   EXPECT_EQ(Wait(), 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status(link_)));
   std::ifstream output(dir_ / "output.txt");
-  const std::string text((std::istreambuf_iterator<char>(output)), std::istreambuf_iterator<char>());
+  const std::string text((std::istreambuf_iterator<char>(output)),
+                         std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("/dev/pts/"), std::string::npos) << text;
   EXPECT_NE(text.find("picocom"), std::string::npos) << text;
 }

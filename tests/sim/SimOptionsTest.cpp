@@ -1,5 +1,3 @@
-#include "sim/SimOptions.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <fstream>
 
 #include "sim/SimLink.h"
+#include "sim/SimOptions.h"
 
 namespace k58::sim {
 namespace {
@@ -15,10 +14,12 @@ namespace {
 TEST(SimOptions, CommandLineBecomesConfiguration) {
   SimOptions options;
   std::string error;
-  ASSERT_TRUE(ParseSimOptions({"--link", "/tmp/com1", "--version", "1.20", "--baud", "57600", "--echo", "off",
-                               "--codes", "digit", "--state", "s.txt", "--transcript", "t.txt", "--error",
-                               "AT$S@2", "--silent", "AT$A*", "--slow", "30", "--download-noise"},
-                              options, error))
+  ASSERT_TRUE(ParseSimOptions(
+      {"--link",       "/tmp/com1", "--version",       "1.20",   "--baud",   "57600",
+       "--echo",       "off",       "--codes",         "digit",  "--state",  "s.txt",
+       "--transcript", "t.txt",     "--error",         "AT$S@2", "--silent", "AT$A*",
+       "--slow",       "30",        "--download-noise"},
+      options, error))
       << error;
   const SimConfig& c = options.config;
   EXPECT_EQ(options.linkPath, "/tmp/com1");
@@ -64,7 +65,8 @@ TEST(SimOptions, BadInputIsRefusedWithAMessage) {
 }
 
 TEST(SimLink, ReplacesOnlySymlinksAndRemovesOnlyItsOwn) {
-  const auto dir = std::filesystem::temp_directory_path() / ("k58simlink_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("k58simlink_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string link = (dir / "com1").string();
   std::string error;

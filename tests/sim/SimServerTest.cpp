@@ -1,5 +1,3 @@
-#include "sim/SimServer.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sim/SimServer.h"
 #include "sim/SimulatedAdapter.h"
 
 namespace k58::sim {
@@ -21,7 +20,8 @@ using Clock = std::chrono::steady_clock;
 // The utility's end of the line, reduced to what these tests need.
 class SlaveLine {
  public:
-  explicit SlaveLine(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+  explicit SlaveLine(const std::string& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
   ~SlaveLine() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -46,7 +46,8 @@ class SlaveLine {
     std::string got;
     const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     while (!(ending.size() && got.ends_with(ending))) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0) break;
       pollfd pfd{fd_, POLLIN, 0};
       if (::poll(&pfd, 1, static_cast<int>(left)) <= 0) continue;
@@ -116,9 +117,9 @@ TEST(SimServer, DownloadIsConfirmedAfterTheLineGoesQuiet) {
   SimConfig config;
   config.echo = false;
   config.downloadQuietMs = 100;
-  config.transcriptFile = (std::filesystem::temp_directory_path() /
-                           ("k58simtranscript_" + std::to_string(::getpid())))
-                              .string();
+  config.transcriptFile =
+      (std::filesystem::temp_directory_path() / ("k58simtranscript_" + std::to_string(::getpid())))
+          .string();
   std::filesystem::remove(config.transcriptFile);
   SimServer server(config);
   ASSERT_TRUE(server.Start()) << server.LastError();

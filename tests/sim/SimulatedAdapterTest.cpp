@@ -1,11 +1,11 @@
-#include "sim/SimulatedAdapter.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
+
+#include "sim/SimulatedAdapter.h"
 
 namespace k58::sim {
 namespace {
@@ -63,7 +63,8 @@ TEST(SimulatedAdapterFraming, EchoAndCodeFormsFrameInformationAlike) {
     config.echo = c.echo;
     config.verboseCodes = c.verbose;
     SimulatedAdapter adapter(config);
-    EXPECT_EQ(Send(adapter, c.line), c.answer) << c.line << " echo " << c.echo << " verbose " << c.verbose;
+    EXPECT_EQ(Send(adapter, c.line), c.answer)
+        << c.line << " echo " << c.echo << " verbose " << c.verbose;
   }
 }
 
@@ -71,7 +72,8 @@ TEST(SimulatedAdapterFraming, LinesMayArriveInPiecesOrTogether) {
   SimulatedAdapter adapter(Quiet());
   EXPECT_EQ(Send(adapter, "AT$"), "");
   EXPECT_EQ(Send(adapter, "D3?"), "");
-  EXPECT_EQ(Send(adapter, "\rAT$D2=1\rAT$D2?\r"), Info("AT$D3 = 0") + kOk + kOk + Info("AT$D2 = 1") + kOk);
+  EXPECT_EQ(Send(adapter, "\rAT$D2=1\rAT$D2?\r"),
+            Info("AT$D3 = 0") + kOk + kOk + Info("AT$D2 = 1") + kOk);
   EXPECT_EQ(adapter.Transcript(), (std::vector<std::string>{"AT$D3?", "AT$D2=1", "AT$D2?"}));
 }
 
@@ -229,10 +231,11 @@ TEST(SimulatedAdapterVersions, UnfinishedUpdateAnswersOnlyIdentificationAndDownl
 // self addresses and sub-addresses, the contract line number, forwarding
 // destinations and origins, and the call log as surviving.
 TEST(SimulatedAdapterReset, FactoryResetKeepsExactlyTheListedItems) {
-  std::set<std::string> kept = {"$N20", "$A20", "$B20", "$E1", "$E2", "$E3", "#ZN", "#ZA", "#ZB",
-                                "$D11", "$Y0",  "$Y1",  "$Y2", "$Z0", "$Z1", "$Z2"};
+  std::set<std::string> kept = {"$N20", "$A20", "$B20", "$E1", "$E2", "$E3", "#ZN", "#ZA",
+                                "#ZB",  "$D11", "$Y0",  "$Y1", "$Y2", "$Z0", "$Z1", "$Z2"};
   for (int port = 1; port <= 2; ++port) {
-    for (int entry = 0; entry < 10; ++entry) kept.insert("&Z" + std::to_string(port) + std::to_string(entry));
+    for (int entry = 0; entry < 10; ++entry)
+      kept.insert("&Z" + std::to_string(port) + std::to_string(entry));
   }
   for (int n = 0; n < 8; ++n) {
     kept.insert("#ZA" + std::to_string(n));
@@ -247,8 +250,9 @@ TEST(SimulatedAdapterReset, FactoryResetKeepsExactlyTheListedItems) {
     std::string value = "123/45";
     if (spec.kind == RegisterSpec::Kind::Text) value = "123";
     if (spec.kind == RegisterSpec::Kind::Number) {
-      value = std::to_string(spec.allowed.front() == std::stoi(spec.factory) ? spec.allowed.back()
-                                                                             : spec.allowed.front());
+      value =
+          std::to_string(spec.allowed.front() == std::stoi(spec.factory) ? spec.allowed.back()
+                                                                         : spec.allowed.front());
     }
     ASSERT_TRUE(adapter.SetValue(spec.name, value)) << spec.name;
     changed[spec.name] = value;
@@ -281,7 +285,8 @@ TEST(SimulatedAdapterState, StoreWritesTheStateFileThatTheNextStartReads) {
     SimulatedAdapter adapter(config);
     std::string error;
     EXPECT_TRUE(adapter.LoadState(error));  // no file yet: factory settings
-    EXPECT_EQ(Send(adapter, "AT$A8=1\rAT#ZN=0312345678/12\rAT\\T1/1*0\rAT$D11=#\r"), kOk + kOk + kOk + kOk);
+    EXPECT_EQ(Send(adapter, "AT$A8=1\rAT#ZN=0312345678/12\rAT\\T1/1*0\rAT$D11=#\r"),
+              kOk + kOk + kOk + kOk);
     EXPECT_EQ(Send(adapter, "AT$S\r"), kOk);
     Send(adapter, "AT$A8=0\r");  // not stored
   }
@@ -328,11 +333,16 @@ TEST(SimulatedAdapterRecords, ChargesPerPortAndClearing) {
   adapter.SetCharges(1, "10", "1200");
   adapter.SetCharges(2, "30", "300");
   const std::pair<std::string, std::string> steps[] = {
-      {"AT\\Y0", Info("AT\\Y0 = 40") + kOk},     {"AT\\Y1", Info("AT\\Y1 = 10") + kOk},
-      {"AT\\C10", Info("AT\\C10 = 1200") + kOk}, {"AT\\C20", Info("AT\\C20 = 300") + kOk},
-      {"AT\\C11", kOk},                          {"AT\\C10", Info("AT\\C10 = 0") + kOk},
-      {"AT\\C20", Info("AT\\C20 = 300") + kOk},  {"AT\\Y1", Info("AT\\Y1 = 10") + kOk},
-      {"AT\\Y3", kError},                        {"AT\\C12", kError},
+      {"AT\\Y0", Info("AT\\Y0 = 40") + kOk},
+      {"AT\\Y1", Info("AT\\Y1 = 10") + kOk},
+      {"AT\\C10", Info("AT\\C10 = 1200") + kOk},
+      {"AT\\C20", Info("AT\\C20 = 300") + kOk},
+      {"AT\\C11", kOk},
+      {"AT\\C10", Info("AT\\C10 = 0") + kOk},
+      {"AT\\C20", Info("AT\\C20 = 300") + kOk},
+      {"AT\\Y1", Info("AT\\Y1 = 10") + kOk},
+      {"AT\\Y3", kError},
+      {"AT\\C12", kError},
       {"AT\\C1", kError},
   };
   for (const auto& [line, answer] : steps) EXPECT_EQ(Send(adapter, line + "\r"), answer) << line;
@@ -344,7 +354,8 @@ TEST(SimulatedAdapterRecords, CallLogKeepsLongRecordsAndNulBytes) {
   SimConfig config = Quiet();
   config.callLog = {longRecord, withNul};
   SimulatedAdapter adapter(config);
-  EXPECT_EQ(Send(adapter, "AT\\H0\r"), "\r\nAT\\H0 =\r\n" + longRecord + "\r\n" + withNul + "\r\n" + kOk);
+  EXPECT_EQ(Send(adapter, "AT\\H0\r"),
+            "\r\nAT\\H0 =\r\n" + longRecord + "\r\n" + withNul + "\r\n" + kOk);
   EXPECT_EQ(Send(adapter, "AT%Z\r"), kOk);
   EXPECT_EQ(Send(adapter, "AT\\H0\r"), "\r\nAT\\H0 =\r\n" + kOk);
 }
