@@ -51,10 +51,9 @@ QWidget* QtDialogControls::Create(const ControlSpec& spec, QWidget* container) {
         group.buttons = new QButtonGroup(container);
         group.buttons->setObjectName(Q(spec.name));
         const std::string name(spec.name);
-        QObject::connect(group.buttons, &QButtonGroup::idClicked, container,
-                         [this, name](int id) {
-                           if (OptionClicked) OptionClicked(name, id);
-                         });
+        QObject::connect(group.buttons, &QButtonGroup::idClicked, container, [this, name](int id) {
+          if (OptionClicked) OptionClicked(name, id);
+        });
       }
       group.buttons->addButton(option, spec.index);
       if (static_cast<int>(group.options.size()) <= spec.index)

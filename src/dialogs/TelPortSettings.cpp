@@ -20,7 +20,7 @@ const Names kMessageGroup = {"Frame21", "Option17", "Frame22", "Label2"};
 // The groups Load selects first, in its order; the order has no visible
 // effect but keeps Load readable against the form.
 constexpr std::string_view kUngatedLoadOrder[] = {
-    "Option9", "Option6", "Option19", "Option1", "Option2",  "Option3",  "Option5",
+    "Option9", "Option6",  "Option19", "Option1", "Option2",  "Option3", "Option5",
     "Option8", "Option11", "Option14", "Option7", "Option10", "Option4", "Option12"};
 
 void SetEnabled(DialogControls& controls, Names names, bool enabled) {

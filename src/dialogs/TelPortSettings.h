@@ -30,10 +30,10 @@ const TelPortForm& TelPortFormOf(int port);
 struct TelPortRow {
   std::string_view tel1Register;  // the TEL1 spelling; PortRegister gives TEL2's
   std::string_view group;
-  int options;                    // buttons in the group
-  bool inverted;                  // option 0 stands for 1 and option 1 for 0
-  bool valueAfterRegister;        // the value follows the register without "="
-  float gate;                     // lowest firmware that has it; 0 for all
+  int options;              // buttons in the group
+  bool inverted;            // option 0 stands for 1 and option 1 for 0
+  bool valueAfterRegister;  // the value follows the register without "="
+  float gate;               // lowest firmware that has it; 0 for all
 };
 
 // In the order the register button sends them.

@@ -260,8 +260,7 @@ TEST(Ana, EveryControlStandsWholeAtItsPlaceWithItsNames) {
     if (!spec.caption.empty())
       EXPECT_EQ(widget->accessibleName().toStdString(), std::string(spec.caption));
     // Whole: the caption fits, a note's wrapped lines too.
-    if (spec.kind == ControlKind::OptionButton)
-      EXPECT_LE(widget->sizeHint().width(), spec.width);
+    if (spec.kind == ControlKind::OptionButton) EXPECT_LE(widget->sizeHint().width(), spec.width);
     if (auto* button = qobject_cast<QPushButton*>(widget))
       EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, spec.width);
     if (auto* label = qobject_cast<QLabel*>(widget); label && label->wordWrap())

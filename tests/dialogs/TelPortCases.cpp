@@ -70,25 +70,23 @@ const std::vector<TelPortCase>& TelPortCases() {
   // Frame18/Option15/Option16 call-waiting display, Frame23/Option18 name
   // display, Frame13/Option5/Option14 dial-in, Frame21/Option17/Label2 message.
   static const std::vector<TelPortCase> kCases = {
-      {"V100GreysEveryLaterFeature", 1, 1.00f, "", "",
-       "Frame13 Option5 Option14",
+      {"V100GreysEveryLaterFeature", 1, 1.00f, "", "", "Frame13 Option5 Option14",
        "Frame6 Option13 Frame18 Option15 Option16 Frame23 Option18 Frame21 Option17 Label2 "
        "Label1 Label3",
        "Option13=- Option15=- Option16=- Option17=- Option18=-", ""},
-      {"V100CallerIdClickKeepsDisplayGroupsGreyed", 1, 1.00f, "$A9=0", "Option3=1",
-       "Frame13", "Frame18 Option15 Option16 Frame23 Option18",
-       "Option3=1 Option15=- Option16=- Option18=-", ""},
-      {"V110OffersOutgoingRestriction", 1, 1.10f, "", "",
-       "Frame6 Option13 Frame13 Option5",
+      {"V100CallerIdClickKeepsDisplayGroupsGreyed", 1, 1.00f, "$A9=0", "Option3=1", "Frame13",
+       "Frame18 Option15 Option16 Frame23 Option18", "Option3=1 Option15=- Option16=- Option18=-",
+       ""},
+      {"V110OffersOutgoingRestriction", 1, 1.10f, "", "", "Frame6 Option13 Frame13 Option5",
        "Frame18 Option15 Frame23 Option18 Frame21 Option17 Label1 Label3",
        "Option13=2 Option15=- Option16=- Option17=- Option18=-", ""},
       {"V130OffersCallWaitingDisplayWhileCallerIdOn", 1, 1.30f, "", "",
        "Frame6 Frame18 Option15 Option16 Label3 Frame13 Option5 Option14",
        "Frame23 Option18 Frame21 Option17 Label2 Label1",
        "Option13=2 Option15=1 Option16=0 Option17=- Option18=-", ""},
-      {"V130CallerIdOffGreysCallWaitingDisplayKeepingItsChoice", 1, 1.30f, "$A9=0", "",
-       "Label3", "Frame18 Option15 Option16 Frame23 Option18",
-       "Option3=0 Option15=1 Option16=0 Option18=-", ""},
+      {"V130CallerIdOffGreysCallWaitingDisplayKeepingItsChoice", 1, 1.30f, "$A9=0", "", "Label3",
+       "Frame18 Option15 Option16 Frame23 Option18", "Option3=0 Option15=1 Option16=0 Option18=-",
+       ""},
       {"V130CallerIdClicksToggleCallWaitingDisplayOnly", 1, 1.30f, "", "Option3=0 Option3=1",
        "Frame18 Option15 Option16", "Frame23 Option18",
        "Option3=1 Option15=1 Option16=0 Option18=-", ""},
@@ -97,18 +95,16 @@ const std::vector<TelPortCase>& TelPortCases() {
       {"V150ShowsMessageWaitingNumber", 1, 1.50f, "", "",
        "Frame21 Option17 Label2 Label1 Frame13 Option5 Option14 Frame18", "Frame23 Option18",
        "Option17=0 Option18=-", "0312345678"},
-      {"V150DialInOnGreysMessageGroup", 1, 1.50f, "$A10=1", "",
-       "Frame13 Option5 Option14", "Frame21 Option17 Label2", "Option5=1 Option17=0",
-       "0312345678"},
+      {"V150DialInOnGreysMessageGroup", 1, 1.50f, "$A10=1", "", "Frame13 Option5 Option14",
+       "Frame21 Option17 Label2", "Option5=1 Option17=0", "0312345678"},
       {"V150DialInClickedOffEnablesMessageGroup", 1, 1.50f, "$A10=1", "Option5=0",
        "Frame13 Option5 Frame21 Option17 Label2", "", "Option5=0 Option17=0", "0312345678"},
-      {"V150DialInClickedOnGreysMessageGroup", 1, 1.50f, "", "Option5=1",
-       "Frame13 Option5", "Frame21 Option17 Label2", "Option5=1 Option17=0", "0312345678"},
+      {"V150DialInClickedOnGreysMessageGroup", 1, 1.50f, "", "Option5=1", "Frame13 Option5",
+       "Frame21 Option17 Label2", "Option5=1 Option17=0", "0312345678"},
       {"V150DialInOnWithMessageUnknownLeavesBothUsable", 1, 1.50f, "$A10=1 $A29=5", "",
        "Frame13 Option5 Option14 Frame21", "", "Option5=1 Option17=-", "0312345678"},
       {"V150MessageClickedOnGreysWholeDialInGroup", 1, 1.50f, "", "Option17=1",
-       "Frame21 Option17 Label2", "Frame13 Option5 Option14", "Option5=0 Option17=1",
-       "0312345678"},
+       "Frame21 Option17 Label2", "Frame13 Option5 Option14", "Option5=0 Option17=1", "0312345678"},
       {"V150BothNotificationsOnGreysDialInKeepingItsChoice", 1, 1.50f, "$A10=1 $A29=1", "",
        "Frame21 Option17", "Frame13 Option5 Option14", "Option5=1 Option17=1", "0312345678"},
       {"V160OffersEverything", 1, 1.60f, "", "",
@@ -118,15 +114,14 @@ const std::vector<TelPortCase>& TelPortCases() {
       {"V160CallerIdOffGreysBothDisplayGroupsKeepingChoices", 1, 1.60f, "$A9=0", "",
        "Frame6 Frame21", "Frame18 Option15 Option16 Frame23 Option18",
        "Option3=0 Option15=1 Option16=0 Option18=1", "0312345678"},
-      {"V160CallerIdClicksToggleBothDisplayGroups", 1, 1.60f, "", "Option3=0",
-       "Frame6", "Frame18 Option15 Option16 Frame23 Option18",
-       "Option3=0 Option15=1 Option16=0 Option18=1", "0312345678"},
+      {"V160CallerIdClicksToggleBothDisplayGroups", 1, 1.60f, "", "Option3=0", "Frame6",
+       "Frame18 Option15 Option16 Frame23 Option18", "Option3=0 Option15=1 Option16=0 Option18=1",
+       "0312345678"},
       {"V160CallerIdClickedBackOn", 1, 1.60f, "$A9=0", "Option3=1",
        "Frame18 Option15 Option16 Frame23 Option18", "",
        "Option3=1 Option15=1 Option16=0 Option18=1", "0312345678"},
-      {"V160CallerIdNeitherOptionGreysDisplayGroups", 1, 1.60f, "$A9=2", "",
-       "Frame6", "Frame18 Option15 Frame23 Option18", "Option3=- Option15=1 Option18=1",
-       "0312345678"},
+      {"V160CallerIdNeitherOptionGreysDisplayGroups", 1, 1.60f, "$A9=2", "", "Frame6",
+       "Frame18 Option15 Frame23 Option18", "Option3=- Option15=1 Option18=1", "0312345678"},
       {"V160EntriesMatchingNoOptionSelectNone", 1, 1.60f,
        "$A1=3 &H1=2 \\T1/2*=-1 \\T1/1*=2 $A19=3 $A30=7", "", "Frame6 Frame23", "",
        "Option9=- Option6=- Option1=- Option2=- Option13=- Option18=-", "0312345678"},
@@ -148,8 +143,7 @@ void PlayAndCheck(const TelPortCase& c, TelPortProbe& probe) {
   std::map<std::string, std::optional<int>> expected;
   for (const auto& [group, index] : ParseAssignments(kSharedSelection)) expected[group] = index;
   for (const auto& [group, index] : ParseAssignments(c.selected)) expected[group] = index;
-  for (const auto& [group, index] : expected)
-    EXPECT_EQ(probe.Selected(group), index) << group;
+  for (const auto& [group, index] : expected) EXPECT_EQ(probe.Selected(group), index) << group;
 
   for (const std::string& control : Words(c.usable))
     EXPECT_FALSE(probe.Greyed(control)) << control << " greyed";

@@ -27,11 +27,11 @@ struct TelPortCase {
   const char* name;
   int port;
   float rom;
-  const char* entries;  // TEL1 spellings, changed on the port under test: "$A9=0"
-  const char* clicks;   // "Option3=0 Option5=1"
-  const char* usable;   // controls that must not be greyed
-  const char* greyed;   // controls that must be greyed
-  const char* selected; // beyond the selections every case shares
+  const char* entries;   // TEL1 spellings, changed on the port under test: "$A9=0"
+  const char* clicks;    // "Option3=0 Option5=1"
+  const char* usable;    // controls that must not be greyed
+  const char* greyed;    // controls that must be greyed
+  const char* selected;  // beyond the selections every case shares
   const char* label2;
 };
 

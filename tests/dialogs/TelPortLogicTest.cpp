@@ -20,9 +20,7 @@ namespace {
 class FakeProbe : public TelPortProbe {
  public:
   FakeProbe(FakeDialogControls& controls, float rom) : controls_(controls), rom_(rom) {}
-  std::optional<int> Selected(std::string_view group) override {
-    return controls_.Selected(group);
-  }
+  std::optional<int> Selected(std::string_view group) override { return controls_.Selected(group); }
   bool Greyed(std::string_view control) override { return controls_.Greyed(control); }
   std::string Label2Text() override { return controls_.Text("Label2"); }
   void Click(std::string_view group, int index) override {
@@ -69,17 +67,17 @@ struct Line {
 };
 
 const std::vector<std::string> kTel1AllRows = {
-    "AT$A1=1",     "AT&H1=0",     "AT$A8=1",  "AT$A9=1",  "AT$A10=0", "AT$A11=1", "AT$A12=0",
-    "AT$A13=1",    "AT\\T1/2*2",  "AT\\T1/1*1", "AT$A15=0", "AT$A16=1", "AT$A17=0", "AT$A18=1",
-    "AT$A19=2",    "AT$A23=1",    "AT$A24=0", "AT$A29=0", "AT$A30=1"};
+    "AT$A1=1",  "AT&H1=0",    "AT$A8=1",    "AT$A9=1",  "AT$A10=0", "AT$A11=1", "AT$A12=0",
+    "AT$A13=1", "AT\\T1/2*2", "AT\\T1/1*1", "AT$A15=0", "AT$A16=1", "AT$A17=0", "AT$A18=1",
+    "AT$A19=2", "AT$A23=1",   "AT$A24=0",   "AT$A29=0", "AT$A30=1"};
 
 TEST(WriteTelPortSettings, StopsAtTheFirstFailureWithEntriesUpToItStored) {
   struct Case {
     const char* name;
     int failingRow;  // 1-based
   };
-  for (const Case c : {Case{"first row", 1}, Case{"call waiting, in the middle", 9},
-                       Case{"last row", 19}}) {
+  for (const Case c :
+       {Case{"first row", 1}, Case{"call waiting, in the middle", 9}, Case{"last row", 19}}) {
     SCOPED_TRACE(c.name);
     Line line;
     SettingsImage& image = line.session.image;

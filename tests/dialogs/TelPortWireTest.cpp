@@ -40,13 +40,13 @@ struct WireCase {
 // With the groups as Load left them, except ring signal 1 and "reject"
 // chosen by the user, so the inverted rejection value shows.
 const std::vector<std::string> kTel1 = {
-    "AT$A1=1",   "AT&H1=0",   "AT$A8=0",   "AT$A9=1",    "AT$A10=0",   "AT$A11=1", "AT$A12=0",
-    "AT$A13=1",  "AT\\T1/2*2", "AT\\T1/1*0", "AT$A15=0", "AT$A16=1",  "AT$A17=0", "AT$A18=1",
-    "AT$A19=2",  "AT$A23=1",  "AT$A24=0",  "AT$A29=0",  "AT$A30=1"};
+    "AT$A1=1",  "AT&H1=0",    "AT$A8=0",    "AT$A9=1",  "AT$A10=0", "AT$A11=1", "AT$A12=0",
+    "AT$A13=1", "AT\\T1/2*2", "AT\\T1/1*0", "AT$A15=0", "AT$A16=1", "AT$A17=0", "AT$A18=1",
+    "AT$A19=2", "AT$A23=1",   "AT$A24=0",   "AT$A29=0", "AT$A30=1"};
 const std::vector<std::string> kTel2 = {
-    "AT$B1=1",   "AT&H2=0",   "AT$B8=0",   "AT$B9=1",    "AT$B10=0",   "AT$B11=1", "AT$B12=0",
-    "AT$B13=1",  "AT\\T2/2*2", "AT\\T2/1*0", "AT$B15=0", "AT$B16=1",  "AT$B17=0", "AT$B18=1",
-    "AT$B19=2",  "AT$B23=1",  "AT$B24=0",  "AT$B29=0",  "AT$B30=1"};
+    "AT$B1=1",  "AT&H2=0",    "AT$B8=0",    "AT$B9=1",  "AT$B10=0", "AT$B11=1", "AT$B12=0",
+    "AT$B13=1", "AT\\T2/2*2", "AT\\T2/1*0", "AT$B15=0", "AT$B16=1", "AT$B17=0", "AT$B18=1",
+    "AT$B19=2", "AT$B23=1",   "AT$B24=0",   "AT$B29=0", "AT$B30=1"};
 
 class TelPortWireTest : public testing::TestWithParam<WireCase> {};
 
