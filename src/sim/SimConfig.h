@@ -8,8 +8,10 @@ namespace k58::sim {
 
 // One injected fault: when a received command line matches, the adapter
 // answers ERROR or stays silent (optionally only the nth time it matches).
+// Silence loses the command (nothing is done, nothing echoed); Mute carries it
+// out but loses the echo and the answer, as with "AT&#K58" answered by nothing.
 struct Fault {
-  enum class Action { Error, Silence, Garbage, Slow };
+  enum class Action { Error, Silence, Garbage, Slow, Mute };
   std::string command;  // the exact line without CR, or a prefix ending in '*'
   Action action = Action::Error;
   int nth = 0;          // 0: every time; n: only the nth match
@@ -30,7 +32,8 @@ struct SimConfig {
   std::vector<Fault> faults;
   bool byteDuringDownload = false;  // sends one byte while firmware blocks arrive
 
-  // The final OK of a download follows this long a silence after its last byte.
+  // The final OK of a download follows this long a silence after its last
+  // byte (12000 gives an adapter that confirms too late).
   int downloadQuietMs = 1500;
   // The version a completed download installs; empty: the version stays.
   std::string updatedVersion = "1.60";

@@ -49,7 +49,8 @@ std::string SimUsage() {
          "  --state FILE         AT$S stores the settings here; read at start\n"
          "  --transcript FILE    append every received line to FILE\n"
          "  --error CMD[@N]      answer ERROR to CMD (every time, or only the Nth time)\n"
-         "  --silent CMD[@N]     do not answer CMD at all\n"
+         "  --silent CMD[@N]     lose CMD: no echo, no answer, nothing done\n"
+         "  --mute CMD[@N]       carry out CMD but send nothing back\n"
          "                       (CMD is the line without CR; a trailing * matches a prefix)\n"
          "  --slow MS            pause MS milliseconds before each byte of every answer\n"
          "  --download-noise     send one byte while firmware blocks arrive\n"
@@ -94,9 +95,11 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
       config.stateFile = value;
     } else if (name == "--transcript") {
       config.transcriptFile = value;
-    } else if (name == "--error" || name == "--silent") {
-      ok = ParseFault(value, name == "--error" ? Fault::Action::Error : Fault::Action::Silence,
-                      fault);
+    } else if (name == "--error" || name == "--silent" || name == "--mute") {
+      const Fault::Action action = name == "--error"    ? Fault::Action::Error
+                                   : name == "--silent" ? Fault::Action::Silence
+                                                        : Fault::Action::Mute;
+      ok = ParseFault(value, action, fault);
       config.faults.push_back(fault);
     } else if (name == "--slow") {
       ok = ParseNumber(value, number) && number > 0;

@@ -144,16 +144,20 @@ SimulatedAdapter::Output SimulatedAdapter::HandleLine(const std::string& line) {
       case Fault::Action::Garbage:
         return {echo + injected->garbage, delayMs};
       case Fault::Action::Slow:
+      case Fault::Action::Mute:
         break;
     }
   }
+  const bool mute = injected && injected->action == Fault::Action::Mute;
 
   std::string_view text = command;
   while (!text.empty() && (text.front() == '\n' || text.front() == ' ')) text.remove_prefix(1);
   const std::string upper = Upper(text);
   // Anything that is not a command is typed noise: echoed, never answered.
-  if (!upper.starts_with("AT")) return {echo, delayMs};
-  return {echo + Frame(Execute(std::string_view(upper).substr(2))), delayMs};
+  if (!upper.starts_with("AT")) return {mute ? std::string() : echo, delayMs};
+  const Reply reply = Execute(std::string_view(upper).substr(2));
+  if (mute) return {std::string(), 0};
+  return {echo + Frame(reply), delayMs};
 }
 
 SimulatedAdapter::Reply SimulatedAdapter::Execute(std::string_view body) {

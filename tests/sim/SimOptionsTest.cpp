@@ -15,10 +15,10 @@ TEST(SimOptions, CommandLineBecomesConfiguration) {
   SimOptions options;
   std::string error;
   ASSERT_TRUE(ParseSimOptions(
-      {"--link",       "/tmp/com1", "--version",       "1.20",   "--baud",   "57600",
-       "--echo",       "off",       "--codes",         "digit",  "--state",  "s.txt",
-       "--transcript", "t.txt",     "--error",         "AT$S@2", "--silent", "AT$A*",
-       "--slow",       "30",        "--download-noise"},
+      {"--link",       "/tmp/com1", "--version",        "1.20",   "--baud",   "57600",
+       "--echo",       "off",       "--codes",          "digit",  "--state",  "s.txt",
+       "--transcript", "t.txt",     "--error",          "AT$S@2", "--silent", "AT$A*",
+       "--slow",       "30",        "--download-noise", "--mute", "AT&#K58"},
       options, error))
       << error;
   const SimConfig& c = options.config;
@@ -30,7 +30,7 @@ TEST(SimOptions, CommandLineBecomesConfiguration) {
   EXPECT_EQ(c.stateFile, "s.txt");
   EXPECT_EQ(c.transcriptFile, "t.txt");
   EXPECT_TRUE(c.byteDuringDownload);
-  ASSERT_EQ(c.faults.size(), 3u);
+  ASSERT_EQ(c.faults.size(), 4u);
   EXPECT_EQ(c.faults[0].command, "AT$S");
   EXPECT_EQ(c.faults[0].action, Fault::Action::Error);
   EXPECT_EQ(c.faults[0].nth, 2);
@@ -39,6 +39,8 @@ TEST(SimOptions, CommandLineBecomesConfiguration) {
   EXPECT_EQ(c.faults[1].nth, 0);
   EXPECT_EQ(c.faults[2].action, Fault::Action::Slow);
   EXPECT_EQ(c.faults[2].delayMs, 30);
+  EXPECT_EQ(c.faults[3].action, Fault::Action::Mute);
+  EXPECT_EQ(c.faults[3].command, "AT&#K58");
 }
 
 TEST(SimOptions, BadInputIsRefusedWithAMessage) {

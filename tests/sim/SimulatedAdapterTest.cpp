@@ -68,6 +68,15 @@ TEST(SimulatedAdapterFraming, EchoAndCodeFormsFrameInformationAlike) {
   }
 }
 
+TEST(SimulatedAdapterFraming, EchoAndCodeFormCanBeSwitchedByCommand) {
+  SimulatedAdapter adapter(SimConfig{});
+  EXPECT_EQ(Send(adapter, "ATE0\r"), "ATE0\r" + kOk);
+  EXPECT_EQ(Send(adapter, "ATV0\r"), "0\r");
+  EXPECT_EQ(Send(adapter, "AT$D3?\r"), Info("AT$D3 = 0") + "0\r");
+  EXPECT_EQ(Send(adapter, "ATE1\r"), "0\r");
+  EXPECT_EQ(Send(adapter, "ATV1\r"), "ATV1\r" + kOk);
+}
+
 TEST(SimulatedAdapterFraming, LinesMayArriveInPiecesOrTogether) {
   SimulatedAdapter adapter(Quiet());
   EXPECT_EQ(Send(adapter, "AT$"), "");
@@ -427,6 +436,19 @@ TEST(SimulatedAdapterFaults, InjectedAnswersFollowTheirMatch) {
   EXPECT_EQ(slow[0].bytes, "AT$D2?\r" + Info("AT$D2 = 0") + kOk);
   EXPECT_EQ(adapter.Transcript(),
             (std::vector<std::string>{"AT$S", "AT$S", "AT$S", "ATI3", "AT$A1=1", "AT$D2?"}));
+}
+
+TEST(SimulatedAdapterFaults, MutedDownloadCommandStillOpensDownloadMode) {
+  SimConfig config;
+  config.faults = {{"AT&#K58", Fault::Action::Mute, 0, "", 0},
+                   {"AT$A8=1", Fault::Action::Mute, 0, "", 0}};
+  SimulatedAdapter adapter(config);
+  EXPECT_EQ(Send(adapter, "AT$A8=1\r"), "");
+  EXPECT_EQ(adapter.Value("$A8"), "1");
+  EXPECT_EQ(Send(adapter, "AT&#K58\r"), "");
+  EXPECT_EQ(Send(adapter, std::string(600, 'z')), "");
+  EXPECT_TRUE(adapter.AwaitsDownloadEnd());
+  EXPECT_EQ(adapter.FinishDownload().bytes, kOk);
 }
 
 TEST(SimulatedAdapterFaults, ReconfigureKeepsSettingsAndRestartsFaultCounts) {
