@@ -63,7 +63,9 @@ SerialDevice::ReadResult ScriptedDevice::ReadNow(char& byte) {
 void ScriptedDevice::WaitReadable(int milliseconds) {
   ++waits_;
   if (Broken() || FailReads || ByteArrived()) return;
-  const double limit = clock_.Elapsed() + std::max(milliseconds, 0) / 1000.0;
+  // Even a zero wait costs a moment, so a caller that spins shows up in
+  // WaitCount instead of hanging the test.
+  const double limit = clock_.Elapsed() + std::max(milliseconds, 1) / 1000.0;
   if (!incoming_.empty() && incoming_.front().at <= limit) {
     clock_.Advance(incoming_.front().at - clock_.Elapsed());
   } else {
