@@ -28,7 +28,8 @@ class SimServer {
   const std::string& SlavePath() const;
   std::string LastError() const;
 
-  // Every command line received so far, without its CR (thread-safe copy).
+  // Every command line heard so far (sent at the adapter's speed), without its
+  // CR; download data is not included. A thread-safe copy.
   std::vector<std::string> Transcript() const;
   void ClearTranscript();
 
@@ -36,7 +37,8 @@ class SimServer {
   void Vanish();
 
   // Changes the configuration while serving (faults, framing, speed, version);
-  // the registers, charges and call log stay as they are.
+  // the registers, charges and call log stay as they are, and the faults
+  // count their matches afresh.
   void Reconfigure(const SimConfig& config);
   SimConfig Config() const;
 
