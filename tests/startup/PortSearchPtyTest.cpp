@@ -1,0 +1,103 @@
+// Start-up over a real pseudo-terminal against the simulated adapter, with
+// the real clock: the silences at the wrong speeds are the point here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "platform/SystemClock.h"
+#include "platform/TermiosDevice.h"
+#include "sim/SimServer.h"
+#include "startup/PortSearch.h"
+#include "support/RecordingMessages.h"
+
+namespace k58 {
+namespace {
+
+// The real device, with a record of the speed every line went out at.
+class SpeedRecordingDevice : public SerialDevice {
+ public:
+  bool Open(const std::string& path) override { return inner.Open(path); }
+  void Close() override { inner.Close(); }
+  bool IsOpen() const override { return inner.IsOpen(); }
+  bool Prepare() override { return inner.Prepare(); }
+  bool SetSpeed(int bps) override {
+    speed = bps;
+    return inner.SetSpeed(bps);
+  }
+  bool SetWriteTimeouts(std::uint32_t m, std::uint32_t c) override { return inner.SetWriteTimeouts(m, c); }
+  void PurgeReceive() override { inner.PurgeReceive(); }
+  bool ReceivePending() override { return inner.ReceivePending(); }
+  ReadResult ReadNow(char& byte) override { return inner.ReadNow(byte); }
+  void WaitReadable(int ms) override { inner.WaitReadable(ms); }
+  bool Write(const char* data, std::size_t length, std::size_t& written) override {
+    line.append(data, length);
+    if (line.ends_with('\r')) {
+      if (line == "ATI3\r") identifySpeeds.push_back(speed);
+      line.clear();
+    }
+    return inner.Write(data, length, written);
+  }
+
+  TermiosDevice inner;
+  int speed = 0;
+  std::string line;
+  std::vector<int> identifySpeeds;
+};
+
+class NoWindows : public StartupWindows {
+ public:
+  void CenterMain() override {}
+  void ShowSplash() override {}
+  void CloseSplash() override {}
+  int ChoosePort(int) override {
+    ++choices;
+    return 0;
+  }
+  void DisableAllButUpdate() override {}
+  void BringMainToFront() override {}
+  int choices = 0;
+};
+
+TEST(PortSearchOverPty, FindsTheSimulatedAdapterAt57600AfterTheFasterSpeeds) {
+  sim::SimConfig config;
+  config.baud = 57600;
+  config.echo = true;
+  config.verboseCodes = false;
+  config.version = "1.50";
+  sim::SimServer server(config);
+  ASSERT_TRUE(server.Start());
+  ::setenv("K58TA_COM1", server.SlavePath().c_str(), 1);
+
+  TempDir dir;
+  SpeedRecordingDevice device;
+  SystemClock clock;
+  NoEventPump events;
+  Session session(device, clock, events);
+  RecordingMessages messages;
+  NoWindows windows;
+  PortSearch search(session, messages, windows, dir.File("COMPORT.DAT"));
+
+  EXPECT_EQ(search.Run(), SearchOutcome::Normal);
+  ::unsetenv("K58TA_COM1");
+  EXPECT_EQ(device.identifySpeeds,
+            (std::vector<int>{230400, 230400, 230400, 115200, 115200, 115200, 57600}));
+  // The adapter heard nothing of the attempts at the wrong speeds.
+  const std::vector<std::string> heard = server.Transcript();
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.front(), "ATI3");
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "ATI3"), 2);  // identification and read-out
+  EXPECT_TRUE(session.link.EchoOn);
+  EXPECT_FALSE(session.link.VerboseCodes);
+  EXPECT_FLOAT_EQ(session.image.RomVersion, 1.5f);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(windows.choices, 0);
+  EXPECT_EQ(TempDir::Read(dir.File("COMPORT.DAT")), "1\r\n");
+  session.port.ClosePort();
+}
+
+}  // namespace
+}  // namespace k58

@@ -1,0 +1,190 @@
+#include "startup/PortSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "SimRig.h"
+#include "TempDir.h"
+
+namespace k58 {
+namespace {
+
+// The windows start-up shows, as a record of calls; the port selection
+// answers from a script.
+class FakeWindows : public StartupWindows {
+ public:
+  std::vector<std::string> calls;
+  std::deque<int> choices;
+  std::vector<int> offered;  // the port ComSel opened with, each time
+  std::function<void()> onChoose;  // the user changes something meanwhile
+
+  void CenterMain() override { calls.push_back("center"); }
+  void ShowSplash() override { calls.push_back("splash"); }
+  void CloseSplash() override { calls.push_back("close splash"); }
+  int ChoosePort(int current) override {
+    calls.push_back("comsel");
+    offered.push_back(current);
+    if (onChoose) onChoose();
+    if (choices.empty()) throw std::logic_error("unscripted port selection");
+    const int port = choices.front();
+    choices.pop_front();
+    return port;
+  }
+  void DisableAllButUpdate() override { calls.push_back("disable"); }
+  void BringMainToFront() override { calls.push_back("front"); }
+
+  int Count(const std::string& call) const {
+    int n = 0;
+    for (const auto& c : calls) n += c == call;
+    return n;
+  }
+};
+
+struct Search {
+  explicit Search(sim::SimConfig config) : rig(config) {}
+  SearchOutcome Run() {
+    PortSearch search(rig.session, rig.messages, windows, comPort);
+    return search.Run();
+  }
+  SimRig rig;
+  FakeWindows windows;
+  TempDir dir;
+  std::string comPort = dir.File("COMPORT.DAT");
+};
+
+// The last "ATI3" is the read-out's own query.
+const std::vector<int> kUpTo57600 = {230400, 230400, 230400, 115200, 115200, 115200, 57600, 57600};
+
+TEST(PortSearch, FindsAnAdapterAt57600AfterTheFasterSpeedsAndReadsItsSettings) {
+  Search s(Adapter(57600, false, true, "1.40"));
+  EXPECT_EQ(s.Run(), SearchOutcome::Normal);
+  EXPECT_EQ(s.rig.IdentifySpeeds(), kUpTo57600);
+  EXPECT_EQ(s.rig.session.AdapterMode, kNormal);
+  EXPECT_FALSE(s.rig.session.link.EchoOn);
+  EXPECT_TRUE(s.rig.session.link.VerboseCodes);
+  EXPECT_FLOAT_EQ(s.rig.session.image.RomVersion, 1.4f);
+  EXPECT_GT(s.rig.device.Lines().size(), 100u);  // the read-out ran
+  EXPECT_EQ(s.rig.device.WriteMultiplierMs(), 0u);
+  EXPECT_EQ(s.rig.device.WriteConstantMs(), 10000u);
+  EXPECT_TRUE(s.rig.messages.shown.empty());
+  EXPECT_EQ(s.windows.calls.back(), "front");
+  EXPECT_EQ(s.windows.Count("close splash"), 1);
+  // Pending events ran before every attempt, not only before every line.
+  EXPECT_GE(s.rig.events.Calls(), 2 * static_cast<int>(kUpTo57600.size()));
+}
+
+TEST(PortSearch, WithoutComportDatStartsOnCom1AndWritesIt) {
+  Search s(Adapter(230400));
+  EXPECT_EQ(s.Run(), SearchOutcome::Normal);
+  EXPECT_EQ(s.rig.device.OpenedPath(), SerialPort::DevicePath(1));
+  EXPECT_EQ(s.rig.session.ComPortNumber, 1);
+  EXPECT_EQ(TempDir::Read(s.comPort), "1\r\n");
+  EXPECT_EQ(s.rig.IdentifySpeeds(), (std::vector<int>{230400, 230400}));
+}
+
+TEST(PortSearch, StartsOnThePortInComportDat) {
+  Search s(Adapter(230400));
+  TempDir::Write(s.comPort, "7\r\n");
+  EXPECT_EQ(s.Run(), SearchOutcome::Normal);
+  EXPECT_EQ(s.rig.device.OpenedPath(), SerialPort::DevicePath(7));
+  EXPECT_EQ(TempDir::Read(s.comPort), "7\r\n");
+}
+
+TEST(PortSearch, LearnsEachFramingOfTheAdapter) {
+  const struct {
+    bool echo, verbose;
+  } framings[] = {{false, true}, {true, false}, {true, true}, {false, false}};
+  for (const auto& f : framings) {
+    SCOPED_TRACE(::testing::Message() << "echo " << f.echo << " verbose " << f.verbose);
+    Search s(Adapter(115200, f.echo, f.verbose));
+    EXPECT_EQ(s.Run(), SearchOutcome::Normal);
+    EXPECT_EQ(s.rig.session.link.EchoOn, f.echo);
+    EXPECT_EQ(s.rig.session.link.VerboseCodes, f.verbose);
+    EXPECT_FLOAT_EQ(s.rig.session.image.RomVersion, 1.6f);
+  }
+}
+
+TEST(PortSearch, UnfinishedUpdateGivesUpdateOnlyModeWithOneBoxAndNoReadOut) {
+  Search s(Adapter(230400, true, true, "0.00"));
+  EXPECT_EQ(s.Run(), SearchOutcome::UpdateOnly);
+  EXPECT_EQ(s.rig.session.AdapterMode, kUpdateIncomplete);
+  EXPECT_EQ(s.rig.messages.Standard(), std::vector<StandardBox>{StandardBox::UpdateIncomplete});
+  EXPECT_EQ(s.windows.Count("disable"), 1);
+  EXPECT_EQ(s.rig.device.Lines(), std::vector<std::string>{"ATI3"});
+  EXPECT_EQ(s.rig.session.image.RomVersion, 0.0f);
+  EXPECT_NE(s.rig.device.WriteConstantMs(), 10000u);  // as the port was prepared
+  EXPECT_EQ(TempDir::Read(s.comPort), "1\r\n");
+}
+
+TEST(PortSearch, HeldPortIsRecordedThenReportedAndCancelEndsSilently) {
+  Search s(Adapter(230400));
+  TempDir::Write(s.comPort, "4\r\n");
+  s.rig.device.FailOpen = true;
+  s.windows.choices = {0};
+  EXPECT_EQ(s.Run(), SearchOutcome::Cancelled);
+  EXPECT_EQ(TempDir::Read(s.comPort), "4\r\n");
+  ASSERT_EQ(s.rig.messages.shown.size(), 1u);
+  EXPECT_EQ(s.rig.messages.shown[0].standard, StandardBox::PortError);
+  EXPECT_EQ(s.rig.messages.shown[0].text, "COMﾎﾟｰﾄ 4 がｵｰﾌﾟﾝできません。");
+  EXPECT_EQ(s.windows.offered, std::vector<int>{4});
+  EXPECT_EQ(s.rig.session.AdapterMode, kNotConnected);
+  EXPECT_EQ(s.rig.session.ComPortNumber, 0);
+  EXPECT_EQ(s.windows.calls.back(), "close splash");
+  EXPECT_TRUE(s.rig.device.Lines().empty());
+}
+
+TEST(PortSearch, SilentPortCostsEighteenAttemptsAndLeavesComportDatAlone) {
+  Search s(Adapter(4800));  // answers at no speed the search tries
+  s.windows.choices = {0};
+  EXPECT_EQ(s.Run(), SearchOutcome::Cancelled);
+  EXPECT_EQ(s.rig.IdentifySpeeds().size(), 18u);
+  EXPECT_FALSE(s.rig.device.IsOpen());
+  EXPECT_EQ(s.rig.messages.Standard(), std::vector<StandardBox>{StandardBox::PortError});
+  EXPECT_FALSE(std::filesystem::exists(s.comPort));
+  // Every silent attempt waited out its two seconds on the virtual clock.
+  EXPECT_GE(s.rig.clock.Elapsed(), 18 * 2.0);
+}
+
+TEST(PortSearch, ChosenPortIsSearchedAgainAndRemembered) {
+  Search s(Adapter(230400));
+  TempDir::Write(s.comPort, "2\r\n");
+  s.rig.device.FailOpen = true;  // COM2 is held
+  s.windows.choices = {5};
+  s.windows.onChoose = [&] { s.rig.device.FailOpen = false; };
+  EXPECT_EQ(s.Run(), SearchOutcome::Normal);
+  EXPECT_EQ(s.windows.offered, std::vector<int>{2});
+  EXPECT_EQ(s.rig.device.OpenedPath(), SerialPort::DevicePath(5));
+  EXPECT_EQ(TempDir::Read(s.comPort), "5\r\n");
+  EXPECT_EQ(s.rig.messages.Standard(), std::vector<StandardBox>{StandardBox::PortError});
+  EXPECT_EQ(s.rig.session.AdapterMode, kNormal);
+}
+
+TEST(PortSearch, ClosingComSelByItsCloseBoxSearchesTheSamePortAgain) {
+  Search s(Adapter(230400));
+  s.rig.device.FailPrepare = true;
+  s.windows.choices = {1, 0};
+  EXPECT_EQ(s.Run(), SearchOutcome::Cancelled);
+  EXPECT_EQ(s.windows.offered, (std::vector<int>{1, 1}));
+  EXPECT_EQ(s.rig.device.OpenCount(), 2);
+  EXPECT_EQ(s.rig.messages.Standard(),
+            (std::vector<StandardBox>{StandardBox::PortError, StandardBox::PortError}));
+}
+
+TEST(PortSearch, FailedReadOutShowsThePortBoxAndOffersAnotherPort) {
+  sim::SimConfig config = Adapter(230400);
+  config.faults.push_back({"AT$A8?", sim::Fault::Action::Error});
+  Search s(config);
+  s.windows.choices = {0};
+  EXPECT_EQ(s.Run(), SearchOutcome::Cancelled);
+  EXPECT_EQ(s.rig.messages.Standard(), std::vector<StandardBox>{StandardBox::PortError});
+  EXPECT_FALSE(s.rig.device.IsOpen());
+  EXPECT_EQ(TempDir::Read(s.comPort), "1\r\n");
+}
+
+}  // namespace
+}  // namespace k58
