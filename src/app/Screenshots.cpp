@@ -26,13 +26,14 @@ class Renderer {
       : dir_(dir), written_(written), failed_(failed) {}
 
   // Shows the window if asked, lets it lay itself out and paint, and saves it.
-  void Save(const QString& name, QWidget* window, bool show = true) {
+  // A resizable window keeps its size instead of shrinking to its hint.
+  void Save(const QString& name, QWidget* window, bool show = true, bool fit = true) {
     if (!window) {
       failed_ << name;
       return;
     }
     if (show) window->show();
-    window->adjustSize();
+    if (fit) window->adjustSize();
     QApplication::processEvents();
     const QString path = QDir(dir_).filePath(name + QStringLiteral(".png"));
     if (window->grab().save(path))
@@ -99,7 +100,7 @@ QStringList RenderScreenshots(Main& main, HelpWindow& help, const QString& dir, 
   out.Save(QStringLiteral("INITIAL"), &initial, false);
   RenderBoxes(out);
   help.ShowContext(1);
-  out.Save(QStringLiteral("HelpViewer"), help.Window(), false);
+  out.Save(QStringLiteral("HelpViewer"), help.Window(), false, false);
   help.Quit();
 
   for (const auto& [button, open] : main.Dialogs()) RenderDialog(out, main, button, open);

@@ -59,6 +59,8 @@ void HelpWindow::ShowContext(int contextNumber) {
   browser_->scrollToAnchor(QStringLiteral("context-%1").arg(contextNumber));
 }
 
+QWidget* HelpWindow::Window() const { return window_; }
+
 void HelpWindow::Quit() {
   if (window_) {
     window_->close();

@@ -6,7 +6,7 @@
 
 #include "shell/HelpViewer.h"
 
-class QTextBrowser;
+#include <QTextBrowser>
 class QWidget;
 
 namespace k58 {

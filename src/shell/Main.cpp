@@ -108,8 +108,10 @@ void Main::BuildButtons(QWidget* client) {
     connect(button, &QPushButton::clicked, this, [this, name] { ButtonClicked(name); });
     buttons_[name] = button;
   }
-  buttons_[QStringLiteral("Command6")]->setStyleSheet(
-      QStringLiteral("QPushButton { background-color: rgb(192, 255, 255); }"));
+  QPushButton* dataPort = buttons_[QStringLiteral("Command6")];
+  QPalette cyan = dataPort->palette();
+  cyan.setColor(QPalette::Button, QColor(192, 255, 255));
+  dataPort->setPalette(cyan);
 }
 
 void Main::BuildMenus() {

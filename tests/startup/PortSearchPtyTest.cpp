@@ -83,8 +83,9 @@ TEST(PortSearchOverPty, FindsTheSimulatedAdapterAt57600AfterTheFasterSpeeds) {
 
   EXPECT_EQ(search.Run(), SearchOutcome::Normal);
   ::unsetenv("K58TA_COM1");
+  // The last "ATI3" is the read-out's own query.
   EXPECT_EQ(device.identifySpeeds,
-            (std::vector<int>{230400, 230400, 230400, 115200, 115200, 115200, 57600}));
+            (std::vector<int>{230400, 230400, 230400, 115200, 115200, 115200, 57600, 57600}));
   // The adapter heard nothing of the attempts at the wrong speeds.
   const std::vector<std::string> heard = server.Transcript();
   ASSERT_FALSE(heard.empty());

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "UiRig.h"
+#include "app/Demo.h"
+#include "app/Dialogs.h"
+#include "app/Screenshots.h"
+#include "shell/ChildDialog.h"
+#include "shell/HelpWindow.h"
+#include "shell/Main.h"
+
+namespace k58 {
+namespace {
+
+TEST(CommandLine, ReadsDemoAndScreenshotOptions) {
+  const struct {
+    std::vector<std::string> args;
+    std::optional<std::string> demo;
+    std::optional<std::string> dir;
+    bool error;
+  } cases[] = {
+      {{}, std::nullopt, std::nullopt, false},
+      {{"--demo"}, "1.60", std::nullopt, false},
+      {{"--demo=0.00"}, "0.00", std::nullopt, false},
+      {{"--demo="}, "", std::nullopt, true},
+      {{"--screenshots", "out"}, std::nullopt, "out", false},
+      {{"--demo=1.40", "--screenshots=shots"}, "1.40", "shots", false},
+      {{"--screenshots"}, std::nullopt, std::nullopt, true},
+      {{"--bogus"}, std::nullopt, std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    const CommandLine options = ParseCommandLine(c.args);
+    EXPECT_EQ(!options.error.empty(), c.error);
+    if (c.error) continue;
+    EXPECT_EQ(options.demoVersion, c.demo);
+    EXPECT_EQ(options.screenshotDir, c.dir);
+  }
+}
+
+TEST(Screenshots, RenderEveryWindowToAPicture) {
+  UiRig rig;
+  QTemporaryDir helpDir, out;
+  QFile::copy(QStringLiteral(K58_SOURCE_DIR "/resources/K58TA.Hlp"), helpDir.filePath(QStringLiteral("K58TA.Hlp")));
+  HelpWindow help({helpDir.path()});
+  AppContext ctx{rig.session, rig.messages, help};
+  Main main(ctx);
+  RegisterDialogs(main);
+  main.RegisterDialog(QStringLiteral("Command1"), [](AppContext& c, QWidget* p) {
+    auto* d = new ChildDialog(c, p, QStringLiteral("CommDat"), QStringLiteral("ポート共通設定"), 2,
+                              QStringLiteral("HELP_COMMDAT"), true);
+    d->SetClientSize(557, 300);
+    return d;
+  });
+  main.show();
+  QStringList failed;
+  const QStringList written = RenderScreenshots(main, help, out.path(), failed);
+  EXPECT_TRUE(failed.isEmpty()) << failed.join(QLatin1Char(' ')).toStdString();
+  for (const char* name : {"Main", "KIDOU", "ComSel", "INITIAL", "ShowPortError", "Save_question",
+                           "VERSION", "HelpViewer", "CommDat"}) {
+    SCOPED_TRACE(name);
+    const QImage image(QDir(out.path()).filePath(QLatin1String(name) + QStringLiteral(".png")));
+    EXPECT_FALSE(image.isNull());
+  }
+  EXPECT_GE(written.size(), 9);
+  EXPECT_TRUE(rig.device.Lines().empty());  // rendering INITIAL did not reset the adapter
+  EXPECT_TRUE(main.isVisible());            // the dialog gave the main window back
+  rig.session.AdapterMode = kNotConnected;
+  main.close();
+}
+
+}  // namespace
+}  // namespace k58

@@ -1,0 +1,73 @@
+#include "shell/HelpWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+
+#include "UiRig.h"
+
+namespace k58 {
+namespace {
+
+const QString kShippedHelp = QStringLiteral(K58_SOURCE_DIR "/resources/K58TA.Hlp");
+
+void Put(const QString& folder, const QByteArray& content) {
+  QFile file(folder + QStringLiteral("/K58TA.Hlp"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(content);
+}
+
+TEST(HelpWindow, ShippedFileHasATopicForEveryContextTheWindowsUse) {
+  QFile file(kShippedHelp);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString html = QString::fromUtf8(file.readAll());
+  for (int context = 1; context <= 14; ++context) {
+    SCOPED_TRACE(context);
+    const QRegularExpression topic(QStringLiteral("<a name=\"context-%1\"></a>[^<]+</h2>\\s*<p>").arg(context));
+    EXPECT_TRUE(topic.match(html).hasMatch());
+  }
+}
+
+TEST(HelpWindow, PrefersTheCurrentDirectoryThenTheProgramsFolder) {
+  QTemporaryDir current, program;
+  HelpWindow help({current.path(), program.path()});
+  EXPECT_TRUE(help.FindFile().isEmpty());
+  Put(program.path(), "<p>program copy</p>");
+  EXPECT_EQ(help.FindFile(), program.filePath(QStringLiteral("K58TA.Hlp")));
+  Put(current.path(), "<p>current copy</p>");
+  EXPECT_EQ(help.FindFile(), current.filePath(QStringLiteral("K58TA.Hlp")));
+  help.ShowContext(1);
+  ASSERT_TRUE(help.Window());
+  EXPECT_TRUE(help.Browser()->toPlainText().contains(QStringLiteral("current copy")));
+}
+
+TEST(HelpWindow, MissingFileShowsNothing) {
+  QTemporaryDir empty;
+  HelpWindow help({empty.path()});
+  help.ShowContext(3);
+  EXPECT_FALSE(help.Window());
+}
+
+TEST(HelpWindow, OpensAtTheContextsTopicAndQuitReleasesTheWindow) {
+  QTemporaryDir folder;
+  QFile::copy(kShippedHelp, folder.filePath(QStringLiteral("K58TA.Hlp")));
+  HelpWindow help({folder.path()});
+  help.ShowContext(1);
+  ASSERT_TRUE(help.Window());
+  Settle();
+  const int top = help.Browser()->verticalScrollBar()->value();
+  help.ShowContext(14);
+  Settle();
+  EXPECT_GT(help.Browser()->verticalScrollBar()->value(), top);
+  EXPECT_TRUE(help.Window()->isVisible());
+  help.Quit();
+  Settle();
+  EXPECT_FALSE(help.Window());
+}
+
+}  // namespace
+}  // namespace k58

@@ -1,0 +1,92 @@
+#include "shell/QtMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "UiRig.h"
+#include "shell/ShellTexts.h"
+
+namespace k58 {
+namespace {
+
+QStringList Captions(const QMessageBox& box) {
+  QStringList captions;
+  for (QAbstractButton* b : box.buttons()) captions << b->text();
+  captions.sort();
+  return captions;
+}
+
+TEST(QtMessages, StandardBoxesHaveTheirTitleTextIconAndOneOkButton) {
+  const struct {
+    StandardBox box;
+    int port;
+    const char* text;
+  } cases[] = {
+      {StandardBox::InputError, 0, "入力ｴﾗｰ"},
+      {StandardBox::AtCommandError, 0, "ATｺﾏﾝﾄﾞｴﾗｰ"},
+      {StandardBox::PortError, 3, "COMﾎﾟｰﾄ 3 がｵｰﾌﾟﾝできません。"},
+      {StandardBox::UpdateIncomplete, 0,
+       "ＱＮＴミルトＫ－５８ＴＡがバージョンアップ未完状態のため、\n"
+       "バージョンアップ以外の機能を実行することができません。"},
+  };
+  for (const auto& c : cases) {
+    auto box = QtMessages::MakeStandardBox(c.box, c.port);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("ｴﾗｰﾒｯｾｰｼﾞ"));
+    EXPECT_EQ(box->text(), QString::fromUtf8(c.text));
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    EXPECT_EQ(Captions(*box), QStringList{QStringLiteral("OK")});
+  }
+}
+
+TEST(QtMessages, QuestionsHaveJapaneseButtonsWhateverTheLocale) {
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  auto save = QtMessages::MakeQuestion(kSaveTitle, kSaveText, Buttons::YesNoCancel);
+  EXPECT_EQ(save->windowTitle(), QStringLiteral("保存"));
+  EXPECT_EQ(save->icon(), QMessageBox::Warning);
+  EXPECT_EQ(Captions(*save), (QStringList{QStringLiteral("いいえ"), QStringLiteral("はい"),
+                                          QStringLiteral("キャンセル")}));
+  EXPECT_EQ(save->text().count(QLatin1Char('\n')), 2);
+  EXPECT_FALSE(save->text().contains(QLatin1Char('\r')));
+  EXPECT_TRUE(save->text().endsWith(QStringLiteral("\n  保存されません｡）")));
+
+  auto restore = QtMessages::MakeQuestion(kRestoreTitle, kRestoreText, Buttons::OkCancel);
+  EXPECT_EQ(Captions(*restore), (QStringList{QStringLiteral("OK"), QStringLiteral("キャンセル")}));
+  EXPECT_EQ(restore->text().count(QLatin1Char('\n')), 4);
+
+  auto version = QtMessages::MakeInformation(kVersionTitle, kVersionText);
+  EXPECT_EQ(version->icon(), QMessageBox::NoIcon);
+  EXPECT_EQ(version->text(), QStringLiteral("ＱＮＴミルトＫ－５８ＴＡ設定ユーティリティ\n\n"
+                                            "                 Ｖｅｒ１．６０\n"));
+  QLocale::setDefault(QLocale::system());
+}
+
+TEST(QtMessages, AskReturnsTheAnswerOfThePressedButton) {
+  const struct {
+    Buttons buttons;
+    const char* press;  // objectName of the button, or "" for Escape
+    Answer answer;
+  } cases[] = {
+      {Buttons::YesNoCancel, "Yes", Answer::Yes},     {Buttons::YesNoCancel, "No", Answer::No},
+      {Buttons::YesNoCancel, "Cancel", Answer::Cancel}, {Buttons::YesNoCancel, "", Answer::Cancel},
+      {Buttons::OkCancel, "OK", Answer::Ok},          {Buttons::OkCancel, "", Answer::Cancel},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.press);
+    QtMessages messages;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(box);
+      if (*c.press)
+        box->findChild<QPushButton*>(QLatin1String(c.press))->click();
+      else
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(messages.Ask("t", "q", c.buttons), c.answer);
+  }
+}
+
+}  // namespace
+}  // namespace k58

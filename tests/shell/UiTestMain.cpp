@@ -1,0 +1,14 @@
+// Runs the window tests inside one QApplication, without a display.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "shell/Fonts.h"
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  k58::InstallFontSubstitutions();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
