@@ -83,7 +83,8 @@ void RenderDialog(Renderer& out, Main& main, const QString& fallback, const Dial
 
 }  // namespace
 
-QStringList RenderScreenshots(Main& main, HelpWindow& help, const QString& dir, QStringList& failed) {
+QStringList RenderScreenshots(Main& main, HelpWindow& help, const QString& dir,
+                              QStringList& failed) {
   QStringList written;
   QDir().mkpath(dir);
   Renderer out(dir, written, failed);
@@ -104,7 +105,8 @@ QStringList RenderScreenshots(Main& main, HelpWindow& help, const QString& dir, 
   help.Quit();
 
   for (const auto& [button, open] : main.Dialogs()) RenderDialog(out, main, button, open);
-  for (const NestedDialog& nested : NestedDialogs()) RenderDialog(out, main, nested.name, nested.open);
+  for (const NestedDialog& nested : NestedDialogs())
+    RenderDialog(out, main, nested.name, nested.open);
   return written;
 }
 

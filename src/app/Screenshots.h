@@ -12,6 +12,7 @@ class HelpWindow;
 // (after start-up), the start-up windows, the boxes, help and every dialog
 // registered with the main window or listed as nested. Returns the files
 // written; failed lists what could not be rendered.
-QStringList RenderScreenshots(Main& main, HelpWindow& help, const QString& dir, QStringList& failed);
+QStringList RenderScreenshots(Main& main, HelpWindow& help, const QString& dir,
+                              QStringList& failed);
 
 }  // namespace k58

@@ -45,7 +45,8 @@ int RunScreenshots(k58::Main& main, k58::HelpWindow& help, const QString& dir, q
 int main(int argc, char** argv) {
   QElapsedTimer sinceStart;
   sinceStart.start();
-  const k58::CommandLine options = k58::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const k58::CommandLine options =
+      k58::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!options.error.empty()) {
     std::fprintf(stderr, "k58ta-setup: %s\n%s", options.error.c_str(), kUsage);
     return 2;
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
   main.show();
   main.activateWindow();
   if (options.screenshotDir)
-    return RunScreenshots(main, help, QString::fromStdString(*options.screenshotDir), sinceStart.elapsed());
+    return RunScreenshots(main, help, QString::fromStdString(*options.screenshotDir),
+                          sinceStart.elapsed());
   return QApplication::exec();
 }

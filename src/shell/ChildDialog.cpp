@@ -31,7 +31,8 @@ ChildDialog::ChildDialog(AppContext& ctx, QWidget* parentWindow, const QString& 
   // The dialog's only menu is a menu-bar item that opens help directly.
   QAction* help = menuBar_->addAction(QStringLiteral("ヘルプ(&H)"));
   help->setObjectName(helpItemName);
-  connect(help, &QAction::triggered, this, [this, helpContext] { ctx_.help.ShowContext(helpContext); });
+  connect(help, &QAction::triggered, this,
+          [this, helpContext] { ctx_.help.ShowContext(helpContext); });
   menuBar_->setObjectName(helpItemName + QStringLiteral("_bar"));
   menuBar_->setAccessibleName(QStringLiteral("ヘルプ"));
 

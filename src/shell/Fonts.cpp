@@ -6,7 +6,8 @@ namespace k58 {
 
 void InstallFontSubstitutions() {
   const QStringList proportional = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"),
-                                    QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans CJK JP")};
+                                    QStringLiteral("IPAGothic"),
+                                    QStringLiteral("Noto Sans CJK JP")};
   const QStringList fixed = {QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"),
                              QStringLiteral("Noto Sans Mono CJK JP")};
   QFont::insertSubstitutions(QString::fromUtf8(kPGothic), proportional);

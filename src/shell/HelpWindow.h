@@ -3,10 +3,9 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTextBrowser>
 
 #include "shell/HelpViewer.h"
-
-#include <QTextBrowser>
 class QWidget;
 
 namespace k58 {

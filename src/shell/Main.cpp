@@ -80,8 +80,8 @@ void Main::BuildLabels(QWidget* client) {
   line->setGeometry(0, 0, kClientWidth, 2);
 
   const QFont titleFont = UiFont(kPGothic, 20.25, true);
-  const std::pair<const char*, const char*> titles[] = {
-      {"Label1", "ＱＮＴミルトＫ－５８ＴＡ"}, {"Label2", "設定ユーティリティ"}};
+  const std::pair<const char*, const char*> titles[] = {{"Label1", "ＱＮＴミルトＫ－５８ＴＡ"},
+                                                        {"Label2", "設定ユーティリティ"}};
   int top = 8;
   for (const auto& [name, text] : titles) {
     auto* label = new QLabel(QString::fromUtf8(text), client);
@@ -103,8 +103,8 @@ void Main::BuildButtons(QWidget* client) {
     button->setAccessibleName(button->text());
     button->setFont(buttonFont);
     button->setAutoDefault(false);
-    button->setGeometry(kColumnLeft[spec.column], kFirstRowTop + spec.row * kRowStep,
-                        kButtonWidth, kButtonHeight);
+    button->setGeometry(kColumnLeft[spec.column], kFirstRowTop + spec.row * kRowStep, kButtonWidth,
+                        kButtonHeight);
     connect(button, &QPushButton::clicked, this, [this, name] { ButtonClicked(name); });
     buttons_[name] = button;
   }
@@ -125,13 +125,15 @@ void Main::BuildMenus() {
   help->setObjectName(QStringLiteral("HELP"));
   QAction* separator = helpMenu->addSeparator();
   separator->setObjectName(QStringLiteral("HF"));
-  QAction* version = helpMenu->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"), this, &Main::ShowVersion);
+  QAction* version =
+      helpMenu->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&A)"), this, &Main::ShowVersion);
   version->setObjectName(QStringLiteral("VERSION"));
 
   QMenu* initMenu = bar->addMenu(QStringLiteral("初期化(&I)"));
   initMenu->setObjectName(QStringLiteral("INIT"));
   initMenu->menuAction()->setObjectName(QStringLiteral("INIT"));
-  QAction* initF = initMenu->addAction(QStringLiteral("初期値に戻す(&F)"), this, &Main::RestoreDefaults);
+  QAction* initF =
+      initMenu->addAction(QStringLiteral("初期値に戻す(&F)"), this, &Main::RestoreDefaults);
   initF->setObjectName(QStringLiteral("INIT_F"));
 }
 

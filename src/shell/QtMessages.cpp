@@ -46,13 +46,15 @@ QString QtMessages::DisplayText(const std::string& text) {
 
 std::unique_ptr<QMessageBox> QtMessages::MakeStandardBox(StandardBox which, int portNumber,
                                                          QWidget* parent) {
-  auto box = MakeBox(kStandardBoxTitle, StandardBoxText(which, portNumber), QMessageBox::Warning, parent);
+  auto box =
+      MakeBox(kStandardBoxTitle, StandardBoxText(which, portNumber), QMessageBox::Warning, parent);
   AddButton(*box, "OK", QMessageBox::AcceptRole, Answer::Ok, "OK");
   return box;
 }
 
-std::unique_ptr<QMessageBox> QtMessages::MakeQuestion(const std::string& title, const std::string& text,
-                                                      Buttons buttons, QWidget* parent) {
+std::unique_ptr<QMessageBox> QtMessages::MakeQuestion(const std::string& title,
+                                                      const std::string& text, Buttons buttons,
+                                                      QWidget* parent) {
   auto box = MakeBox(title, text, QMessageBox::Warning, parent);
   if (buttons == Buttons::YesNoCancel) {
     AddButton(*box, "はい", QMessageBox::YesRole, Answer::Yes, "Yes");

@@ -21,8 +21,9 @@ class QtMessages final : public Messages {
   // The boxes themselves, built but not shown (for rendering and tests).
   static std::unique_ptr<QMessageBox> MakeStandardBox(StandardBox box, int portNumber,
                                                       QWidget* parent = nullptr);
-  static std::unique_ptr<QMessageBox> MakeQuestion(const std::string& title, const std::string& text,
-                                                   Buttons buttons, QWidget* parent = nullptr);
+  static std::unique_ptr<QMessageBox> MakeQuestion(const std::string& title,
+                                                   const std::string& text, Buttons buttons,
+                                                   QWidget* parent = nullptr);
   static std::unique_ptr<QMessageBox> MakeInformation(const std::string& title,
                                                       const std::string& text,
                                                       QWidget* parent = nullptr);

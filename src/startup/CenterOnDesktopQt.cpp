@@ -13,8 +13,9 @@ void CenterOnDesktop(QWidget& window) {
   if (!screen) return;
   const QRect desk = screen->geometry();
   const QRect frame = window.frameGeometry();
-  const ScreenPoint at = CenterOnDesktop(ScreenRect{desk.left(), desk.top(), desk.width(), desk.height()},
-                                         frame.width(), frame.height());
+  const ScreenPoint at =
+      CenterOnDesktop(ScreenRect{desk.left(), desk.top(), desk.width(), desk.height()},
+                      frame.width(), frame.height());
   window.move(at.x, at.y);
 }
 

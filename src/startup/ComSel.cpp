@@ -25,7 +25,8 @@ ComSel::ComSel(int currentPort, QWidget* owner)
   auto* label1 = new QLabel(QStringLiteral("通信ﾎﾟｰﾄを変更し、「ＯＫ」を選択してください。"), this);
   label1->setObjectName(QStringLiteral("Label1"));
   label1->setGeometry(16, 12, 370, 20);
-  auto* label2 = new QLabel(QStringLiteral("プログラムを終了する場合は「ｷｬﾝｾﾙ」を選択してください。"), this);
+  auto* label2 =
+      new QLabel(QStringLiteral("プログラムを終了する場合は「ｷｬﾝｾﾙ」を選択してください。"), this);
   label2->setObjectName(QStringLiteral("Label2"));
   label2->setGeometry(16, 34, 370, 20);
   for (QLabel* l : {label1, label2}) l->setAccessibleName(l->text());

@@ -12,7 +12,8 @@ constexpr std::string_view kVersionTag = "ROM Version V";
 constexpr int kSilenceSeconds = 2;
 
 bool EndsWith(const std::string& text, std::string_view tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // The whole answer up to two seconds of silence. A device that never stops

@@ -8,7 +8,10 @@ namespace k58 {
 
 PortSearch::PortSearch(Session& session, Messages& messages, StartupWindows& windows,
                        std::string comPortFile)
-    : session_(session), messages_(messages), windows_(windows), comPortFile_(std::move(comPortFile)) {}
+    : session_(session),
+      messages_(messages),
+      windows_(windows),
+      comPortFile_(std::move(comPortFile)) {}
 
 SearchOutcome PortSearch::Run() {
   session_.AdapterMode = kNormal;

@@ -8,6 +8,7 @@
 #include "app/Demo.h"
 #include "app/Dialogs.h"
 #include "app/Screenshots.h"
+#include "image/ReadSettingsImage.h"
 #include "shell/ChildDialog.h"
 #include "shell/HelpWindow.h"
 #include "shell/Main.h"
@@ -40,28 +41,36 @@ TEST(CommandLine, ReadsDemoAndScreenshotOptions) {
   }
 }
 
+// Renders into the build folder, for looking at.
 TEST(Screenshots, RenderEveryWindowToAPicture) {
   UiRig rig;
-  QTemporaryDir helpDir, out;
-  QFile::copy(QStringLiteral(K58_SOURCE_DIR "/resources/K58TA.Hlp"), helpDir.filePath(QStringLiteral("K58TA.Hlp")));
+  ASSERT_TRUE(ReadSettingsImage(rig.session.link, rig.session.image));
+  rig.device.ClearRecord();
+  QTemporaryDir helpDir;
+  const QString outDir = QStringLiteral(K58_SCREENSHOT_DIR);
+  QDir(outDir).removeRecursively();
+  QFile::copy(QStringLiteral(K58_SOURCE_DIR "/resources/K58TA.Hlp"),
+              helpDir.filePath(QStringLiteral("K58TA.Hlp")));
   HelpWindow help({helpDir.path()});
   AppContext ctx{rig.session, rig.messages, help};
   Main main(ctx);
   RegisterDialogs(main);
-  main.RegisterDialog(QStringLiteral("Command1"), [](AppContext& c, QWidget* p) {
-    auto* d = new ChildDialog(c, p, QStringLiteral("CommDat"), QStringLiteral("ポート共通設定"), 2,
-                              QStringLiteral("HELP_COMMDAT"), true);
-    d->SetClientSize(557, 300);
-    return d;
-  });
+  // A stand-in while the real dialog of this button does not exist.
+  if (!main.HasDialog(QStringLiteral("Command1")))
+    main.RegisterDialog(QStringLiteral("Command1"), [](AppContext& c, QWidget* p) {
+      auto* d = new ChildDialog(c, p, QStringLiteral("CommDat"), QStringLiteral("ポート共通設定"),
+                                2, QStringLiteral("HELP_COMMDAT"), true);
+      d->SetClientSize(557, 300);
+      return d;
+    });
   main.show();
   QStringList failed;
-  const QStringList written = RenderScreenshots(main, help, out.path(), failed);
+  const QStringList written = RenderScreenshots(main, help, outDir, failed);
   EXPECT_TRUE(failed.isEmpty()) << failed.join(QLatin1Char(' ')).toStdString();
   for (const char* name : {"Main", "KIDOU", "ComSel", "INITIAL", "ShowPortError", "Save_question",
                            "VERSION", "HelpViewer", "CommDat"}) {
     SCOPED_TRACE(name);
-    const QImage image(QDir(out.path()).filePath(QLatin1String(name) + QStringLiteral(".png")));
+    const QImage image(QDir(outDir).filePath(QLatin1String(name) + QStringLiteral(".png")));
     EXPECT_FALSE(image.isNull());
   }
   EXPECT_GE(written.size(), 9);

@@ -1,5 +1,3 @@
-#include "shell/ChildDialog.h"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -8,14 +6,16 @@
 #include <QPointer>
 
 #include "UiRig.h"
+#include "shell/ChildDialog.h"
 #include "shell/Main.h"
 
 namespace k58 {
 namespace {
 
 ChildDialog* MakeDialog(AppContext& ctx, QWidget* parent, bool guard = true) {
-  auto* d = new ChildDialog(ctx, parent, QStringLiteral("Ana_A"), QStringLiteral("ＴＥＬ１ポート設定"), 3,
-                            QStringLiteral("HELP_ANA_A"), guard);
+  auto* d =
+      new ChildDialog(ctx, parent, QStringLiteral("Ana_A"), QStringLiteral("ＴＥＬ１ポート設定"), 3,
+                      QStringLiteral("HELP_ANA_A"), guard);
   d->SetClientSize(557, 300);
   return d;
 }
@@ -23,7 +23,8 @@ ChildDialog* MakeDialog(AppContext& ctx, QWidget* parent, bool guard = true) {
 TEST(ChildDialog, OpensAtTheParentHidesItAndGivesThePositionBackOnClose) {
   UiRig rig;
   Main main(rig.ctx);
-  main.RegisterDialog(QStringLiteral("Command2"), [](AppContext& c, QWidget* p) { return MakeDialog(c, p); });
+  main.RegisterDialog(QStringLiteral("Command2"),
+                      [](AppContext& c, QWidget* p) { return MakeDialog(c, p); });
   main.move(120, 80);
   main.show();
   Settle();

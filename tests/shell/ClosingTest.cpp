@@ -1,8 +1,7 @@
-#include "shell/Closing.h"
-
 #include <gtest/gtest.h>
 
 #include "../startup/SimRig.h"
+#include "shell/Closing.h"
 #include "shell/ShellTexts.h"
 
 namespace k58 {
@@ -102,7 +101,8 @@ TEST(RestoreDefaults, QuestionDecidesAndUpdateOnlyModeRefuses) {
   Connected updateOnly;
   updateOnly.session.AdapterMode = kUpdateIncomplete;
   EXPECT_FALSE(ConfirmRestoreDefaults(updateOnly.session, updateOnly.messages));
-  EXPECT_EQ(updateOnly.messages.Standard(), std::vector<StandardBox>{StandardBox::UpdateIncomplete});
+  EXPECT_EQ(updateOnly.messages.Standard(),
+            std::vector<StandardBox>{StandardBox::UpdateIncomplete});
 }
 
 TEST(RestoreDefaults, DigitCodeAdapterIsResetIdentifiedInWordCodesAndReadAgain) {
@@ -131,7 +131,10 @@ TEST(RestoreDefaults, EachFailingStepShowsItsBoxAndStops) {
     std::size_t linesSent;
   } cases[] = {
       {"reset refused", {"AT&F", sim::Fault::Action::Error}, StandardBox::AtCommandError, 1},
-      {"identification silent", {"ATI3", sim::Fault::Action::Silence}, StandardBox::AtCommandError, 2},
+      {"identification silent",
+       {"ATI3", sim::Fault::Action::Silence},
+       StandardBox::AtCommandError,
+       2},
       {"read-out fails", {"AT$A8?", sim::Fault::Action::Error}, StandardBox::DataInitError, 0},
   };
   for (const auto& c : cases) {

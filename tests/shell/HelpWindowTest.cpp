@@ -1,5 +1,3 @@
-#include "shell/HelpWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -9,6 +7,7 @@
 #include <QTextBrowser>
 
 #include "UiRig.h"
+#include "shell/HelpWindow.h"
 
 namespace k58 {
 namespace {
@@ -27,7 +26,8 @@ TEST(HelpWindow, ShippedFileHasATopicForEveryContextTheWindowsUse) {
   const QString html = QString::fromUtf8(file.readAll());
   for (int context = 1; context <= 14; ++context) {
     SCOPED_TRACE(context);
-    const QRegularExpression topic(QStringLiteral("<a name=\"context-%1\"></a>[^<]+</h2>\\s*<p>").arg(context));
+    const QRegularExpression topic(
+        QStringLiteral("<a name=\"context-%1\"></a>[^<]+</h2>\\s*<p>").arg(context));
     EXPECT_TRUE(topic.match(html).hasMatch());
   }
 }

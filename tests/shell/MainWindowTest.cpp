@@ -1,5 +1,3 @@
-#include "shell/Main.h"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,17 +8,23 @@
 
 #include "UiRig.h"
 #include "shell/ChildDialog.h"
+#include "shell/Main.h"
 #include "shell/ShellTexts.h"
 
 namespace k58 {
 namespace {
 
 const std::vector<std::pair<const char*, const char*>> kButtons = {
-    {"Command1", "ポート共通設定"},       {"Command2", "ＴＥＬ１ポート設定"},
-    {"Command3", "短縮ﾀﾞｲﾔﾙ(TEL1･2共通)"}, {"Command4", "ＴＥＬ２ポート設定"},
-    {"Command5", "自己ｱﾄﾞﾚｽ(TEL1･2共通)"}, {"Command6", "データポート設定"},
-    {"Command7", "各種データ表示"},        {"Command8", "バージョンアップ"},
-    {"Command9", "ＴＥＬ１・２ポート共通設定"}, {"Command10", "終了"},
+    {"Command1", "ポート共通設定"},
+    {"Command2", "ＴＥＬ１ポート設定"},
+    {"Command3", "短縮ﾀﾞｲﾔﾙ(TEL1･2共通)"},
+    {"Command4", "ＴＥＬ２ポート設定"},
+    {"Command5", "自己ｱﾄﾞﾚｽ(TEL1･2共通)"},
+    {"Command6", "データポート設定"},
+    {"Command7", "各種データ表示"},
+    {"Command8", "バージョンアップ"},
+    {"Command9", "ＴＥＬ１・２ポート共通設定"},
+    {"Command10", "終了"},
 };
 
 QPushButton* Button(Main& main, const char* name) {
@@ -29,8 +33,8 @@ QPushButton* Button(Main& main, const char* name) {
 
 DialogOpener Opener(const char* form) {
   return [form](AppContext& ctx, QWidget* parent) {
-    return new ChildDialog(ctx, parent, QLatin1String(form), QLatin1String(form), 1, QStringLiteral("HELP_X"),
-                           true);
+    return new ChildDialog(ctx, parent, QLatin1String(form), QLatin1String(form), 1,
+                           QStringLiteral("HELP_X"), true);
   };
 }
 
@@ -132,8 +136,8 @@ TEST(MainWindow, MenusHelpAndVersionBox) {
   ASSERT_EQ(rig.messages.shown.size(), 1u);
   EXPECT_EQ(rig.messages.shown[0].kind, RecordingMessages::Box::Kind::Information);
   EXPECT_EQ(rig.messages.shown[0].title, "ﾊﾞｰｼﾞｮﾝ情報");
-  EXPECT_EQ(rig.messages.shown[0].text,
-            "ＱＮＴミルトＫ－５８ＴＡ設定ユーティリティ\r\r" + std::string(17, ' ') + "Ｖｅｒ１．６０\r");
+  EXPECT_EQ(rig.messages.shown[0].text, "ＱＮＴミルトＫ－５８ＴＡ設定ユーティリティ\r\r" +
+                                            std::string(17, ' ') + "Ｖｅｒ１．６０\r");
 }
 
 TEST(MainWindow, ExitButtonAsksToSaveAndFollowsTheAnswer) {

@@ -1,5 +1,3 @@
-#include "shell/QtMessages.h"
-
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
@@ -7,6 +5,7 @@
 #include <QTimer>
 
 #include "UiRig.h"
+#include "shell/QtMessages.h"
 #include "shell/ShellTexts.h"
 
 namespace k58 {
@@ -69,9 +68,12 @@ TEST(QtMessages, AskReturnsTheAnswerOfThePressedButton) {
     const char* press;  // objectName of the button, or "" for Escape
     Answer answer;
   } cases[] = {
-      {Buttons::YesNoCancel, "Yes", Answer::Yes},     {Buttons::YesNoCancel, "No", Answer::No},
-      {Buttons::YesNoCancel, "Cancel", Answer::Cancel}, {Buttons::YesNoCancel, "", Answer::Cancel},
-      {Buttons::OkCancel, "OK", Answer::Ok},          {Buttons::OkCancel, "", Answer::Cancel},
+      {Buttons::YesNoCancel, "Yes", Answer::Yes},
+      {Buttons::YesNoCancel, "No", Answer::No},
+      {Buttons::YesNoCancel, "Cancel", Answer::Cancel},
+      {Buttons::YesNoCancel, "", Answer::Cancel},
+      {Buttons::OkCancel, "OK", Answer::Ok},
+      {Buttons::OkCancel, "", Answer::Cancel},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.press);

@@ -66,10 +66,12 @@ TEST(LoadMain, UpdateOnlyAdapterLeavesOnlyUpdateAndExitWithOneBox) {
   TempDir dir;
   Main main(rig.ctx);
   main.RegisterDialog(QStringLiteral("Command1"), [](AppContext& c, QWidget* p) {
-    return new ChildDialog(c, p, QStringLiteral("CommDat"), QString(), 2, QStringLiteral("HELP_COMMDAT"), true);
+    return new ChildDialog(c, p, QStringLiteral("CommDat"), QString(), 2,
+                           QStringLiteral("HELP_COMMDAT"), true);
   });
   main.RegisterDialog(QStringLiteral("Command8"), [](AppContext& c, QWidget* p) {
-    return new ChildDialog(c, p, QStringLiteral("DLOAD"), QString(), 10, QStringLiteral("HELP_DLOAD"), false);
+    return new ChildDialog(c, p, QStringLiteral("DLOAD"), QString(), 10,
+                           QStringLiteral("HELP_DLOAD"), false);
   });
   EXPECT_TRUE(LoadMain(main, dir.File("COMPORT.DAT")));
   EXPECT_EQ(rig.messages.Standard(), std::vector<StandardBox>{StandardBox::UpdateIncomplete});

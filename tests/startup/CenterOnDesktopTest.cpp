@@ -1,6 +1,6 @@
-#include "startup/CenterOnDesktop.h"
-
 #include <gtest/gtest.h>
+
+#include "startup/CenterOnDesktop.h"
 
 namespace k58 {
 namespace {

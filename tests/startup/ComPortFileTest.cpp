@@ -1,5 +1,3 @@
-#include "startup/ComPortFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +5,7 @@
 #include <filesystem>
 
 #include "TempDir.h"
+#include "startup/ComPortFile.h"
 
 namespace k58 {
 namespace {
@@ -16,7 +15,7 @@ TEST(ComPortFile, ReadsTheFirstCharacterAndFallsBackToCom1) {
     const char* content;
     int port;
   } cases[] = {
-      {"7\r\n", 7}, {"1\r\n", 1}, {"9", 9}, {"35\r\n", 3}, {"", 1},
+      {"7\r\n", 7}, {"1\r\n", 1}, {"9", 9},      {"35\r\n", 3}, {"", 1},
       {"0\r\n", 1}, {"x\r\n", 1}, {" 4\r\n", 1}, {"-3\r\n", 1},
   };
   TempDir dir;
@@ -37,7 +36,8 @@ TEST(ComPortFile, WritesTheNumberWithCrLfAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(WriteComPortFile(file, 5));
   EXPECT_EQ(TempDir::Read(file), "5\r\n");
   int entries = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++entries;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    ++entries;
   EXPECT_EQ(entries, 1);
 }
 

@@ -1,9 +1,8 @@
-#include "startup/IdentifyAdapter.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "startup/IdentifyAdapter.h"
 #include "support/HookEventPump.h"
 #include "support/ScriptedDevice.h"
 #include "support/VirtualClock.h"
@@ -47,11 +46,14 @@ TEST(IdentifyAdapter, JudgesEachFramingOfTheAnswer) {
       {"echo off, digit codes", kInfo + "0\r", true, true, kNormal, false, false},
       {"version but ERROR", kInfo + "\r\nERROR\r\n", false, false, kNormal, false, true},
       {"version but digit error", kEcho + kInfo + "4\r", false, false, kNormal, true, true},
-      {"no CR LF before ATI3 =", kEcho + "ATI3 = ROM Version V1.40\r\n0\r", false, false, kUnchanged, true, true},
-      {"unfinished update, word codes", kUnfinished + "\r\nOK\r\n", false, true, kUpdateIncomplete, false, true},
+      {"no CR LF before ATI3 =", kEcho + "ATI3 = ROM Version V1.40\r\n0\r", false, false,
+       kUnchanged, true, true},
+      {"unfinished update, word codes", kUnfinished + "\r\nOK\r\n", false, true, kUpdateIncomplete,
+       false, true},
       {"unfinished update whatever the code", kEcho + kUnfinished + "\r\nERROR\r\n", false, true,
        kUpdateIncomplete, true, true},
-      {"unfinished update without final code", kUnfinished, false, true, kUpdateIncomplete, false, true},
+      {"unfinished update without final code", kUnfinished, false, true, kUpdateIncomplete, false,
+       true},
       {"answer not ended by CR or LF", kInfo + "\r\nOK", false, false, kNormal, false, true},
       {"garbage", "\r\nNO CARRIER\r\n", false, false, kUnchanged, false, true},
       {"short answer keeps the echo flag", "OK\r", true, false, kUnchanged, true, true},
@@ -105,7 +107,8 @@ TEST(IdentifyAdapter, GivesUpOnADeviceThatNeverStopsSending) {
   Rig rig;
   const std::string chunk(64 * 1024, 'x');
   rig.device.responder = [&](const std::string&) {
-    for (std::size_t sent = 0; sent <= AtLink::kMaxAnswer; sent += chunk.size()) rig.device.Feed(chunk);
+    for (std::size_t sent = 0; sent <= AtLink::kMaxAnswer; sent += chunk.size())
+      rig.device.Feed(chunk);
     return std::string();
   };
   EXPECT_FALSE(IdentifyAdapter(rig.session));

@@ -28,7 +28,9 @@ class SpeedRecordingDevice : public SerialDevice {
     speed = bps;
     return inner.SetSpeed(bps);
   }
-  bool SetWriteTimeouts(std::uint32_t m, std::uint32_t c) override { return inner.SetWriteTimeouts(m, c); }
+  bool SetWriteTimeouts(std::uint32_t m, std::uint32_t c) override {
+    return inner.SetWriteTimeouts(m, c);
+  }
   void PurgeReceive() override { inner.PurgeReceive(); }
   bool ReceivePending() override { return inner.ReceivePending(); }
   ReadResult ReadNow(char& byte) override { return inner.ReadNow(byte); }

@@ -1,5 +1,3 @@
-#include "startup/PortSearch.h"
-
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -10,6 +8,7 @@
 
 #include "SimRig.h"
 #include "TempDir.h"
+#include "startup/PortSearch.h"
 
 namespace k58 {
 namespace {
@@ -20,7 +19,7 @@ class FakeWindows : public StartupWindows {
  public:
   std::vector<std::string> calls;
   std::deque<int> choices;
-  std::vector<int> offered;  // the port ComSel opened with, each time
+  std::vector<int> offered;        // the port ComSel opened with, each time
   std::function<void()> onChoose;  // the user changes something meanwhile
 
   void CenterMain() override { calls.push_back("center"); }
