@@ -66,8 +66,7 @@ int main() {
                               {"echo, digit codes", true, false},
                               {"no echo, word codes", false, true},
                               {"no echo, digit codes", false, false}};
-  std::printf("read-out at %d bit/s, firmware 1.60, %d runs per framing\n", kBaud,
-              kRunsPerFraming);
+  std::printf("read-out at %d bit/s, firmware 1.60, %d runs per framing\n", kBaud, kRunsPerFraming);
   std::printf("%-22s %7s %9s %9s %10s %10s %6s %12s\n", "framing", "queries", "bytes out",
               "bytes in", "wall [ms]", "bound [ms]", "ratio", "beyond pauses");
   bool allOk = true;

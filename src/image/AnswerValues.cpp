@@ -22,7 +22,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // takes what is there.
 std::optional<std::string> Slice(std::string_view text, Pos start1, Pos count) {
   if (count < 0 || start1 < 1 || start1 > static_cast<Pos>(text.size()) + 1) return std::nullopt;
-  return std::string(text.substr(static_cast<std::size_t>(start1 - 1), static_cast<std::size_t>(count)));
+  return std::string(
+      text.substr(static_cast<std::size_t>(start1 - 1), static_cast<std::size_t>(count)));
 }
 
 Pos ValueStart(std::string_view text, std::string_view key) {

@@ -11,8 +11,6 @@ inline constexpr float kFirmware14 = 1.4f;
 inline constexpr float kFirmware15 = 1.5f;
 inline constexpr float kFirmware16 = 1.6f;
 
-inline bool FirmwareReaches(float romVersion, float threshold) {
-  return !(romVersion < threshold);
-}
+inline bool FirmwareReaches(float romVersion, float threshold) { return !(romVersion < threshold); }
 
 }  // namespace k58

@@ -11,6 +11,7 @@ namespace {
 using K = EntryKind;
 
 // Grouped as the dialogs show them; Entries() hands them out sorted.
+// clang-format off
 constexpr std::array kDefinitions = {
     // TEL port settings, TEL1 then TEL2.
     EntryDefinition{"$A1", K::Digit}, EntryDefinition{"$B1", K::Digit},
@@ -90,6 +91,7 @@ constexpr std::array kDefinitions = {
     EntryDefinition{"#ZB6", K::Text}, EntryDefinition{"#ZB7", K::Text},
     EntryDefinition{"#ZA", K::Text}, EntryDefinition{"#ZB", K::Text},
 };
+// clang-format on
 
 const std::array<EntryDefinition, kDefinitions.size()>& SortedDefinitions() {
   static const auto sorted = [] {
@@ -135,8 +137,9 @@ SettingsImage& SettingsImage::operator=(SettingsImage&&) noexcept = default;
 
 std::size_t SettingsImage::IndexOf(std::string_view reg) const {
   const auto& defs = SortedDefinitions();
-  auto it = std::lower_bound(defs.begin(), defs.end(), reg,
-                             [](const EntryDefinition& d, std::string_view r) { return d.reg < r; });
+  auto it =
+      std::lower_bound(defs.begin(), defs.end(), reg,
+                       [](const EntryDefinition& d, std::string_view r) { return d.reg < r; });
   if (it == defs.end() || it->reg != reg) {
     throw std::logic_error("settings image: no register " + std::string(reg));
   }

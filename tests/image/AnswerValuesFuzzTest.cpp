@@ -20,13 +20,21 @@ using namespace answer;
 
 constexpr unsigned kSeed = 0x58A5u;
 
-const char* const kKeys[] = {"AT$D2 = ", "AT$A29 =", "ATI3 = ", "AT$N9 = ", "AT&Z13 = ",
-                             "AT#ZN = ",  "AT\\T1/1* = ", "=", "A", ""};
-const char* const kPieces[] = {"\r\n", "AT$D2 = ", "at$d2 = ", "AT$A29 =", "ATI3 = ",
-                               "AT$N9 = ", "AT&Z13 = ", "AT#ZN = ", "/", " ", "V", "v",
-                               "1",    "10",       "-",        "+",        ".",
-                               "e",    "E",        "32767",    "99999",    "\r",
-                               "\n",   "OK",       "0",        "ROM Version V1.40"};
+const char* const kKeys[] = {"AT$D2 = ", "AT$A29 =",     "ATI3 = ", "AT$N9 = ", "AT&Z13 = ",
+                             "AT#ZN = ", "AT\\T1/1* = ", "=",       "A",        ""};
+const char* const kPieces[] = {"\r\n",      "AT$D2 = ",
+                               "at$d2 = ",  "AT$A29 =",
+                               "ATI3 = ",   "AT$N9 = ",
+                               "AT&Z13 = ", "AT#ZN = ",
+                               "/",         " ",
+                               "V",         "v",
+                               "1",         "10",
+                               "-",         "+",
+                               ".",         "e",
+                               "E",         "32767",
+                               "99999",     "\r",
+                               "\n",        "OK",
+                               "0",         "ROM Version V1.40"};
 
 std::string RandomText(std::mt19937& rng) {
   std::uniform_int_distribution<int> pieces(0, 12);

@@ -1,5 +1,3 @@
-#include "image/AnswerValues.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <string>
 
 #include "FakeAdapter.h"
+#include "image/AnswerValues.h"
 #include "link/AtLink.h"
 #include "support/HookEventPump.h"
 #include "support/ScriptedDevice.h"
@@ -82,12 +81,11 @@ const RawCase kRawCases[] = {
     {"number, 16-bit top", "AT$D8?", L("AT$D8 = 32767"), Kind::Number, "AT$D8 = ", "32767"},
     {"number, 16-bit bottom", "AT$D8?", L("AT$D8 = -32768"), Kind::Number, "AT$D8 = ", "-32768"},
     {"number above 16 bits", "AT$D8?", L("AT$D8 = 32768"), Kind::Number, "AT$D8 = ", std::nullopt},
-    {"number below 16 bits", "AT$D8?", L("AT$D8 = -32769"), Kind::Number, "AT$D8 = ",
-     std::nullopt},
-    {"number rounding out of 16 bits", "AT$D8?", L("AT$D8 = 32767.5"), Kind::Number, "AT$D8 = ",
-     std::nullopt},
-    {"number, exponent out of 16 bits", "AT$D8?", L("AT$D8 = 1e5"), Kind::Number, "AT$D8 = ",
-     std::nullopt},
+    {"number below 16 bits", "AT$D8?", L("AT$D8 = -32769"), Kind::Number, "AT$D8 = ", std::nullopt},
+    {"number rounding out of 16 bits", "AT$D8?", L("AT$D8 = 32767.5"), Kind::Number,
+     "AT$D8 = ", std::nullopt},
+    {"number, exponent out of 16 bits", "AT$D8?", L("AT$D8 = 1e5"), Kind::Number,
+     "AT$D8 = ", std::nullopt},
     {"number, lower-case answer", "AT&H1?", L("at&h1 = 1"), Kind::Number, "AT&H1 = ", "1"},
     {"$A29 key without the blank", "AT$A29?", L("AT$A29 = 1"), Kind::Number, "AT$A29 =", "1"},
     {"$B30 key without the blank", "AT$B30?", L("AT$B30 = 0"), Kind::Number, "AT$B30 =", "0"},
@@ -95,28 +93,27 @@ const RawCase kRawCases[] = {
     // An absent key counts as position 0: the value is read from where the
     // key would have ended, as the adapter's answers are not checked.
     {"key absent, answer long enough", "AT$D2?", L("AT$D3 = 7"), Kind::Number, "AT$D2 = ", "0"},
-    {"answer shorter than the key", "AT&H1?", L("AT&H1"), Kind::Number, "AT&H1 = ",
-     std::nullopt},
+    {"answer shorter than the key", "AT&H1?", L("AT&H1"), Kind::Number, "AT&H1 = ", std::nullopt},
     {"key absent, answer too short", "AT$D2?", L("NO"), Kind::Number, "AT$D2 = ", std::nullopt},
     {"digit", "AT$A8?", L("AT$A8 = 1"), Kind::Digit, "AT$A8 = ", "1"},
     {"digit takes one character", "AT$A10?", L("AT$A10 = 12"), Kind::Digit, "AT$A10 = ", "1"},
     {"digit not a number", "AT$A1?", L("AT$A1 = x"), Kind::Digit, "AT$A1 = ", "0"},
     {"strict number", "AT$N21?", L("AT$N21 = 3"), Kind::Strict, "AT$N21 = ", "3"},
     {"strict number, bit mask", "AT$B22?", L("AT$B22 = 7"), Kind::Strict, "AT$B22 = ", "7"},
-    {"strict number not a number", "AT$N21?", L("AT$N21 = x"), Kind::Strict, "AT$N21 = ",
-     std::nullopt},
-    {"strict number with trailing text", "AT$A21?", L("AT$A21 = 2a"), Kind::Strict, "AT$A21 = ",
-     std::nullopt},
+    {"strict number not a number", "AT$N21?", L("AT$N21 = x"), Kind::Strict,
+     "AT$N21 = ", std::nullopt},
+    {"strict number with trailing text", "AT$A21?", L("AT$A21 = 2a"), Kind::Strict,
+     "AT$A21 = ", std::nullopt},
     {"strict number empty", "AT$N22?", L("AT$N22 = "), Kind::Strict, "AT$N22 = ", std::nullopt},
-    {"strict number out of 16 bits", "AT$N22?", L("AT$N22 = 99999"), Kind::Strict, "AT$N22 = ",
-     std::nullopt},
+    {"strict number out of 16 bits", "AT$N22?", L("AT$N22 = 99999"), Kind::Strict,
+     "AT$N22 = ", std::nullopt},
     {"text", "AT$D11?", L("AT$D11 = 0312345678"), Kind::Text, "AT$D11 = ", "0312345678"},
     {"text kept with its blanks", "AT$Y1?", L("AT$Y1 =  12 "), Kind::Text, "AT$Y1 = ", " 12 "},
     {"text empty", "AT#ZA?", L("AT#ZA = "), Kind::Text, "AT#ZA = ", ""},
-    {"identification", "ATI3", L("ATI3 = ROM Version V1.40"), Kind::Text, "ATI3 = ",
-     "ROM Version V1.40"},
-    {"product name", "ATI4", L("ATI4 = QNT MILTO K-58TA"), Kind::Text, "ATI4 = ",
-     "QNT MILTO K-58TA"},
+    {"identification", "ATI3", L("ATI3 = ROM Version V1.40"), Kind::Text,
+     "ATI3 = ", "ROM Version V1.40"},
+    {"product name", "ATI4", L("ATI4 = QNT MILTO K-58TA"), Kind::Text,
+     "ATI4 = ", "QNT MILTO K-58TA"},
     {"address with sub-address", "AT&Z13?", L("AT&Z13 = 0312345678/12"), Kind::Address,
      "AT&Z13 = ", "0312345678|12"},
     {"address without sub-address", "AT&Z13?", L("AT&Z13 = 0312345678"), Kind::Address,
@@ -125,8 +122,8 @@ const RawCase kRawCases[] = {
      "AT#ZN = ", "0312|34/56"},
     {"sub-address only", "AT$Z1?", L("AT$Z1 = /5"), Kind::Address, "AT$Z1 = ", "|5"},
     {"address empty", "AT$Z0?", L("AT$Z0 = "), Kind::Address, "AT$Z0 = ", "|"},
-    {"slash before the key", "AT$Z0?", "\r\n/" + L("AT$Z0 = 1"), Kind::Address, "AT$Z0 = ",
-     std::nullopt},
+    {"slash before the key", "AT$Z0?", "\r\n/" + L("AT$Z0 = 1"), Kind::Address,
+     "AT$Z0 = ", std::nullopt},
     {"$N9 ten", "AT$N0", L("AT$N5 = 0") + L("AT$N6 = 1") + L("AT$N9 = 10") + L("AT$N10 = 0"),
      Kind::TwoDigits, "AT$N9 = ", "10"},
     {"$N9 five", "AT$N0", L("AT$N5 = 0") + L("AT$N6 = 1") + L("AT$N9 = 5") + L("AT$N10 = 0"),
@@ -222,11 +219,10 @@ TEST(AnswerValues, ReadsNumbersLeniently) {
     double value;
   };
   const Case cases[] = {
-      {"12", 12},        {"  12", 12},     {"\t7", 7},       {"+5", 5},        {"-3", -3},
-      {"1.5e1", 15},     {"2E-1", 0.2},    {"1e", 1},        {"1e+", 1},       {"4ex", 4},
-      {".5", 0.5},       {"5.", 5},        {"1.2.3", 1.2},   {"30sec", 30},    {"12 34", 12},
-      {"", 0},           {"abc", 0},       {"-", 0},         {"- 5", 0},       {"0x10", 0},
-      {"\r\n5", 0},      {"1e-400", 0},    {"00012", 12},    {"-0", 0},
+      {"12", 12},     {"  12", 12},  {"\t7", 7},    {"+5", 5},     {"-3", -3},    {"1.5e1", 15},
+      {"2E-1", 0.2},  {"1e", 1},     {"1e+", 1},    {"4ex", 4},    {".5", 0.5},   {"5.", 5},
+      {"1.2.3", 1.2}, {"30sec", 30}, {"12 34", 12}, {"", 0},       {"abc", 0},    {"-", 0},
+      {"- 5", 0},     {"0x10", 0},   {"\r\n5", 0},  {"1e-400", 0}, {"00012", 12}, {"-0", 0},
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(LenientNumber(c.text), c.value) << c.text;
   EXPECT_EQ(LenientNumber("1e400"), std::numeric_limits<double>::infinity());
@@ -241,11 +237,24 @@ TEST(AnswerValues, RoundsHalvesToEvenWithin16Bits) {
     std::optional<std::int16_t> out;
   };
   const Case cases[] = {
-      {0.5, 0},          {1.5, 2},          {2.5, 2},          {-0.5, 0},
-      {-1.5, -2},        {-2.5, -2},        {0.49999, 0},      {0.50001, 1},
-      {32767.0, 32767},  {32767.49, 32767}, {32767.5, {}},     {32768.0, {}},
-      {-32768.0, -32768}, {-32768.5, -32768}, {-32768.51, {}}, {-32769.0, {}},
-      {1e300, {}},       {std::numeric_limits<double>::infinity(), {}},
+      {0.5, 0},
+      {1.5, 2},
+      {2.5, 2},
+      {-0.5, 0},
+      {-1.5, -2},
+      {-2.5, -2},
+      {0.49999, 0},
+      {0.50001, 1},
+      {32767.0, 32767},
+      {32767.49, 32767},
+      {32767.5, {}},
+      {32768.0, {}},
+      {-32768.0, -32768},
+      {-32768.5, -32768},
+      {-32768.51, {}},
+      {-32769.0, {}},
+      {1e300, {}},
+      {std::numeric_limits<double>::infinity(), {}},
       {-std::numeric_limits<double>::infinity(), {}},
       {std::numeric_limits<double>::quiet_NaN(), {}},
   };
@@ -258,9 +267,9 @@ TEST(AnswerValues, StrictNumbersMustBeWholeNumbers) {
     std::optional<std::int16_t> out;
   };
   const Case cases[] = {
-      {"3", 3},  {" 3 ", 3},   {"-3", -3}, {"+3", 3},  {"2.5", 2},   {"1e2", 100},
-      {"07", 7}, {"3x", {}},   {"x3", {}}, {"", {}},   {" ", {}},    {"+", {}},
-      {".", {}}, {"1e9", {}},  {"3 4", {}}, {"3\r\n", {}}, {"1e", {}},
+      {"3", 3},  {" 3 ", 3},  {"-3", -3},  {"+3", 3},     {"2.5", 2}, {"1e2", 100},
+      {"07", 7}, {"3x", {}},  {"x3", {}},  {"", {}},      {" ", {}},  {"+", {}},
+      {".", {}}, {"1e9", {}}, {"3 4", {}}, {"3\r\n", {}}, {"1e", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(StrictInt16(c.text), c.out) << '"' << c.text << '"';
 }

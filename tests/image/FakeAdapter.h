@@ -27,9 +27,9 @@ class FakeAdapter {
   int versionHundredths;
   bool echo;
   bool verbose;
-  std::map<std::string, std::string> values;  // register -> value as answered
-  std::set<std::string> errorOn;              // query lines answered with ERROR
-  std::set<std::string> silentOn;             // query lines never answered
+  std::map<std::string, std::string> values;        // register -> value as answered
+  std::set<std::string> errorOn;                    // query lines answered with ERROR
+  std::set<std::string> silentOn;                   // query lines never answered
   std::map<std::string, std::string> infoOverride;  // query line -> raw information text
 
  private:

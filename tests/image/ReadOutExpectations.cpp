@@ -13,9 +13,11 @@ void AddPorts(std::vector<std::string>& q, std::initializer_list<const char*> nu
 }  // namespace
 
 std::vector<std::string> ExpectedQueries(int v) {
-  std::vector<std::string> q = {"ATI3", "ATI4", "AT$D2?", "AT$D3?", "AT$N0", "AT&D?", "AT&H1?", "AT&H2?"};
+  std::vector<std::string> q = {"ATI3",  "ATI4",  "AT$D2?", "AT$D3?",
+                                "AT$N0", "AT&D?", "AT&H1?", "AT&H2?"};
   for (int port = 1; port <= 2; ++port) {
-    for (int i = 0; i < 10; ++i) q.push_back("AT&Z" + std::to_string(port) + std::to_string(i) + "?");
+    for (int i = 0; i < 10; ++i)
+      q.push_back("AT&Z" + std::to_string(port) + std::to_string(i) + "?");
   }
   AddPorts(q, {"1", "5", "6", "8", "9", "10", "11", "12", "13"});
   q.insert(q.end(), {"ATC0?", "ATC1?", "ATC2?", "AT#ZN?", "AT\\T1/2*?", "AT\\T2/2*?", "AT\\T1/1*?",
@@ -24,7 +26,8 @@ std::vector<std::string> ExpectedQueries(int v) {
   q.insert(q.end(), {"AT$D5?", "AT$D6?", "AT$D7?", "AT$D8?", "AT$Z5?", "AT$Z0?", "AT$Z1?", "AT$Z2?",
                      "AT$Y0?", "AT$Y1?", "AT$Y2?", "AT$D64?", "AT$D73?", "AT$D74?", "AT$D75?"});
   for (char letter : {'A', 'B'}) {
-    for (const char* n : {"15", "16", "17", "18"}) q.push_back(std::string("AT$") + letter + n + "?");
+    for (const char* n : {"15", "16", "17", "18"})
+      q.push_back(std::string("AT$") + letter + n + "?");
     if (v >= 110) q.push_back(std::string("AT$") + letter + "19?");
   }
   q.insert(q.end(), {"AT$N20?", "AT$A20?", "AT$B20?"});
@@ -50,15 +53,12 @@ std::vector<std::string> ExpectedQueries(int v) {
 
 const std::vector<GatedRegister>& GatedRegisters() {
   static const std::vector<GatedRegister> gated = {
-      {"$A19", 110, true}, {"$B19", 110, true}, {"$D80", 110, true},
-      {"$E0", 120, false}, {"$E1", 120, false}, {"$E2", 120, false},
-      {"$N21", 120, false}, {"$A21", 120, false}, {"$B21", 120, false},
-      {"$N22", 120, false}, {"$A22", 120, false}, {"$B22", 120, false},
-      {"$A23", 130, true}, {"$B23", 130, true}, {"$A24", 130, true},
-      {"$B24", 130, true}, {"$N13", 130, true}, {"$N14", 130, true},
-      {"$E3", 140, false},
-      {"$A29", 150, true}, {"$B29", 150, true},
-      {"$A30", 160, true}, {"$B30", 160, true},
+      {"$A19", 110, true},  {"$B19", 110, true},  {"$D80", 110, true},  {"$E0", 120, false},
+      {"$E1", 120, false},  {"$E2", 120, false},  {"$N21", 120, false}, {"$A21", 120, false},
+      {"$B21", 120, false}, {"$N22", 120, false}, {"$A22", 120, false}, {"$B22", 120, false},
+      {"$A23", 130, true},  {"$B23", 130, true},  {"$A24", 130, true},  {"$B24", 130, true},
+      {"$N13", 130, true},  {"$N14", 130, true},  {"$E3", 140, false},  {"$A29", 150, true},
+      {"$B29", 150, true},  {"$A30", 160, true},  {"$B30", 160, true},
   };
   return gated;
 }

@@ -74,9 +74,10 @@ bool IsMarked(const SettingsImage& image, std::string_view reg) {
       break;
     case EntryKind::Address: {
       const auto slash = value->find('/');
-      const AddressValue expected = slash == std::string::npos
-                                        ? AddressValue{*value, ""}
-                                        : AddressValue{value->substr(0, slash), value->substr(slash + 1)};
+      const AddressValue expected =
+          slash == std::string::npos
+              ? AddressValue{*value, ""}
+              : AddressValue{value->substr(0, slash), value->substr(slash + 1)};
       same = image.Address(reg) == expected;
       break;
     }
@@ -89,8 +90,8 @@ bool IsMarked(const SettingsImage& image, std::string_view reg) {
       break;
   }
   if (same) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << reg << " does not hold the adapter's \"" << *value
-                                       << "\"";
+  return ::testing::AssertionFailure()
+         << reg << " does not hold the adapter's \"" << *value << "\"";
 }
 
 class ReadOutPtyTest : public ::testing::Test {
@@ -126,14 +127,14 @@ struct VersionCase {
 // Each version once, the four framings spread over them.
 TEST_F(ReadOutPtyTest, EachFirmwareGetsItsExactQuerySequence) {
   const VersionCase cases[] = {
-      {"1.00", 100, 1.0f, true, true},   {"1.10", 110, 1.1f, false, false},
-      {"1.30", 130, 1.3f, true, false},  {"1.40", 140, 1.4f, false, true},
-      {"1.50", 150, 1.5f, true, true},   {"1.60", 160, 1.6f, false, false},
+      {"1.00", 100, 1.0f, true, true},  {"1.10", 110, 1.1f, false, false},
+      {"1.30", 130, 1.3f, true, false}, {"1.40", 140, 1.4f, false, true},
+      {"1.50", 150, 1.5f, true, true},  {"1.60", 160, 1.6f, false, false},
       {"2.00", 200, 2.0f, true, false},
   };
   for (const VersionCase& vc : cases) {
-    SCOPED_TRACE(testing::Message() << "V" << vc.version << " echo " << vc.echo << " words "
-                                    << vc.verbose);
+    SCOPED_TRACE(testing::Message()
+                 << "V" << vc.version << " echo " << vc.echo << " words " << vc.verbose);
     sim::SimConfig config;
     config.version = vc.version;
     config.echo = vc.echo;

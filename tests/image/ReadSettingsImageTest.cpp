@@ -1,5 +1,3 @@
-#include "image/ReadSettingsImage.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 
 #include "FakeAdapter.h"
 #include "ReadOutExpectations.h"
+#include "image/ReadSettingsImage.h"
 #include "support/HookEventPump.h"
 #include "support/ScriptedDevice.h"
 #include "support/VirtualClock.h"
@@ -67,8 +66,8 @@ bool IsMarked(const SettingsImage& image, std::string_view reg) {
       break;
   }
   if (same) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << reg << " does not hold the adapter's value "
-                                       << adapter.values.at(reg);
+  return ::testing::AssertionFailure()
+         << reg << " does not hold the adapter's value " << adapter.values.at(reg);
 }
 
 class ReadSettingsImageTest : public ::testing::Test {
@@ -109,8 +108,8 @@ constexpr FramingCase kFramings[] = {{true, true}, {true, false}, {false, true},
 TEST_F(ReadSettingsImageTest, ReadsEveryEntryWithTheQueriesTheFirmwareHas) {
   for (const VersionCase& vc : kVersions) {
     for (const FramingCase& fc : kFramings) {
-      SCOPED_TRACE(testing::Message() << "V" << vc.version << " echo " << fc.echo << " words "
-                                      << fc.verbose);
+      SCOPED_TRACE(testing::Message()
+                   << "V" << vc.version << " echo " << fc.echo << " words " << fc.verbose);
       FakeAdapter adapter(vc.version, fc.echo, fc.verbose);
       device.Close();
       device.ClearRecord();
@@ -180,8 +179,7 @@ TEST_F(ReadSettingsImageTest, StopsAtTheFirstFailedQueryOrConversion) {
       {"&H1 answer shorter than its key", "AT&H1?", FailureCase::Info, "\r\nAT&H1 = "},
       {"&H1 out of 16 bits", "AT&H1?", FailureCase::Info, test::InfoLine("AT&H1 = 32768")},
       {"empty answer to &Z15", "AT&Z15?", FailureCase::Info, ""},
-      {"strict number not a number", "AT$A21?", FailureCase::Info,
-       test::InfoLine("AT$A21 = 1x")},
+      {"strict number not a number", "AT$A21?", FailureCase::Info, test::InfoLine("AT$A21 = 1x")},
       {"ERROR on the last query", "AT$B30?", FailureCase::Error, ""},
       {"ERROR on ATI4", "ATI4", FailureCase::Error, ""},
   };
@@ -262,11 +260,11 @@ TEST_F(ReadSettingsImageTest, DataPortListGivesOneOrTwoCharacterWatchTime) {
 
 TEST_F(ReadSettingsImageTest, NumberAnswersAreRoundedAndNonNumbersReadAsZero) {
   FakeAdapter adapter("1.60", true, false);
-  adapter.values["$D8"] = "2.5";     // halves go to the even neighbour
+  adapter.values["$D8"] = "2.5";  // halves go to the even neighbour
   adapter.values["$D74"] = "3.5";
-  adapter.values["$M4"] = " 30s";    // blanks skipped, reading stops at "s"
-  adapter.values["$A15"] = "none";   // nothing readable
-  adapter.values["$A30"] = "1";      // key without the blank after "="
+  adapter.values["$M4"] = " 30s";   // blanks skipped, reading stops at "s"
+  adapter.values["$A15"] = "none";  // nothing readable
+  adapter.values["$A30"] = "1";     // key without the blank after "="
   adapter.values["$B29"] = "-32768";
   Connect(adapter);
   SettingsImage image;

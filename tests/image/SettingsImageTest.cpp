@@ -1,13 +1,12 @@
-#include "image/SettingsImage.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "image/Firmware.h"
 #include "image/AnswerValues.h"
+#include "image/Firmware.h"
+#include "image/SettingsImage.h"
 
 namespace k58 {
 namespace {
@@ -27,14 +26,14 @@ TEST(SettingsImage, HoldsEveryRegisterWithItsKind) {
   };
   std::vector<Group> groups = {
       {EntryKind::Digit,
-       {"$A1", "$B1", "$A8", "$B8", "$A9", "$B9", "$A10", "$B10", "$A11", "$B11", "$A12", "$B12",
-        "$A13", "$B13", "$N5", "$A5", "$B5", "$N6", "$A6", "$B6", "$N9"}},
+       {"$A1",  "$B1",  "$A8",  "$B8", "$A9", "$B9", "$A10", "$B10", "$A11", "$B11", "$A12",
+        "$B12", "$A13", "$B13", "$N5", "$A5", "$B5", "$N6",  "$A6",  "$B6",  "$N9"}},
       {EntryKind::Number,
-       {"&H1", "&H2", "\\T1/2*", "\\T2/2*", "\\T1/1*", "\\T2/1*", "$A15", "$B15", "$A16", "$B16",
-        "$A17", "$B17", "$A18", "$B18", "$A19", "$B19", "$A23", "$B23", "$A24", "$B24", "$A29",
-        "$B29", "$A30", "$B30", "C0", "C1", "C2", "$E0", "&D", "$N10", "$D12", "$N13", "$N14",
-        "$D2", "$D3", "$D5", "$D6", "$D7", "$D8", "$Z5", "$D64", "$D65", "$D73", "$D74", "$D75",
-        "$D80"}},
+       {"&H1",  "&H2",  "\\T1/2*", "\\T2/2*", "\\T1/1*", "\\T2/1*", "$A15", "$B15", "$A16", "$B16",
+        "$A17", "$B17", "$A18",    "$B18",    "$A19",    "$B19",    "$A23", "$B23", "$A24", "$B24",
+        "$A29", "$B29", "$A30",    "$B30",    "C0",      "C1",      "C2",   "$E0",  "&D",   "$N10",
+        "$D12", "$N13", "$N14",    "$D2",     "$D3",     "$D5",     "$D6",  "$D7",  "$D8",  "$Z5",
+        "$D64", "$D65", "$D73",    "$D74",    "$D75",    "$D80"}},
       {EntryKind::StrictNumber, {"$N21", "$A21", "$B21", "$N22", "$A22", "$B22"}},
       {EntryKind::Text,
        {"$E1", "$E2", "$E3", "$N20", "$A20", "$B20", "$D11", "$Y0", "$Y1", "$Y2", "#ZA", "#ZB"}},
@@ -119,11 +118,11 @@ TEST(PortRegister, SpellsEachPortsRegister) {
     const char* expected;
   };
   const Case cases[] = {
-      {"$A8", 2, "$B8"},     {"$A8", 1, "$A8"},       {"$A5", 0, "$N5"},
-      {"$A20", 0, "$N20"},   {"$A21", 2, "$B21"},     {"&H1", 2, "&H2"},
+      {"$A8", 2, "$B8"},         {"$A8", 1, "$A8"},         {"$A5", 0, "$N5"},
+      {"$A20", 0, "$N20"},       {"$A21", 2, "$B21"},       {"&H1", 2, "&H2"},
       {"\\T1/1*", 2, "\\T2/1*"}, {"\\T1/2*", 1, "\\T1/2*"}, {"C1", 0, "C0"},
-      {"C1", 2, "C2"},       {"#ZA3", 2, "#ZB3"},     {"#ZA", 0, "#ZN"},
-      {"#ZA", 2, "#ZB"},     {"&Z13", 2, "&Z23"},     {"&Z10", 1, "&Z10"},
+      {"C1", 2, "C2"},           {"#ZA3", 2, "#ZB3"},       {"#ZA", 0, "#ZN"},
+      {"#ZA", 2, "#ZB"},         {"&Z13", 2, "&Z23"},       {"&Z10", 1, "&Z10"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PortRegister(c.tel1, c.port), c.expected) << c.tel1 << " port " << c.port;
@@ -148,13 +147,13 @@ TEST(FirmwareReaches, ComparesVersionsFromTheIdentificationInSinglePrecision) {
     bool reaches;
   };
   const Case cases[] = {
-      {"ROM Version V1.10", kFirmware11, true}, {"ROM Version V1.1", kFirmware11, true},
+      {"ROM Version V1.10", kFirmware11, true},  {"ROM Version V1.1", kFirmware11, true},
       {"ROM Version V1.09", kFirmware11, false}, {"ROM Version V1.00", kFirmware11, false},
-      {"ROM Version V1.20", kFirmware12, true}, {"ROM Version V1.19", kFirmware12, false},
-      {"ROM Version V1.30", kFirmware13, true}, {"ROM Version V1.40", kFirmware14, true},
+      {"ROM Version V1.20", kFirmware12, true},  {"ROM Version V1.19", kFirmware12, false},
+      {"ROM Version V1.30", kFirmware13, true},  {"ROM Version V1.40", kFirmware14, true},
       {"ROM Version V1.39", kFirmware14, false}, {"ROM Version V1.50", kFirmware15, true},
-      {"ROM Version V1.60", kFirmware16, true}, {"ROM Version V1.59", kFirmware16, false},
-      {"ROM Version V2.00", kFirmware16, true}, {"ROM Version V0.00", kFirmware11, false},
+      {"ROM Version V1.60", kFirmware16, true},  {"ROM Version V1.59", kFirmware16, false},
+      {"ROM Version V2.00", kFirmware16, true},  {"ROM Version V0.00", kFirmware11, false},
   };
   for (const Case& c : cases) {
     auto version = answer::VersionFromIdentification(c.ati3);
