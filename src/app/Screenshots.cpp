@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
+#include <cstdio>
 #include <functional>
 
 #include "app/Dialogs.h"
@@ -82,6 +83,19 @@ void RenderDialog(Renderer& out, Main& main, const QString& fallback, const Dial
 }
 
 }  // namespace
+
+void PrintedMessages::Show(StandardBox box, int portNumber) {
+  std::fprintf(stderr, "%s: %s\n", kStandardBoxTitle, StandardBoxText(box, portNumber).c_str());
+}
+
+Answer PrintedMessages::Ask(const std::string& title, const std::string& text, Buttons) {
+  std::fprintf(stderr, "%s: %s -> Cancel\n", title.c_str(), text.c_str());
+  return Answer::Cancel;
+}
+
+void PrintedMessages::Inform(const std::string& title, const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+}
 
 QStringList RenderScreenshots(Main& main, HelpWindow& help, const QString& dir,
                               QStringList& failed) {

@@ -3,7 +3,18 @@
 #include <QString>
 #include <QStringList>
 
+#include "shell/Messages.h"
+
 namespace k58 {
+
+// The boxes when nobody is there to press OK: each is printed to stderr and
+// every question is answered with Cancel.
+class PrintedMessages final : public Messages {
+ public:
+  void Show(StandardBox box, int portNumber = 0) override;
+  Answer Ask(const std::string& title, const std::string& text, Buttons buttons) override;
+  void Inform(const std::string& title, const std::string& text) override;
+};
 
 class Main;
 class HelpWindow;

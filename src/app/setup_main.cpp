@@ -75,13 +75,16 @@ int main(int argc, char** argv) {
   k58::SystemClock clock;
   k58::QtEventPump events;
   k58::Session session(device, clock, events);
-  k58::QtMessages messages;
+  k58::QtMessages boxes;
+  k58::PrintedMessages printed;
+  const bool interactive = !options.screenshotDir;
+  k58::Messages& messages = interactive ? static_cast<k58::Messages&>(boxes) : printed;
   k58::HelpWindow help({QDir::currentPath(), QCoreApplication::applicationDirPath()});
   k58::AppContext ctx{session, messages, help};
 
   k58::Main main(ctx);
   k58::RegisterDialogs(main);
-  if (!k58::LoadMain(main, k58::kComPortFileName)) return 0;
+  if (!k58::LoadMain(main, k58::kComPortFileName, interactive)) return interactive ? 0 : 1;
   main.show();
   main.activateWindow();
   if (options.screenshotDir)

@@ -6,7 +6,7 @@
 
 namespace k58 {
 
-MainStartup::MainStartup(Main& main) : main_(main) {}
+MainStartup::MainStartup(Main& main, bool interactive) : main_(main), interactive_(interactive) {}
 
 void MainStartup::CenterMain() {
   main_.adjustSize();
@@ -17,7 +17,7 @@ void MainStartup::ShowSplash() { splash_.ShowCentred(); }
 
 void MainStartup::CloseSplash() { splash_.close(); }
 
-int MainStartup::ChoosePort(int current) { return ComSel::Choose(current); }
+int MainStartup::ChoosePort(int current) { return interactive_ ? ComSel::Choose(current) : 0; }
 
 void MainStartup::DisableAllButUpdate() { main_.SetUpdateOnly(true); }
 
@@ -26,8 +26,8 @@ void MainStartup::BringMainToFront() {
   main_.activateWindow();
 }
 
-bool LoadMain(Main& main, const std::string& comPortFile) {
-  MainStartup windows(main);
+bool LoadMain(Main& main, const std::string& comPortFile, bool interactive) {
+  MainStartup windows(main, interactive);
   AppContext& ctx = main.Context();
   PortSearch search(ctx.session, ctx.messages, windows, comPortFile);
   if (search.Run() == SearchOutcome::Cancelled) {

@@ -11,7 +11,9 @@ class Main;
 // selection and the main window while it is still hidden.
 class MainStartup final : public StartupWindows {
  public:
-  explicit MainStartup(Main& main);
+  // Without a user (rendering screenshots) the port selection is cancelled
+  // at once instead of waiting for a click that never comes.
+  explicit MainStartup(Main& main, bool interactive = true);
 
   void CenterMain() override;
   void ShowSplash() override;
@@ -22,11 +24,12 @@ class MainStartup final : public StartupWindows {
 
  private:
   Main& main_;
+  bool interactive_;
   Kidou splash_;
 };
 
 // Start-up as the main window's Load step: true when the main window is to be
 // shown, false when the user cancelled (the window has then been closed).
-bool LoadMain(Main& main, const std::string& comPortFile);
+bool LoadMain(Main& main, const std::string& comPortFile, bool interactive = true);
 
 }  // namespace k58
