@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "TempDir.h"
@@ -41,15 +42,27 @@ TEST(ComPortFile, WritesTheNumberWithCrLfAndLeavesNoTemporaryFile) {
   EXPECT_EQ(entries, 1);
 }
 
-TEST(ComPortFile, FailedWriteKeepsTheOldContent) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+TEST(ComPortFile, FullDiskKeepsTheOldContent) {
   TempDir dir;
   const std::string file = dir.File("COMPORT.DAT");
   TempDir::Write(file, "4\r\n");
-  ::chmod(dir.Path().c_str(), 0555);
-  EXPECT_FALSE(WriteComPortFile(file, 6));
-  ::chmod(dir.Path().c_str(), 0755);
+  // A file size limit of one byte fails the write as a full disk does, for
+  // root too.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit tiny = saved;
+  tiny.rlim_cur = 1;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  const bool written = WriteComPortFile(file, 6);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
   EXPECT_EQ(TempDir::Read(file), "4\r\n");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    ++entries;
+  EXPECT_EQ(entries, 1);  // the temporary file is gone
 }
 
 TEST(ComPortFile, FailedWriteIntoAMissingFolderReportsFailure) {
