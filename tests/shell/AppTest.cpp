@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 #include "UiRig.h"
 #include "app/Demo.h"
@@ -38,6 +40,35 @@ TEST(CommandLine, ReadsDemoAndScreenshotOptions) {
     if (c.error) continue;
     EXPECT_EQ(options.demoVersion, c.demo);
     EXPECT_EQ(options.screenshotDir, c.dir);
+  }
+}
+
+TEST(DemoAdapters, MapEveryPortWithoutItsOwnDevice) {
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (int n = 1; n <= 9; ++n) {
+    const std::string name = "K58TA_COM" + std::to_string(n);
+    const char* value = std::getenv(name.c_str());
+    saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    ::unsetenv(name.c_str());
+  }
+  ::setenv("K58TA_COM3", "/dev/ttyUSB7", 1);
+  {
+    DemoAdapters demo;
+    std::string error;
+    ASSERT_TRUE(demo.Start("1.20", error)) << error;
+    EXPECT_STREQ(std::getenv("K58TA_COM3"), "/dev/ttyUSB7");
+    for (int n : {1, 2, 4, 9}) {
+      const char* path = std::getenv(("K58TA_COM" + std::to_string(n)).c_str());
+      ASSERT_TRUE(path);
+      EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(path))) << path;
+    }
+    EXPECT_STRNE(std::getenv("K58TA_COM1"), std::getenv("K58TA_COM2"));
+  }
+  for (const auto& [name, value] : saved) {
+    if (value)
+      ::setenv(name.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
   }
 }
 

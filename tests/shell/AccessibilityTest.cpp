@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+
+#include "UiRig.h"
+#include "shell/Initial.h"
+#include "shell/Main.h"
+#include "startup/ComSel.h"
+#include "startup/Kidou.h"
+
+namespace k58 {
+namespace {
+
+// Every control a person uses carries its form name and a name a screen
+// reader can say.
+void ExpectNamed(QWidget& window) {
+  EXPECT_FALSE(window.objectName().isEmpty());
+  EXPECT_FALSE(window.accessibleName().isEmpty()) << window.objectName().toStdString();
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) ||
+                         qobject_cast<QGroupBox*>(w);
+    if (!control || w->objectName().startsWith(QLatin1String("qt_"))) continue;  // Qt's own parts
+    SCOPED_TRACE(window.objectName().toStdString() + "/" + w->objectName().toStdString());
+    EXPECT_FALSE(w->objectName().isEmpty());
+    EXPECT_FALSE(w->accessibleName().isEmpty());
+  }
+  for (QAction* a : window.findChildren<QAction*>()) {
+    if (a->text().isEmpty() && !a->isSeparator()) continue;  // Qt's own, unnamed actions
+    EXPECT_FALSE(a->objectName().isEmpty()) << a->text().toStdString();
+  }
+}
+
+TEST(Accessibility, EveryControlOfTheShellsWindowsIsNamed) {
+  UiRig rig;
+  Main main(rig.ctx);
+  ExpectNamed(main);
+  ComSel comSel(1);
+  ExpectNamed(comSel);
+  Kidou kidou;
+  ExpectNamed(kidou);
+  Initial initial(rig.ctx, &main);
+  ExpectNamed(initial);
+}
+
+}  // namespace
+}  // namespace k58
