@@ -10,26 +10,10 @@
 #include "TelPortCases.h"
 #include "dialogs/TelPortLayout.h"
 #include "dialogs/TelPortSettings.h"
-#include "link/EventPump.h"
-#include "platform/SystemClock.h"
-#include "platform/TermiosDevice.h"
-#include "sim/SimServer.h"
-#include "startup/Session.h"
+#include "support/SimLine.h"
 
 namespace k58 {
 namespace {
-
-// Real deadlines, so a silent adapter fails the test instead of hanging it,
-// without the pause before each line: the lines are the point here, not
-// their pacing.
-class UnpausedClock final : public Clock {
- public:
-  double SecondsSinceMidnight() override { return real_.SecondsSinceMidnight(); }
-  void Pause(int) override {}
-
- private:
-  SystemClock real_;
-};
 
 struct WireCase {
   float rom;
@@ -54,18 +38,10 @@ TEST_P(TelPortWireTest, SendsEachRowTheFirmwareHasInTableOrder) {
   const WireCase& c = GetParam();
   sim::SimConfig config;
   config.version = c.version;
-  sim::SimServer server(config);
-  ASSERT_TRUE(server.Start());
-
-  TermiosDevice device;
-  UnpausedClock clock;
-  NoEventPump events;
-  Session session(device, clock, events);
-  ASSERT_TRUE(device.Open(server.SlavePath()));
-  ASSERT_TRUE(session.port.PreparePort());
-  ASSERT_TRUE(session.port.SetPortSpeed(config.baud));
-  session.link.EchoOn = config.echo;
-  session.link.VerboseCodes = config.verboseCodes;
+  SimLine line;
+  ASSERT_TRUE(line.Connect(config));
+  sim::SimServer& server = *line.server;
+  Session& session = line.session;
 
   for (int port : {1, 2}) {
     SCOPED_TRACE(port);

@@ -1,5 +1,7 @@
 #include "ReadOutExpectations.h"
 
+#include <set>
+
 namespace k58::test {
 
 namespace {
@@ -69,6 +71,58 @@ std::vector<std::string> RegistersOf(const std::string& query) {
   std::string reg = query.substr(2);  // without "AT"
   if (!reg.empty() && reg.back() == '?') reg.pop_back();
   return {reg};
+}
+
+SettingsImage MarkedImage() {
+  SettingsImage image;
+  for (const auto& def : SettingsImage::Entries()) {
+    switch (def.kind) {
+      case EntryKind::Text:
+        image.Text(def.reg) = "old";
+        break;
+      case EntryKind::Address:
+        image.Address(def.reg) = {"old", "old-sub"};
+        break;
+      default:
+        image.Int(def.reg) = 777;
+        break;
+    }
+  }
+  image.Ati3 = "old";
+  image.Ati4 = "old";
+  return image;
+}
+
+bool IsMarked(const SettingsImage& image, std::string_view reg) {
+  switch (image.KindOf(reg)) {
+    case EntryKind::Text:
+      return image.Text(reg) == "old";
+    case EntryKind::Address:
+      return image.Address(reg) == AddressValue{"old", "old-sub"};
+    default:
+      return image.Int(reg) == 777;
+  }
+}
+
+void ExpectFilledImage(
+    const SettingsImage& image, int versionHundredths,
+    const std::function<::testing::AssertionResult(const std::string&)>& holdsAnswer) {
+  std::set<std::string> gatedOff;
+  for (const auto& g : GatedRegisters()) {
+    if (versionHundredths >= g.sinceHundredths) continue;
+    gatedOff.insert(g.reg);
+    if (g.minusOne) {
+      EXPECT_EQ(image.Int(g.reg), -1) << g.reg;
+    } else {
+      EXPECT_TRUE(IsMarked(image, g.reg)) << g.reg << " was not left as it was";
+    }
+  }
+  for (const auto& def : SettingsImage::Entries()) {
+    const std::string reg(def.reg);
+    if (!gatedOff.count(reg)) {
+      EXPECT_TRUE(holdsAnswer(reg));
+    }
+  }
 }
 
 }  // namespace k58::test

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "image/SettingsImage.h"
 
 // What the read-out must do, written out from the adapter's point of view and
 // independent of the read-out's own table. Firmware versions are in hundredths
@@ -21,5 +27,16 @@ const std::vector<GatedRegister>& GatedRegisters();
 
 // The registers whose values the answer to a query line carries.
 std::vector<std::string> RegistersOf(const std::string& query);
+
+// A marker in every entry, so that "left as it was" is told apart from a
+// stored 0 or empty value.
+SettingsImage MarkedImage();
+bool IsMarked(const SettingsImage& image, std::string_view reg);
+
+// After a successful read-out at this firmware: every register the firmware
+// lacks holds -1 or its marker, every other one satisfies `holdsAnswer`.
+void ExpectFilledImage(
+    const SettingsImage& image, int versionHundredths,
+    const std::function<::testing::AssertionResult(const std::string&)>& holdsAnswer);
 
 }  // namespace k58::test

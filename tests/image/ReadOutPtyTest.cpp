@@ -2,63 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "ReadOutExpectations.h"
 #include "image/ReadSettingsImage.h"
-#include "link/AtLink.h"
-#include "link/EventPump.h"
-#include "link/SerialPort.h"
-#include "platform/SystemClock.h"
-#include "platform/TermiosDevice.h"
-#include "sim/SimServer.h"
 #include "sim/SimulatedAdapter.h"
+#include "support/SimLine.h"
 
 namespace k58 {
 namespace {
 
-// The real time of day, so that the link's deadlines are real, but without the
-// 50 ms pause before each line: 132 of them would cost seven seconds a run
-// and are measured by bench_readout instead.
-class UnpausedClock final : public Clock {
- public:
-  double SecondsSinceMidnight() override { return real_.SecondsSinceMidnight(); }
-  void Pause(int) override {}
-
- private:
-  SystemClock real_;
-};
-
-SettingsImage MarkedImage() {
-  SettingsImage image;
-  for (const auto& def : SettingsImage::Entries()) {
-    switch (def.kind) {
-      case EntryKind::Text:
-        image.Text(def.reg) = "old";
-        break;
-      case EntryKind::Address:
-        image.Address(def.reg) = {"old", "old-sub"};
-        break;
-      default:
-        image.Int(def.reg) = 777;
-        break;
-    }
-  }
-  return image;
-}
-
-bool IsMarked(const SettingsImage& image, std::string_view reg) {
-  switch (image.KindOf(reg)) {
-    case EntryKind::Text:
-      return image.Text(reg) == "old";
-    case EntryKind::Address:
-      return image.Address(reg) == AddressValue{"old", "old-sub"};
-    default:
-      return image.Int(reg) == 777;
-  }
-}
+using test::IsMarked;
+using test::MarkedImage;
 
 // Whether the image holds what an adapter of this configuration answers for
 // `reg` (its factory setting).
@@ -96,24 +52,10 @@ bool IsMarked(const SettingsImage& image, std::string_view reg) {
 
 class ReadOutPtyTest : public ::testing::Test {
  protected:
-  void Connect(const sim::SimConfig& config) {
-    port.ClosePort();
-    server = std::make_unique<sim::SimServer>(config);
-    ASSERT_TRUE(server->Start());
-    ASSERT_TRUE(device.Open(server->SlavePath()));
-    ASSERT_TRUE(port.PreparePort());
-    ASSERT_TRUE(port.SetPortSpeed(config.baud));
-    link.EchoOn = config.echo;
-    link.VerboseCodes = config.verboseCodes;
-  }
-  void TearDown() override { port.ClosePort(); }
+  void Connect(const sim::SimConfig& config) { ASSERT_TRUE(line.Connect(config)); }
 
-  std::unique_ptr<sim::SimServer> server;
-  TermiosDevice device;
-  UnpausedClock clock;
-  NoEventPump events;
-  SerialPort port{device, clock, events};
-  AtLink link{port};
+  SimLine line;
+  AtLink& link = line.session.link;
 };
 
 struct VersionCase {
@@ -145,31 +87,18 @@ TEST_F(ReadOutPtyTest, EachFirmwareGetsItsExactQuerySequence) {
     ASSERT_TRUE(ReadSettingsImage(link, image));
 
     const auto expected = test::ExpectedQueries(vc.hundredths);
-    EXPECT_EQ(server->Transcript(), expected);
-    EXPECT_EQ(server->Transcript().size(), vc.hundredths < 110 ? 109u : expected.size());
+    EXPECT_EQ(line.server->Transcript(), expected);
+    EXPECT_EQ(line.server->Transcript().size(), vc.hundredths < 110 ? 109u : expected.size());
     if (vc.hundredths >= 160) {
-      EXPECT_EQ(server->Transcript().size(), 132u);
+      EXPECT_EQ(line.server->Transcript().size(), 132u);
     }
     EXPECT_EQ(image.RomVersion, vc.romVersion);
     EXPECT_EQ(image.Ati3, std::string("ROM Version V") + vc.version);
 
     const sim::SimulatedAdapter factory(config);
-    std::set<std::string> gatedOff;
-    for (const auto& g : test::GatedRegisters()) {
-      if (vc.hundredths >= g.sinceHundredths) continue;
-      gatedOff.insert(g.reg);
-      if (g.minusOne) {
-        EXPECT_EQ(image.Int(g.reg), -1) << g.reg;
-      } else {
-        EXPECT_TRUE(IsMarked(image, g.reg)) << g.reg << " was not left as it was";
-      }
-    }
-    for (const auto& def : SettingsImage::Entries()) {
-      const std::string reg(def.reg);
-      if (!gatedOff.count(reg)) {
-        EXPECT_TRUE(HoldsAdapterValue(image, factory, reg));
-      }
-    }
+    test::ExpectFilledImage(image, vc.hundredths, [&](const std::string& reg) {
+      return HoldsAdapterValue(image, factory, reg);
+    });
   }
 }
 
@@ -186,7 +115,7 @@ TEST_F(ReadOutPtyTest, ErrorOnFirstReceiverVolumeStopsTheReadOut) {
 
   const std::vector<std::string> sent = {"ATI3",  "ATI4",  "AT$D2?", "AT$D3?",
                                          "AT$N0", "AT&D?", "AT&H1?"};
-  EXPECT_EQ(server->Transcript(), sent);
+  EXPECT_EQ(line.server->Transcript(), sent);
   const sim::SimulatedAdapter factory(config);
   for (const char* reg : {"$D2", "$D3", "$N5", "$N6", "$N9", "&D"}) {
     EXPECT_TRUE(HoldsAdapterValue(image, factory, reg));

@@ -16,39 +16,8 @@ namespace k58 {
 namespace {
 
 using test::FakeAdapter;
-
-// A marker in every entry, so that "left as it was" is told apart from a
-// stored 0 or empty value.
-SettingsImage MarkedImage() {
-  SettingsImage image;
-  for (const auto& def : SettingsImage::Entries()) {
-    switch (def.kind) {
-      case EntryKind::Text:
-        image.Text(def.reg) = "old";
-        break;
-      case EntryKind::Address:
-        image.Address(def.reg) = {"old", "old-sub"};
-        break;
-      default:
-        image.Int(def.reg) = 777;
-        break;
-    }
-  }
-  image.Ati3 = "old";
-  image.Ati4 = "old";
-  return image;
-}
-
-bool IsMarked(const SettingsImage& image, std::string_view reg) {
-  switch (image.KindOf(reg)) {
-    case EntryKind::Text:
-      return image.Text(reg) == "old";
-    case EntryKind::Address:
-      return image.Address(reg) == AddressValue{"old", "old-sub"};
-    default:
-      return image.Int(reg) == 777;
-  }
-}
+using test::IsMarked;
+using test::MarkedImage;
 
 // Whether `reg` holds what the adapter answered for it.
 ::testing::AssertionResult HoldsAnswer(const SettingsImage& image, const FakeAdapter& adapter,
@@ -126,22 +95,9 @@ TEST_F(ReadSettingsImageTest, ReadsEveryEntryWithTheQueriesTheFirmwareHas) {
       EXPECT_EQ(image.Ati4, "QNT MILTO K-58TA");
       EXPECT_EQ(image.Int("$N9"), 10);
 
-      std::set<std::string> gatedOff;
-      for (const auto& g : test::GatedRegisters()) {
-        if (adapter.versionHundredths >= g.sinceHundredths) continue;
-        gatedOff.insert(g.reg);
-        if (g.minusOne) {
-          EXPECT_EQ(image.Int(g.reg), -1) << g.reg;
-        } else {
-          EXPECT_TRUE(IsMarked(image, g.reg)) << g.reg << " was not left as it was";
-        }
-      }
-      for (const auto& def : SettingsImage::Entries()) {
-        const std::string reg(def.reg);
-        if (!gatedOff.count(reg)) {
-          EXPECT_TRUE(HoldsAnswer(image, adapter, reg));
-        }
-      }
+      test::ExpectFilledImage(image, adapter.versionHundredths, [&](const std::string& reg) {
+        return HoldsAnswer(image, adapter, reg);
+      });
     }
   }
 }
