@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace k58::sim {
@@ -12,6 +13,16 @@ namespace k58::sim {
 // out but loses the echo and the answer, as with "AT&#K58" answered by nothing.
 struct Fault {
   enum class Action { Error, Silence, Garbage, Slow, Mute };
+
+  Fault() = default;
+  Fault(std::string onCommand, Action what, int onNth = 0, std::string sent = {},
+        int byteDelayMs = 0)
+      : command(std::move(onCommand)),
+        action(what),
+        nth(onNth),
+        garbage(std::move(sent)),
+        delayMs(byteDelayMs) {}
+
   std::string command;  // the exact line without CR, or a prefix ending in '*'
   Action action = Action::Error;
   int nth = 0;          // 0: every time; n: only the nth match

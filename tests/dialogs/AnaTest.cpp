@@ -257,14 +257,19 @@ TEST(Ana, EveryControlStandsWholeAtItsPlaceWithItsNames) {
       EXPECT_EQ(widget->parentWidget(), controls.Widget(spec.parent));
       EXPECT_TRUE(qobject_cast<QGroupBox*>(widget->parentWidget()));
     }
-    if (!spec.caption.empty())
+    if (!spec.caption.empty()) {
       EXPECT_EQ(widget->accessibleName().toStdString(), std::string(spec.caption));
+    }
     // Whole: the caption fits, a note's wrapped lines too.
-    if (spec.kind == ControlKind::OptionButton) EXPECT_LE(widget->sizeHint().width(), spec.width);
-    if (auto* button = qobject_cast<QPushButton*>(widget))
+    if (spec.kind == ControlKind::OptionButton) {
+      EXPECT_LE(widget->sizeHint().width(), spec.width);
+    }
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
       EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, spec.width);
-    if (auto* label = qobject_cast<QLabel*>(widget); label && label->wordWrap())
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget); label && label->wordWrap()) {
       EXPECT_LE(label->heightForWidth(spec.width), spec.height);
+    }
     EXPECT_FALSE(widget->accessibleName().isEmpty() && spec.kind != ControlKind::Line);
   }
   EXPECT_TRUE(qobject_cast<QPushButton*>(controls.Button("Command2"))->isDefault());

@@ -145,8 +145,12 @@ TEST(RestoreDefaults, EachFailingStepShowsItsBoxAndStops) {
     rig.session.image.Int("$A8") = 2;
     EXPECT_FALSE(RunRestoreDefaults(rig.session, rig.messages));
     EXPECT_EQ(rig.messages.Standard(), std::vector<StandardBox>{c.box});
-    if (c.linesSent) EXPECT_EQ(rig.device.Lines().size(), c.linesSent);
-    if (c.box == StandardBox::AtCommandError) EXPECT_EQ(rig.session.image.Int("$A8"), 2);
+    if (c.linesSent) {
+      EXPECT_EQ(rig.device.Lines().size(), c.linesSent);
+    }
+    if (c.box == StandardBox::AtCommandError) {
+      EXPECT_EQ(rig.session.image.Int("$A8"), 2);
+    }
   }
 }
 

@@ -60,7 +60,9 @@ TEST(MainWindow, HasItsTenButtonsInTwoColumnsWithCaptionsAndNames) {
   for (int row = 0; row < 5; ++row) {
     EXPECT_LT(Button(main, left[row])->x(), Button(main, right[row])->x());
     EXPECT_EQ(Button(main, left[row])->y(), Button(main, right[row])->y());
-    if (row) EXPECT_GT(Button(main, left[row])->y(), Button(main, left[row - 1])->y());
+    if (row) {
+      EXPECT_GT(Button(main, left[row])->y(), Button(main, left[row - 1])->y());
+    }
   }
   EXPECT_EQ(Button(main, "Command6")->palette().color(QPalette::Button), QColor(192, 255, 255));
   auto* label1 = main.findChild<QLabel*>(QStringLiteral("Label1"));
