@@ -1,6 +1,7 @@
 #include "shell/QtMessages.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -30,6 +31,12 @@ std::unique_ptr<QMessageBox> MakeBox(const std::string& title, const std::string
   box->setAccessibleName(box->windowTitle());
   box->setText(QtMessages::DisplayText(text));
   box->setTextFormat(Qt::PlainText);
+  // QMessageBox wraps text wider than half the screen, and Japanese wraps at
+  // any character: keep each line of the text whole.
+  if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    label->setMinimumWidth(
+        label->fontMetrics().boundingRect(QRect(), Qt::TextExpandTabs, label->text()).width() + 2);
+  }
   box->setIcon(icon);
   box->setWindowModality(Qt::ApplicationModal);
   return box;

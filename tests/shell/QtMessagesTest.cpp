@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -60,6 +61,21 @@ TEST(QtMessages, QuestionsHaveJapaneseButtonsWhateverTheLocale) {
   EXPECT_EQ(version->text(), QStringLiteral("ＱＮＴミルトＫ－５８ＴＡ設定ユーティリティ\n\n"
                                             "                 Ｖｅｒ１．６０\n"));
   QLocale::setDefault(QLocale::system());
+}
+
+// Japanese text wraps at any character, so a wrapped line would break
+// mid-word: every line of the text must fit the box as laid out.
+TEST(QtMessages, EveryLineOfALongQuestionStaysWhole) {
+  for (const char* text : {kSaveText, kRestoreText}) {
+    auto box = QtMessages::MakeQuestion("t", text, Buttons::OkCancel);
+    box->show();
+    auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    for (const QString& line : box->text().split(QLatin1Char('\n'))) {
+      EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->width()) << line.toStdString();
+    }
+    box->hide();
+  }
 }
 
 TEST(QtMessages, AskReturnsTheAnswerOfThePressedButton) {
