@@ -63,8 +63,12 @@ void ChildDialog::OpenAtParent() {
 }
 
 bool ChildDialog::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate && parentWindow_ && parentWindow_->isVisible())
+  // An activation can arrive after the dialog closed (the click that closed
+  // it activated it); it must not hide the parent that was just given back.
+  if (e->type() == QEvent::WindowActivate && isVisible() && parentWindow_ &&
+      parentWindow_->isVisible()) {
     parentWindow_->hide();
+  }
   return QDialog::event(e);
 }
 

@@ -45,6 +45,25 @@ TEST(ChildDialog, OpensAtTheParentHidesItAndGivesThePositionBackOnClose) {
   EXPECT_EQ(main.pos(), QPoint(300, 200));
 }
 
+// The click that closes a dialog which was never activated activates it; on
+// X11 that activation arrives after the close.
+TEST(ChildDialog, AnActivationAfterTheCloseLeavesTheParentShown) {
+  UiRig rig;
+  Main main(rig.ctx);
+  main.RegisterDialog(QStringLiteral("Command2"),
+                      [](AppContext& c, QWidget* p) { return MakeDialog(c, p); });
+  main.show();
+  Settle();
+
+  QPointer<ChildDialog> dialog = main.OpenDialog(QStringLiteral("Command2"));
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(dialog->close());
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(dialog, &activate);
+  Settle();
+  EXPECT_TRUE(main.isVisible());
+}
+
 TEST(ChildDialog, RefusesToCloseWhileTheAdapterIsBusyButOnlyWhenGuarded) {
   for (bool guard : {true, false}) {
     SCOPED_TRACE(guard);
