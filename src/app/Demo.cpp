@@ -9,12 +9,14 @@ namespace k58 {
 DemoAdapters::DemoAdapters() = default;
 DemoAdapters::~DemoAdapters() = default;
 
-bool DemoAdapters::Start(const std::string& version, std::string& error) {
+bool DemoAdapters::Start(const std::string& version, const std::string& transcriptFile,
+                         std::string& error) {
   for (int n = 1; n <= 9; ++n) {
     const std::string variable = "K58TA_COM" + std::to_string(n);
     if (std::getenv(variable.c_str())) continue;
     sim::SimConfig config;
     config.version = version;
+    config.transcriptFile = transcriptFile;
     auto server = std::make_unique<sim::SimServer>(config);
     if (!server->Start()) {
       error = "cannot create a pseudo-terminal for " + variable;
@@ -43,12 +45,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       result.screenshotDir = args[++i];
     } else if (arg.rfind("--screenshots=", 0) == 0) {
       result.screenshotDir = arg.substr(14);
+    } else if (arg == "--transcript") {
+      if (i + 1 >= args.size()) {
+        result.error = "--transcript needs a file";
+        break;
+      }
+      result.transcriptFile = args[++i];
     } else if (arg == "--help" || arg == "-h") {
       result.help = true;
     } else {
       result.error = "unknown argument: " + arg;
       break;
     }
+  }
+  if (result.error.empty() && !result.transcriptFile.empty() && !result.demoVersion) {
+    result.error = "--transcript is for the simulated adapters of --demo";
   }
   return result;
 }

@@ -17,8 +17,9 @@ class DemoAdapters {
  public:
   DemoAdapters();
   ~DemoAdapters();
-  // False when no pseudo-terminal could be had; the error says why.
-  bool Start(const std::string& version, std::string& error);
+  // False when no pseudo-terminal could be had; the error says why. With a
+  // transcript file, every line an adapter receives is appended to it.
+  bool Start(const std::string& version, const std::string& transcriptFile, std::string& error);
 
  private:
   std::vector<std::unique_ptr<sim::SimServer>> servers_;
@@ -27,6 +28,7 @@ class DemoAdapters {
 struct CommandLine {
   std::optional<std::string> demoVersion;  // set with --demo
   std::optional<std::string> screenshotDir;
+  std::string transcriptFile;  // --transcript FILE, with --demo
   bool help = false;
   std::string error;  // non-empty when the arguments make no sense
 };

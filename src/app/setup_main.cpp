@@ -22,9 +22,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: k58ta-setup [--demo[=VERSION]] [--screenshots DIR]\n"
+    "usage: k58ta-setup [--demo[=VERSION] [--transcript FILE]] [--screenshots DIR]\n"
     "  --demo[=VERSION]   every COMn without its own K58TA_COMn is a simulated adapter\n"
     "                     with that firmware version (default 1.60)\n"
+    "  --transcript FILE  the simulated adapters append every line they receive to FILE\n"
     "  --screenshots DIR  start against simulated adapters, render every window to\n"
     "                     DIR/<form>.png without a display, and exit\n";
 
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
   k58::DemoAdapters demo;
   if (options.demoVersion || options.screenshotDir) {
     std::string error;
-    if (!demo.Start(options.demoVersion.value_or(k58::kDefaultDemoVersion), error)) {
+    if (!demo.Start(options.demoVersion.value_or(k58::kDefaultDemoVersion), options.transcriptFile,
+                    error)) {
       std::fprintf(stderr, "k58ta-setup: %s\n", error.c_str());
       return 1;
     }

@@ -24,6 +24,7 @@ TEST(CommandLine, ReadsDemoAndScreenshotOptions) {
     std::optional<std::string> demo;
     std::optional<std::string> dir;
     bool error;
+    std::string transcript = {};
   } cases[] = {
       {{}, std::nullopt, std::nullopt, false},
       {{"--demo"}, "1.60", std::nullopt, false},
@@ -33,6 +34,9 @@ TEST(CommandLine, ReadsDemoAndScreenshotOptions) {
       {{"--demo=1.40", "--screenshots=shots"}, "1.40", "shots", false},
       {{"--screenshots"}, std::nullopt, std::nullopt, true},
       {{"--bogus"}, std::nullopt, std::nullopt, true},
+      {{"--demo", "--transcript", "wire.txt"}, "1.60", std::nullopt, false, "wire.txt"},
+      {{"--transcript", "wire.txt"}, std::nullopt, std::nullopt, true},
+      {{"--demo", "--transcript"}, std::nullopt, std::nullopt, true},
   };
   for (const auto& c : cases) {
     const CommandLine options = ParseCommandLine(c.args);
@@ -40,6 +44,7 @@ TEST(CommandLine, ReadsDemoAndScreenshotOptions) {
     if (c.error) continue;
     EXPECT_EQ(options.demoVersion, c.demo);
     EXPECT_EQ(options.screenshotDir, c.dir);
+    EXPECT_EQ(options.transcriptFile, c.transcript);
   }
 }
 
@@ -55,7 +60,7 @@ TEST(DemoAdapters, MapEveryPortWithoutItsOwnDevice) {
   {
     DemoAdapters demo;
     std::string error;
-    ASSERT_TRUE(demo.Start("1.20", error)) << error;
+    ASSERT_TRUE(demo.Start("1.20", "", error)) << error;
     EXPECT_STREQ(std::getenv("K58TA_COM3"), "/dev/ttyUSB7");
     for (int n : {1, 2, 4, 9}) {
       const char* path = std::getenv(("K58TA_COM" + std::to_string(n)).c_str());
