@@ -7,17 +7,6 @@
 namespace k58 {
 namespace {
 
-// A session already connected to the adapter, as after start-up.
-struct Connected : SimRig {
-  explicit Connected(sim::SimConfig config = Adapter(230400)) : SimRig(config) {
-    device.Open("/dev/test");
-    device.SetSpeed(config.baud);
-    session.AdapterMode = kNormal;
-    session.link.EchoOn = config.echo;
-    session.link.VerboseCodes = config.verboseCodes;
-  }
-};
-
 TEST(CloseMainWindow, SaveQuestionAnswersDecideWhatIsSentAndWhetherTheProgramEnds) {
   const struct {
     const char* name;
@@ -31,7 +20,7 @@ TEST(CloseMainWindow, SaveQuestionAnswersDecideWhatIsSentAndWhetherTheProgramEnd
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Connected rig;
+    ConnectedRig rig;
     rig.messages.answers = {c.answer};
     EXPECT_EQ(CloseMainWindow(rig.session, rig.messages, rig.help), c.closes);
     ASSERT_EQ(rig.messages.shown.size(), 1u);
@@ -46,7 +35,7 @@ TEST(CloseMainWindow, SaveQuestionAnswersDecideWhatIsSentAndWhetherTheProgramEnd
 }
 
 TEST(CloseMainWindow, AfterCancelTheQuestionIsAskedAgain) {
-  Connected rig;
+  ConnectedRig rig;
   rig.messages.answers = {Answer::Cancel, Answer::No};
   EXPECT_FALSE(CloseMainWindow(rig.session, rig.messages, rig.help));
   EXPECT_TRUE(CloseMainWindow(rig.session, rig.messages, rig.help));
@@ -56,7 +45,7 @@ TEST(CloseMainWindow, AfterCancelTheQuestionIsAskedAgain) {
 TEST(CloseMainWindow, FailedStoreIsReportedAndTheProgramStillEnds) {
   sim::SimConfig config = Adapter(230400);
   config.faults.push_back({"AT$S", sim::Fault::Action::Silence});
-  Connected rig(config);
+  ConnectedRig rig(config);
   rig.messages.answers = {Answer::Yes};
   EXPECT_TRUE(CloseMainWindow(rig.session, rig.messages, rig.help));
   EXPECT_EQ(rig.messages.Standard(), std::vector<StandardBox>{StandardBox::AtCommandError});
@@ -65,7 +54,7 @@ TEST(CloseMainWindow, FailedStoreIsReportedAndTheProgramStillEnds) {
 }
 
 TEST(CloseMainWindow, UnpluggedAdapterStillLetsTheProgramEnd) {
-  Connected rig;
+  ConnectedRig rig;
   rig.device.Vanish();
   rig.messages.answers = {Answer::Yes};
   EXPECT_TRUE(CloseMainWindow(rig.session, rig.messages, rig.help));
@@ -75,7 +64,7 @@ TEST(CloseMainWindow, UnpluggedAdapterStillLetsTheProgramEnd) {
 TEST(CloseMainWindow, OutsideNormalModeClosesWithoutAskingOrReleasingHelp) {
   for (int mode : {kNotConnected, kUpdateIncomplete}) {
     SCOPED_TRACE(mode);
-    Connected rig;
+    ConnectedRig rig;
     rig.session.AdapterMode = mode;
     EXPECT_TRUE(CloseMainWindow(rig.session, rig.messages, rig.help));
     EXPECT_TRUE(rig.messages.shown.empty());
@@ -86,7 +75,7 @@ TEST(CloseMainWindow, OutsideNormalModeClosesWithoutAskingOrReleasingHelp) {
 }
 
 TEST(RestoreDefaults, QuestionDecidesAndUpdateOnlyModeRefuses) {
-  Connected asked;
+  ConnectedRig asked;
   asked.messages.answers = {Answer::Cancel};
   EXPECT_FALSE(ConfirmRestoreDefaults(asked.session, asked.messages));
   ASSERT_EQ(asked.messages.shown.size(), 1u);
@@ -98,7 +87,7 @@ TEST(RestoreDefaults, QuestionDecidesAndUpdateOnlyModeRefuses) {
   asked.messages.answers = {Answer::Ok};
   EXPECT_TRUE(ConfirmRestoreDefaults(asked.session, asked.messages));
 
-  Connected updateOnly;
+  ConnectedRig updateOnly;
   updateOnly.session.AdapterMode = kUpdateIncomplete;
   EXPECT_FALSE(ConfirmRestoreDefaults(updateOnly.session, updateOnly.messages));
   EXPECT_EQ(updateOnly.messages.Standard(),
@@ -106,7 +95,7 @@ TEST(RestoreDefaults, QuestionDecidesAndUpdateOnlyModeRefuses) {
 }
 
 TEST(RestoreDefaults, DigitCodeAdapterIsResetIdentifiedInWordCodesAndReadAgain) {
-  Connected rig(Adapter(230400, true, false, "1.40"));
+  ConnectedRig rig(Adapter(230400, true, false, "1.40"));
   const std::string factory = rig.adapter.Value("$A8").value_or("?");
   const std::string changed = factory == "0" ? "1" : "0";
   ASSERT_TRUE(rig.adapter.SetValue("$A8", changed));
@@ -141,7 +130,7 @@ TEST(RestoreDefaults, EachFailingStepShowsItsBoxAndStops) {
     SCOPED_TRACE(c.name);
     sim::SimConfig config = Adapter(230400);
     config.faults.push_back(c.fault);
-    Connected rig(config);
+    ConnectedRig rig(config);
     rig.session.image.Int("$A8") = 2;
     EXPECT_FALSE(RunRestoreDefaults(rig.session, rig.messages));
     EXPECT_EQ(rig.messages.Standard(), std::vector<StandardBox>{c.box});
@@ -156,7 +145,7 @@ TEST(RestoreDefaults, EachFailingStepShowsItsBoxAndStops) {
 
 TEST(RestoreDefaults, AdapterStillInDigitCodesAfterTheResetFails) {
   // Digit codes survive this reset: "0" CR is no word-code OK.
-  Connected rig(Adapter(230400, true, false));
+  ConnectedRig rig(Adapter(230400, true, false));
   rig.device.responder = [](const std::string& line) { return line + "\r0\r"; };
   EXPECT_FALSE(RunRestoreDefaults(rig.session, rig.messages));
   EXPECT_EQ(rig.messages.Standard(), std::vector<StandardBox>{StandardBox::AtCommandError});

@@ -10,14 +10,8 @@ namespace k58 {
 
 // A session connected to the in-memory adapter, with recorded boxes and help,
 // as the windows see it after start-up.
-struct UiRig : SimRig {
-  explicit UiRig(sim::SimConfig config = Adapter(230400)) : SimRig(config) {
-    device.Open("/dev/test");
-    device.SetSpeed(config.baud);
-    session.AdapterMode = kNormal;
-    session.link.EchoOn = config.echo;
-    session.link.VerboseCodes = config.verboseCodes;
-  }
+struct UiRig : ConnectedRig {
+  explicit UiRig(sim::SimConfig config = Adapter(230400)) : ConnectedRig(std::move(config)) {}
   AppContext ctx{session, messages, help};
 };
 

@@ -55,4 +55,15 @@ inline sim::SimConfig Adapter(int baud, bool echo = true, bool verbose = true,
   return config;
 }
 
+// A session already connected to the adapter, as after start-up.
+struct ConnectedRig : SimRig {
+  explicit ConnectedRig(sim::SimConfig config = Adapter(230400)) : SimRig(config) {
+    device.Open("/dev/test");
+    device.SetSpeed(config.baud);
+    session.AdapterMode = kNormal;
+    session.link.EchoOn = config.echo;
+    session.link.VerboseCodes = config.verboseCodes;
+  }
+};
+
 }  // namespace k58
