@@ -1,23 +1,10 @@
 #pragma once
 
 #include <span>
-#include <string_view>
+
+#include "dialogs/ControlSpec.h"
 
 namespace k58 {
-
-enum class ControlKind { Line, Frame, OptionButton, Label, Button };
-
-// One control of a form: its form name (with the index inside a control
-// array, -1 for a single control), the frame that holds it (empty: the
-// client area), its caption and its place relative to that container.
-struct ControlSpec {
-  ControlKind kind;
-  std::string_view name;
-  int index;
-  std::string_view parent;
-  std::string_view caption;
-  int left, top, width, height;
-};
 
 // The controls of the TEL port dialog, containers before their contents.
 std::span<const ControlSpec> TelPortLayout();

@@ -1,14 +1,21 @@
 #include "dialogs/TelPortSettings.h"
 
+#include <algorithm>
+#include <deque>
 #include <initializer_list>
 #include <stdexcept>
+#include <vector>
+
+#include "dialogs/TelPortLayout.h"
 
 namespace k58 {
 namespace {
 
-constexpr TelPortForm kForms[] = {
-    {1, "Ana_A", "ＴＥＬ１ポート設定", "HELP_ANA_A", 3},
-    {2, "Ana_B", "ＴＥＬ２ポート設定", "HELP_ANA_B", 3},
+constexpr SettingsForm kForms[] = {
+    {"Ana_A", "ＴＥＬ１ポート設定", "HELP_ANA_A", 3, TelPortLayout, kTelPortClientWidth,
+     kTelPortClientHeight, "Command1", "Command2", true},
+    {"Ana_B", "ＴＥＬ２ポート設定", "HELP_ANA_B", 3, TelPortLayout, kTelPortClientWidth,
+     kTelPortClientHeight, "Command1", "Command2", true},
 };
 
 using Names = std::initializer_list<std::string_view>;
@@ -51,11 +58,10 @@ void RequireTelPort(int port) { TelPortFormOf(port); }
 
 }  // namespace
 
-const TelPortForm& TelPortFormOf(int port) {
-  for (const TelPortForm& form : kForms) {
-    if (form.port == port) return form;
-  }
-  throw std::invalid_argument("not a TEL port: " + std::to_string(port));
+const SettingsForm& TelPortFormOf(int port) {
+  if (port != 1 && port != 2)
+    throw std::invalid_argument("not a TEL port: " + std::to_string(port));
+  return kForms[port - 1];
 }
 
 const TelPortRow* TelPortRowOf(std::string_view group) {
@@ -74,25 +80,41 @@ std::int16_t ValueForOption(const TelPortRow& row, int option) {
   return static_cast<std::int16_t>(row.inverted ? row.options - 1 - option : option);
 }
 
-std::string TelPortCommand(const TelPortRow& row, int port, std::int16_t value) {
+std::span<const WriterRow> TelPortWriterRows(int port) {
   RequireTelPort(port);
-  std::string command = "AT" + PortRegister(row.tel1Register, port);
-  if (!row.valueAfterRegister) command += '=';
-  return command + std::to_string(value);
+  static constexpr int kInverted[] = {1, 0};
+  static const auto kRows = [] {
+    static std::deque<std::string> registers;  // the rows' names live as long as the tables
+    std::array<std::vector<WriterRow>, 2> rows;
+    for (int p : {1, 2}) {
+      for (const TelPortRow& row : kTelPortRows) {
+        const std::string& reg = registers.emplace_back(PortRegister(row.tel1Register, p));
+        WriterRow writer{.reg = reg, .source = RowSource::Option, .control = row.group};
+        writer.form = row.valueAfterRegister ? CommandForm::Direct : CommandForm::Equals;
+        writer.gate = row.gate;
+        if (row.inverted) writer.values = kInverted;
+        rows[p - 1].push_back(writer);
+      }
+    }
+    return rows;
+  }();
+  return kRows[port - 1];
 }
 
-bool WriteTelPortSettings(int port, const OptionGroupReader& groups, SettingsImage& image,
-                          AtLink& link) {
-  RequireTelPort(port);
-  for (const TelPortRow& row : kTelPortRows) {
-    if (row.gate > 0.0f && !FirmwareReaches(image.RomVersion, row.gate)) continue;
-    std::int16_t& entry = image.Int(PortRegister(row.tel1Register, port));
-    if (std::optional<int> option = groups.Selected(row.group)) {
-      entry = ValueForOption(row, *option);
-    }
-    if (!link.SendCommand(TelPortCommand(row, port, entry))) return false;
-  }
-  return true;
+std::string TelPortCommand(const TelPortRow& row, int port, std::int16_t value) {
+  const std::span<const WriterRow> rows = TelPortWriterRows(port);
+  const auto at = std::find_if(kTelPortRows.begin(), kTelPortRows.end(),
+                               [&](const TelPortRow& r) { return &r == &row; });
+  if (at == kTelPortRows.end()) throw std::logic_error("not a TEL port row");
+  const WriterRow& writer = rows[at - kTelPortRows.begin()];
+  SettingsImage image;
+  image.Int(writer.reg) = value;
+  return RowCommand(writer, image);
+}
+
+bool WriteTelPortSettings(int port, const ControlReader& groups, SettingsImage& image,
+                          CommandSender& link) {
+  return WriteRows(TelPortWriterRows(port), groups, image, link);
 }
 
 void LoadTelPortSettings(int port, const SettingsImage& image, DialogControls& controls) {

@@ -7,24 +7,16 @@
 #include <string_view>
 
 #include "dialogs/DialogControls.h"
+#include "dialogs/SettingsForm.h"
+#include "dialogs/Writer.h"
 #include "image/Firmware.h"
 #include "image/SettingsImage.h"
-#include "link/AtLink.h"
 
 namespace k58 {
 
-// What differs between the two TEL port dialogs.
-struct TelPortForm {
-  int port;  // 1 TEL1, 2 TEL2
-  std::string_view formName;
-  std::string_view caption;
-  std::string_view helpItem;
-  int helpContext;
-};
-
 // The form of port 1 (Ana_A) or 2 (Ana_B); any other port is a programming
 // error and throws std::invalid_argument.
-const TelPortForm& TelPortFormOf(int port);
+const SettingsForm& TelPortFormOf(int port);
 
 // One register of a TEL port and the option group that shows it.
 struct TelPortRow {
@@ -74,8 +66,11 @@ std::string TelPortCommand(const TelPortRow& row, int port, std::int16_t value);
 // is read just before its own row, so a change made while earlier rows are
 // being sent still counts. A group without a selection leaves its entry as it
 // was. Stops at the first command that fails and returns false.
-bool WriteTelPortSettings(int port, const OptionGroupReader& groups, SettingsImage& image,
-                          AtLink& link);
+bool WriteTelPortSettings(int port, const ControlReader& groups, SettingsImage& image,
+                          CommandSender& link);
+
+// The writer rows of a port, from the table above.
+std::span<const WriterRow> TelPortWriterRows(int port);
 
 // Load: fills every group from the port's entries and greys what the
 // firmware lacks.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "link/CommandSender.h"
 #include "link/SerialPort.h"
 
 namespace k58 {
@@ -10,7 +11,7 @@ namespace k58 {
 // Command-and-answer exchanges with the adapter. How the adapter frames its
 // answers (echo, word or digit result codes) is learnt at identification and
 // kept in the two flags.
-class AtLink {
+class AtLink : public CommandSender {
  public:
   // An answer longer than this is a runaway device, not an adapter.
   static constexpr std::size_t kMaxAnswer = 256 * 1024;
@@ -20,7 +21,7 @@ class AtLink {
   bool EchoOn = false;
   bool VerboseCodes = false;
 
-  bool SendCommand(const std::string& command);
+  bool SendCommand(const std::string& command) override;
   bool QueryCommand(const std::string& command, std::string& text);
   bool ReadResponse(std::string& answer);
 

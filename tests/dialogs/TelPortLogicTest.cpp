@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeDialogControls.h"
 #include "TelPortCases.h"
+#include "dialogs/MemoryControls.h"
 #include "dialogs/TelPortLayout.h"
 #include "dialogs/TelPortSettings.h"
 #include "startup/Session.h"
@@ -19,7 +19,7 @@ namespace {
 
 class FakeProbe : public TelPortProbe {
  public:
-  FakeProbe(FakeDialogControls& controls, float rom) : controls_(controls), rom_(rom) {}
+  FakeProbe(MemoryControls& controls, float rom) : controls_(controls), rom_(rom) {}
   std::optional<int> Selected(std::string_view group) override { return controls_.Selected(group); }
   bool Greyed(std::string_view control) override { return controls_.Greyed(control); }
   std::string Label2Text() override { return controls_.Text("Label2"); }
@@ -30,7 +30,7 @@ class FakeProbe : public TelPortProbe {
   }
 
  private:
-  FakeDialogControls& controls_;
+  MemoryControls& controls_;
   float rom_;
 };
 
@@ -39,7 +39,7 @@ class TelPortLoadTest : public testing::TestWithParam<TelPortCase> {};
 TEST_P(TelPortLoadTest, ShowsWhatTheFirmwareAndTheRulesAllow) {
   const TelPortCase& c = GetParam();
   const SettingsImage image = TelPortCaseImage(c.port, c.rom, c.entries);
-  FakeDialogControls controls(TelPortLayout());
+  MemoryControls controls(TelPortLayout());
   LoadTelPortSettings(c.port, image, controls);
   FakeProbe probe(controls, c.rom);
   PlayAndCheck(c, probe);
@@ -82,7 +82,7 @@ TEST(WriteTelPortSettings, StopsAtTheFirstFailureWithEntriesUpToItStored) {
     Line line;
     SettingsImage& image = line.session.image;
     image = TelPortCaseImage(1, 1.60f, "");
-    FakeDialogControls controls(TelPortLayout());
+    MemoryControls controls(TelPortLayout());
     LoadTelPortSettings(1, image, controls);
     // The user flips every group; the image still holds the old values.
     for (const TelPortRow& row : kTelPortRows)
@@ -118,7 +118,7 @@ TEST(WriteTelPortSettings, GroupWithoutSelectionResendsTheStoredValue) {
   SettingsImage& image = line.session.image;
   // Values no option shows, the inverted rejection among them.
   image = TelPortCaseImage(2, 1.00f, "$A1=3 &H1=5 \\T1/2*=7 \\T1/1*=2");
-  FakeDialogControls controls(TelPortLayout());
+  MemoryControls controls(TelPortLayout());
   LoadTelPortSettings(2, image, controls);
 
   ASSERT_TRUE(WriteTelPortSettings(2, controls, image, line.session.link));
@@ -137,7 +137,7 @@ TEST(WriteTelPortSettings, ClickDuringTheWriteCountsOnlyForRowsNotYetRead) {
   Line line;
   SettingsImage& image = line.session.image;
   image = TelPortCaseImage(1, 1.60f, "");
-  FakeDialogControls controls(TelPortLayout());
+  MemoryControls controls(TelPortLayout());
   LoadTelPortSettings(1, image, controls);
   // The link lets events run once before each line: pass 3 comes before row
   // 3 is written, after its group was read.

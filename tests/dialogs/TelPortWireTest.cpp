@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeDialogControls.h"
 #include "TelPortCases.h"
+#include "dialogs/MemoryControls.h"
 #include "dialogs/TelPortLayout.h"
 #include "dialogs/TelPortSettings.h"
 #include "support/SimLine.h"
@@ -47,7 +47,7 @@ TEST_P(TelPortWireTest, SendsEachRowTheFirmwareHasInTableOrder) {
     SCOPED_TRACE(port);
     server.ClearTranscript();
     session.image = TelPortCaseImage(port, c.rom, "");
-    FakeDialogControls controls(TelPortLayout());
+    MemoryControls controls(TelPortLayout());
     LoadTelPortSettings(port, session.image, controls);
     controls.Select("Option19", 0);
     controls.Select("Option2", 1);
