@@ -1,0 +1,30 @@
+#include "dialogs/SettingsGroups.h"
+
+#include "dialogs/PortCommonSettings.h"
+#include "dialogs/TelPortSettings.h"
+
+namespace k58 {
+namespace {
+
+template <int Port>
+void LoadTelPort(const SettingsImage& image, DialogControls& controls) {
+  LoadTelPortSettings(Port, image, controls);
+}
+
+template <int Port>
+std::span<const WriterRow> TelPortRows() {
+  return TelPortWriterRows(Port);
+}
+
+}  // namespace
+
+std::span<const SettingsGroup> SettingsGroups() {
+  static const SettingsGroup kGroups[] = {
+      {PortCommonForm(), LoadPortCommonSettings, PortCommonWriterRows},
+      {TelPortFormOf(1), LoadTelPort<1>, TelPortRows<1>},
+      {TelPortFormOf(2), LoadTelPort<2>, TelPortRows<2>},
+  };
+  return kGroups;
+}
+
+}  // namespace k58
