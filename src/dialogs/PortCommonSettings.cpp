@@ -169,9 +169,9 @@ std::vector<ControlSpec> BuildLayout() {
                .name = "Label8",
                .parent = "Frame16",
                .caption = "発信ポート番号指定",
-               .left = 378,
+               .left = 372,
                .top = 12,
-               .width = 100,
+               .width = 106,
                .height = 14});
   constexpr std::array<std::string_view, 3> kOutgoingFrames = {"Frame14", "Frame13", "Frame12"};
   for (int col = 0; col < 3; ++col) {

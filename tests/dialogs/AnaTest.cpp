@@ -223,6 +223,17 @@ TEST(Ana, CancelAndEnterCloseWithoutSending) {
   }
 }
 
+TEST(Ana, TheStoredMessageNumberIsReadableToAScreenReader) {
+  Program program;
+  program.session.image = TelPortCaseImage(1, 1.60f, "");
+  program.session.image.Text("$A20") = "0312345678";
+  QPointer<Ana> dialog = program.Open(1);
+  QWidget* label = dialog->Controls().Widget("Label2");
+  EXPECT_EQ(label->accessibleName(), QStringLiteral("ﾒｯｾｰｼﾞあり情報通知 電話番号（Ｌﾓｰﾄﾞ関連）"));
+  EXPECT_EQ(label->accessibleDescription(), QStringLiteral("0312345678"));
+  dialog->close();
+}
+
 TEST(Ana, BothFormsOpenHelpAtContextThree) {
   for (int port : {1, 2}) {
     Program program;
