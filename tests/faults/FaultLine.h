@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "sim/SimulatedAdapter.h"
 #include "startup/Session.h"
 #include "support/HookEventPump.h"
 #include "support/ScriptedDevice.h"
@@ -29,11 +31,13 @@ inline const char* FaultName(Fault fault) {
 
 inline constexpr Fault kFaults[] = {Fault::Error, Fault::Silence, Fault::Garbled, Fault::Vanished};
 
-// An in-memory adapter that echoes and answers OK to every line (or with
-// `answer` for a line it knows) until the line at `position` (counted from
-// 0), which meets the fault. Time is virtual, so a silence costs nothing.
+// An in-memory line whose far end answers every line until the one at
+// `position` (counted from 0), which meets the fault. The far end is the
+// simulated adapter when one is given, otherwise it echoes and says OK.
+// Time is virtual, so a silence costs nothing.
 struct FaultLine {
-  FaultLine(int position, Fault fault) : position(position), fault(fault) {
+  FaultLine(int position, Fault fault, sim::SimulatedAdapter* adapter = nullptr)
+      : position(position), fault(fault), adapter(adapter) {
     device.Open("/dev/faulty");
     session.link.EchoOn = true;
     session.link.VerboseCodes = true;
@@ -43,15 +47,14 @@ struct FaultLine {
 
   std::string Answer(const std::string& line) {
     const int index = seen++;
-    const std::string echo = line + "\r";
-    if (index != position) return echo + Info(line) + "\r\nOK\r\n";
+    if (index != position) return Heard(line);
     switch (fault) {
       case Fault::Error:
-        return echo + "\r\nERROR\r\n";
+        return line + "\r\r\nERROR\r\n";
       case Fault::Silence:
         return {};
       case Fault::Garbled:
-        return echo + "\x85\xff+q" + Info(line) + "\r\nOK\r\n";
+        return "\x85\xff+q" + Heard(line);
       case Fault::Vanished:
         device.Vanish();
         return {};
@@ -59,16 +62,18 @@ struct FaultLine {
     return {};
   }
 
-  // The information text of a query, framed; nothing for a set command.
-  std::string Info(const std::string& line) {
-    if (info) return info(line);
-    return {};
+  // The far end's own answer.
+  std::string Heard(const std::string& line) {
+    if (!adapter) return line + "\r\r\nOK\r\n";
+    std::string out;
+    for (const auto& output : adapter->Receive(line + "\r")) out += output.bytes;
+    return out;
   }
 
   int position;
   Fault fault;
+  sim::SimulatedAdapter* adapter;
   int seen = 0;
-  std::function<std::string(const std::string&)> info;
   VirtualClock clock;
   ScriptedDevice device{clock};
   HookEventPump pump;
