@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "shell/Messages.h"
+#include "startup/Messages.h"
 
 namespace k58 {
 

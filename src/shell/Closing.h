@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/HelpViewer.h"
-#include "shell/Messages.h"
+#include "startup/Messages.h"
 #include "startup/Session.h"
 
 namespace k58 {

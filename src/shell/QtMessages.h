@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "shell/Messages.h"
+#include "startup/Messages.h"
 
 class QMessageBox;
 class QWidget;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/Messages.h"
+#include "startup/Messages.h"
 #include "startup/Session.h"
 
 namespace k58 {

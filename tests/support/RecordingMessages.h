@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/HelpViewer.h"
-#include "shell/Messages.h"
+#include "startup/Messages.h"
 
 namespace k58 {
 

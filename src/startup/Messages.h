@@ -16,7 +16,8 @@ enum class StandardBox {
 enum class Buttons { YesNoCancel, OkCancel };
 enum class Answer { Yes, No, Cancel, Ok };
 
-// The program's message boxes. Texts use a single CR as line break; the
+// The program's message boxes, as the logic of every layer from start-up up
+// asks for them; the shell presents them. Texts use a single CR as line break; the
 // presenting side turns it into a line break. Tests script the answers.
 class Messages {
  public:

@@ -1,4 +1,4 @@
-#include "shell/Messages.h"
+#include "startup/Messages.h"
 
 namespace k58 {
 

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The window tests once under AddressSanitizer and UBSan, with LeakSanitizer
+# told about the libraries that keep memory for the whole process
+# (tests/lsan.supp). Slower than the suite: run it by hand before a release.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+jobs=$(nproc)
+cmake -S . -B build/asan-ui -G Ninja -DCMAKE_BUILD_TYPE=Debug -DK58_SANITIZE=ON -DK58_BENCH=OFF
+cmake --build build/asan-ui -j "$jobs"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build/asan-ui -L ui --output-on-failure -j "$jobs"
