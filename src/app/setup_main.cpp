@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
   QApplication app(argc, argv);
+  // Lets the desktop match the windows to the menu entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("k58ta-setup"));
   k58::InstallFontSubstitutions();
   QApplication::setFont(k58::UiFont(k58::kPGothic, 9));
 
@@ -81,7 +83,9 @@ int main(int argc, char** argv) {
   k58::PrintedMessages printed;
   const bool interactive = !options.screenshotDir;
   k58::Messages& messages = interactive ? static_cast<k58::Messages&>(boxes) : printed;
-  k58::HelpWindow help({QDir::currentPath(), QCoreApplication::applicationDirPath()});
+  const QString programDir = QCoreApplication::applicationDirPath();
+  k58::HelpWindow help({QDir::currentPath(), programDir,
+                        QDir(programDir).filePath(QStringLiteral(K58_DATA_FROM_BIN))});
   k58::AppContext ctx{session, messages, help};
 
   k58::Main main(ctx);

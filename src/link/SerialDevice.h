@@ -17,6 +17,9 @@ class SerialDevice {
   // Opens the device for exclusive use; fails when it is absent or held by
   // another program.
   virtual bool Open(const std::string& path) = 0;
+  // Why the last Open failed, as an errno value (EBUSY: held by another
+  // program); 0 when unknown.
+  virtual int LastOpenError() const { return 0; }
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
 

@@ -1,7 +1,13 @@
 #include "link/SerialPort.h"
 
+#include <errno.h>
+
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
+#include <vector>
+
+#include "platform/OpenFailure.h"
+#include "platform/PortNames.h"
 
 namespace k58 {
 
@@ -11,25 +17,28 @@ constexpr int kPauseBeforeWriteMs = 50;
 }  // namespace
 
 SerialPort::SerialPort(SerialDevice& device, Clock& clock, EventPump& events)
-    : device_(device), clock_(clock), events_(events) {}
+    : diagnostics([](const std::string& text) {
+        std::fprintf(stderr, "%s: %s", program_invocation_short_name, text.c_str());
+      }),
+      device_(device),
+      clock_(clock),
+      events_(events) {}
 
-std::string SerialPort::DevicePath(int portNumber) {
-  const int digit = std::abs(portNumber % 10);
-  const std::string variable = "K58TA_COM" + std::to_string(digit);
-  if (const char* mapped = std::getenv(variable.c_str()); mapped != nullptr && *mapped != '\0') {
-    return mapped;
-  }
-  // COM0 has no device of its own; an empty path makes the open fail.
-  if (digit == 0) return {};
-  return "/dev/ttyS" + std::to_string(digit - 1);
-}
+std::string SerialPort::DevicePath(int portNumber) { return MapComPort(portNumber).path; }
 
 bool SerialPort::OpenPort(int portNumber) {
   // Only one port at a time: the previous one is given back, not leaked.
   ClosePort();
-  const std::string path = DevicePath(portNumber);
-  if (path.empty()) return false;
-  return device_.Open(path);
+  std::vector<std::string> warnings;
+  const PortMapping mapping = MapComPort(portNumber, &warnings);
+  if (diagnostics) {
+    for (const std::string& warning : warnings) diagnostics(warning + "\n");
+  }
+  if (!mapping.path.empty() && device_.Open(mapping.path)) return true;
+  if (diagnostics) {
+    diagnostics(ExplainOpenFailure(mapping, device_.LastOpenError(), InspectDevice(mapping.path)));
+  }
+  return false;
 }
 
 void SerialPort::ClosePort() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "link/Clock.h"
@@ -15,9 +16,13 @@ class SerialPort {
  public:
   SerialPort(SerialDevice& device, Clock& clock, EventPump& events);
 
-  // COMn is the device named in K58TA_COMn, otherwise /dev/ttyS(n-1); only
-  // the last decimal digit of n counts.
+  // COMn is the device named in K58TA_COMn, else the one ports.conf names,
+  // otherwise /dev/ttyS(n-1); only the last decimal digit of n counts.
   static std::string DevicePath(int portNumber);
+
+  // Says what is wrong with ports.conf, and why a port did not open, to a
+  // person at a terminal; no window shows this. Standard error by default.
+  std::function<void(const std::string& text)> diagnostics;
 
   bool OpenPort(int portNumber);
   void ClosePort();

@@ -59,11 +59,17 @@ TermiosDevice::~TermiosDevice() { Close(); }
 
 bool TermiosDevice::Open(const std::string& path) {
   Close();
+  openError_ = 0;
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    openError_ = errno;
+    return false;
+  }
   // flock holds against root too, TIOCEXCL only against other users; a file
   // that is no terminal is refused later by Prepare.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY)) {
+    // Either way another program holds the line.
+    openError_ = EBUSY;
     ::close(fd);
     return false;
   }

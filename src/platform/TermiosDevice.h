@@ -17,6 +17,7 @@ class TermiosDevice final : public SerialDevice {
   TermiosDevice& operator=(const TermiosDevice&) = delete;
 
   bool Open(const std::string& path) override;
+  int LastOpenError() const override { return openError_; }
   void Close() override;
   bool IsOpen() const override { return fd_ >= 0; }
   bool Prepare() override;
@@ -34,6 +35,7 @@ class TermiosDevice final : public SerialDevice {
   bool HungUp() const;
 
   int fd_ = -1;
+  int openError_ = 0;
   std::uint32_t multiplierMs_ = 0;
   std::uint32_t constantMs_ = 1500;
 };

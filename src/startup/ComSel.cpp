@@ -6,9 +6,30 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "platform/OpenFailure.h"
+#include "platform/PortNames.h"
 #include "startup/CenterOnDesktopQt.h"
 
 namespace k58 {
+
+namespace {
+
+// The device a COM number stands for, so that a person can tell which one is
+// their USB cable: the name, where a stable by-id name leads, or that it is
+// missing.
+QStringList DeviceLines(int portNumber) {
+  const PortMapping mapping = MapComPort(portNumber);
+  const DeviceFacts facts = InspectDevice(mapping.path);
+  QStringList lines{QString::fromStdString(mapping.path)};
+  if (!facts.exists) {
+    lines << QStringLiteral("（デバイスがありません）");
+  } else if (!facts.target.empty() && facts.target != mapping.path) {
+    lines << QStringLiteral("→ ") + QString::fromStdString(facts.target);
+  }
+  return lines;
+}
+
+}  // namespace
 
 ComSel::ComSel(int currentPort, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -40,6 +61,9 @@ ComSel::ComSel(int currentPort, QWidget* owner)
     auto* option = new QRadioButton(QStringLiteral("COM%1").arg(i + 1), frame);
     option->setObjectName(QStringLiteral("Option(%1)").arg(i));
     option->setAccessibleName(option->text());
+    const QStringList device = DeviceLines(i + 1);
+    option->setToolTip(device.join(QLatin1Char('\n')));
+    option->setAccessibleDescription(device.join(QLatin1Char(' ')));
     option->setGeometry(24 + (i / 3) * 120, 24 + (i % 3) * 26, 90, 22);
     group->addButton(option, i);
     Option[static_cast<std::size_t>(i)] = option;

@@ -1,11 +1,18 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "link/SerialPort.h"
+#include "startup/TempDir.h"
 #include "support/HookEventPump.h"
+#include "support/ScopedEnv.h"
 #include "support/ScriptedDevice.h"
 #include "support/VirtualClock.h"
 
@@ -29,8 +36,10 @@ class SerialPortTest : public ::testing::Test {
 };
 
 TEST(SerialPortPath, UsesTheLastDigitAndTheEnvironmentOverride) {
-  unsetenv("K58TA_COM2");
-  setenv("K58TA_COM7", "/tmp/adapter", 1);
+  TempDir noPortsConf;
+  ScopedEnv config("XDG_CONFIG_HOME", noPortsConf.Path().c_str());
+  ScopedEnv com2("K58TA_COM2", nullptr);
+  ScopedEnv com7("K58TA_COM7", "/tmp/adapter");
   struct Case {
     int number;
     std::string path;
@@ -39,7 +48,6 @@ TEST(SerialPortPath, UsesTheLastDigitAndTheEnvironmentOverride) {
       {12, "/dev/ttyS1"}, {7, "/tmp/adapter"}, {17, "/tmp/adapter"},
   };
   for (const Case& c : cases) EXPECT_EQ(SerialPort::DevicePath(c.number), c.path) << c.number;
-  unsetenv("K58TA_COM7");
 }
 
 TEST_F(SerialPortTest, OpensTheMappedDeviceAndAFailedOpenLeavesNoPort) {
@@ -52,6 +60,39 @@ TEST_F(SerialPortTest, OpensTheMappedDeviceAndAFailedOpenLeavesNoPort) {
   port.ClosePort();
   EXPECT_FALSE(port.IsOpen());
   EXPECT_EQ(device.OpenCount(), 2);
+}
+
+// Standard error, not a window, says why a port did not open and what is
+// wrong with ports.conf.
+TEST_F(SerialPortTest, AFailedOpenSaysWhyOnStandardErrorAfterThePortsConfWarnings) {
+  TempDir dir;
+  ScopedEnv config("XDG_CONFIG_HOME", dir.Path().c_str());
+  std::filesystem::create_directories(dir.Path() / "k58ta");
+  const std::string conf = dir.File("k58ta/ports.conf");
+  const std::string file = dir.File("ttyUSB0");
+  TempDir::Write(file, "");
+  TempDir::Write(conf, "COM3 /dev/ttyUSB0\nCOM3=" + file + "\n");
+  ScopedEnv com3("K58TA_COM3", nullptr);
+  std::vector<std::string> said;
+  port.diagnostics = [&](const std::string& text) { said.push_back(text); };
+  const std::string warning = conf + " line 1: ignored: expected COMn=/path/to/device\n";
+
+  device.FailOpen = true;
+  device.OpenErrno = EACCES;
+  EXPECT_FALSE(port.OpenPort(3));
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_EQ(said[0], warning);
+  EXPECT_TRUE(said[1].starts_with("COM3 is " + file + " (named in " + conf +
+                                  " line 2): permission denied.\n"))
+      << said[1];
+  EXPECT_NE(said[1].find("group \"" + std::string(::getgrgid(::getegid())->gr_name) + "\""),
+            std::string::npos)
+      << said[1];
+
+  said.clear();
+  device.FailOpen = false;
+  EXPECT_TRUE(port.OpenPort(3));
+  EXPECT_EQ(said, std::vector<std::string>{warning});
 }
 
 TEST_F(SerialPortTest, PrepareSetsTheFirstWriteTimeoutsAndSucceedsEvenIfTheyFail) {

@@ -1,15 +1,22 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "platform/OpenFailure.h"
 #include "platform/TermiosDevice.h"
+#include "startup/TempDir.h"
 
 namespace k58 {
 namespace {
@@ -78,13 +85,97 @@ TEST_F(PtyTest, ASecondOpenerIsRefusedUntilTheFirstCloses) {
   TermiosDevice second;
   EXPECT_FALSE(second.Open(slavePath));
   EXPECT_FALSE(second.IsOpen());
+  EXPECT_EQ(second.LastOpenError(), EBUSY);
   device.Close();
   EXPECT_TRUE(second.Open(slavePath));
+  EXPECT_EQ(second.LastOpenError(), 0);
+}
+
+// /dev/serial/by-id/ names are links to the real device; the lock is the
+// device's, whichever name opened it.
+TEST_F(PtyTest, AStableNameLinkingToTheLineOpensItAndSharesItsLock) {
+  TempDir dir;
+  const std::string link = dir.File("usb-cable-if00-port0");
+  std::filesystem::create_symlink(slavePath, link);
+  TermiosDevice second;
+  EXPECT_FALSE(second.Open(link));
+  EXPECT_EQ(second.LastOpenError(), EBUSY);
+  device.Close();
+  ASSERT_TRUE(second.Open(link));
+  EXPECT_TRUE(second.Prepare());
+  EXPECT_FALSE(device.Open(slavePath));
+  Send("OK");
+  char c = 0;
+  second.WaitReadable(1000);
+  EXPECT_EQ(second.ReadNow(c), SerialDevice::ReadResult::Byte);
+  EXPECT_EQ(c, 'O');
+}
+
+// What a user outside the device's group is told. Root may open anything, so
+// there the open runs in a child that has become "nobody"; any other user
+// simply gets a device without permissions.
+TEST(TermiosDevice, APermissionDeniedIsExplainedWithTheGroupThatMayUseTheDevice) {
+  const bool root = ::geteuid() == 0;
+  const group* dialout = ::getgrnam("dialout");
+  if (root && dialout == nullptr) {
+    GTEST_SKIP() << "no group dialout";
+  }
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  const std::string path = dir.File("ttyUSB0");
+  TempDir::Write(path, "");
+  if (root) {
+    ASSERT_EQ(::chown(path.c_str(), 0, dialout->gr_gid), 0);
+  }
+  ASSERT_EQ(::chmod(path.c_str(), root ? 0660 : 0), 0);
+
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(out[0]);
+    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+      ::_exit(3);
+    }
+    TermiosDevice device;
+    const bool opened = device.Open(path);
+    PortMapping mapping;
+    mapping.number = 1;
+    mapping.path = path;
+    mapping.source = PortSource::Environment;
+    mapping.origin = "K58TA_COM1";
+    const std::string report =
+        (opened ? std::string("opened\n") : std::to_string(device.LastOpenError()) + "\n") +
+        ExplainOpenFailure(mapping, device.LastOpenError(), InspectDevice(path));
+    const bool sent =
+        ::write(out[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+    ::_exit(sent ? 0 : 4);
+  }
+  ::close(out[1]);
+  std::string report;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, n);
+  ::close(out[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  EXPECT_EQ(report.substr(0, report.find('\n')), std::to_string(EACCES));
+  EXPECT_NE(report.find("COM1 is " + path + " (named in K58TA_COM1): permission denied."),
+            std::string::npos)
+      << report;
+  if (root) {
+    EXPECT_NE(report.find(path + " (-rw-rw----)"), std::string::npos) << report;
+    EXPECT_NE(report.find("belongs to group \"dialout\""), std::string::npos) << report;
+    EXPECT_NE(report.find("sudo usermod -aG dialout $USER"), std::string::npos) << report;
+  }
 }
 
 TEST(TermiosDevice, RefusesWhatIsNoSerialLine) {
   TermiosDevice device;
   EXPECT_FALSE(device.Open("/nonexistent/ttyS0"));
+  EXPECT_EQ(device.LastOpenError(), ENOENT);
   char path[] = "/tmp/k58-not-a-tty-XXXXXX";
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);

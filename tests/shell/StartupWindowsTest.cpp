@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <filesystem>
 
 #include "../startup/TempDir.h"
 #include "UiRig.h"
@@ -12,6 +13,7 @@
 #include "shell/MainStartup.h"
 #include "startup/ComSel.h"
 #include "startup/Kidou.h"
+#include "support/ScopedEnv.h"
 
 namespace k58 {
 namespace {
@@ -44,6 +46,35 @@ TEST(ComSel, OffersTheCurrentPortAndReturnsTheChoice) {
   PressInModal("ComSel");
   dialog.exec();
   EXPECT_EQ(dialog.ChosenPort(), 2);
+}
+
+// Beside each COM number, as its tool tip and accessible description, the
+// device it stands for: so a person can tell which one is their USB cable.
+TEST(ComSel, EachPortShowsTheDeviceItStandsFor) {
+  TempDir dir;
+  const std::string device = dir.File("ttyUSB0");
+  TempDir::Write(device, "");
+  const std::string stableName = dir.File("usb-cable-if00-port0");
+  std::filesystem::create_symlink(device, stableName);
+  const std::string missing = dir.File("ttyUSB9");
+  std::filesystem::create_directories(dir.Path() / "k58ta");
+  TempDir::Write(dir.File("k58ta/ports.conf"), "COM3=" + missing + "\n");
+  ScopedEnv config("XDG_CONFIG_HOME", dir.Path().c_str());
+  ScopedEnv com1("K58TA_COM1", stableName.c_str());
+  ScopedEnv com2("K58TA_COM2", device.c_str());
+  ScopedEnv com3("K58TA_COM3", nullptr);
+  ScopedEnv com9("K58TA_COM9", nullptr);
+
+  ComSel dialog(1);
+  const QString q1 = QString::fromStdString(stableName);
+  const QString q2 = QString::fromStdString(device);
+  const QString q3 = QString::fromStdString(missing);
+  EXPECT_EQ(dialog.Option[0]->toolTip(), q1 + QStringLiteral("\n→ ") + q2);
+  EXPECT_EQ(dialog.Option[0]->accessibleDescription(), q1 + QStringLiteral(" → ") + q2);
+  EXPECT_EQ(dialog.Option[1]->toolTip(), q2);
+  EXPECT_EQ(dialog.Option[2]->toolTip(), q3 + QStringLiteral("\n（デバイスがありません）"));
+  EXPECT_TRUE(dialog.Option[8]->toolTip().startsWith(QStringLiteral("/dev/ttyS8")));
+  EXPECT_EQ(dialog.Option[0]->accessibleName(), QStringLiteral("COM1"));
 }
 
 TEST(ComSel, CancelGivesZeroAndTheCloseBoxKeepsThePort) {

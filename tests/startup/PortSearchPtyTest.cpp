@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@
 #include "platform/SystemClock.h"
 #include "platform/TermiosDevice.h"
 #include "sim/SimServer.h"
+#include "startup/IdentifyAdapter.h"
 #include "startup/PortSearch.h"
 #include "support/RecordingMessages.h"
+#include "support/ScopedEnv.h"
 
 namespace k58 {
 namespace {
@@ -99,6 +102,35 @@ TEST(PortSearchOverPty, FindsTheSimulatedAdapterAt57600AfterTheFasterSpeeds) {
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(windows.choices, 0);
   EXPECT_EQ(TempDir::Read(dir.File("COMPORT.DAT")), "1\r\n");
+  session.port.ClosePort();
+}
+
+// A USB-serial cable named in ports.conf by its stable name, a link to the
+// device, as /dev/serial/by-id/ has them.
+TEST(PortSearchOverPty, FindsTheAdapterOnTheStableNameThatPortsConfGives) {
+  sim::SimServer server{sim::SimConfig{}};
+  ASSERT_TRUE(server.Start());
+  TempDir dir;
+  const std::string stableName = dir.File("usb-Sim_Adapter_0001-if00-port0");
+  std::filesystem::create_symlink(server.SlavePath(), stableName);
+  std::filesystem::create_directories(dir.Path() / "k58ta");
+  TempDir::Write(dir.File("k58ta/ports.conf"), "# the adapter's cable\nCOM2=" + stableName + "\n");
+  ScopedEnv config("XDG_CONFIG_HOME", dir.Path().c_str());
+  ScopedEnv com2("K58TA_COM2", nullptr);
+
+  TermiosDevice device;
+  SystemClock clock;
+  NoEventPump events;
+  Session session(device, clock, events);
+  std::string said;
+  session.port.diagnostics = [&](const std::string& text) { said += text; };
+  ASSERT_TRUE(session.port.OpenPort(2));
+  ASSERT_TRUE(session.port.PreparePort());
+  ASSERT_TRUE(session.port.SetPortSpeed(230400));
+  EXPECT_TRUE(IdentifyAdapter(session));
+  EXPECT_EQ(session.AdapterMode, kNormal);
+  EXPECT_EQ(server.Transcript(), std::vector<std::string>{"ATI3"});
+  EXPECT_EQ(said, "");
   session.port.ClosePort();
 }
 

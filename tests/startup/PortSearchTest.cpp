@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include "SimRig.h"
 #include "TempDir.h"
 #include "startup/PortSearch.h"
+#include "support/ScopedEnv.h"
 
 namespace k58 {
 namespace {
@@ -135,6 +137,38 @@ TEST(PortSearch, HeldPortIsRecordedThenReportedAndCancelEndsSilently) {
   EXPECT_EQ(s.rig.session.ComPortNumber, 0);
   EXPECT_EQ(s.windows.calls.back(), "close splash");
   EXPECT_TRUE(s.rig.device.Lines().empty());
+}
+
+// A device the user may not use, or one that is not there, gets the same box
+// and port selection as any port that does not open; standard error says why.
+TEST(PortSearch, APortThatDoesNotOpenShowsTheBoxAndSaysWhyOnStandardError) {
+  TempDir devices;
+  const std::string present = devices.File("ttyUSB0");
+  TempDir::Write(present, "");
+  const struct {
+    std::string path;
+    int error;
+    std::string why;
+  } cases[] = {
+      {present, EACCES, "): permission denied.\n"},
+      {devices.File("ttyUSB1"), ENOENT, "): the device does not exist. Is the cable plugged in?\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ScopedEnv com2("K58TA_COM2", c.path.c_str());
+    Search s(Adapter(230400));
+    TempDir::Write(s.comPort, "2\r\n");
+    s.rig.device.FailOpen = true;
+    s.rig.device.OpenErrno = c.error;
+    std::string said;
+    s.rig.session.port.diagnostics = [&](const std::string& text) { said += text; };
+    s.windows.choices = {0};
+    EXPECT_EQ(s.Run(), SearchOutcome::Cancelled);
+    ASSERT_EQ(s.rig.messages.shown.size(), 1u);
+    EXPECT_EQ(s.rig.messages.shown[0].text, "COMﾎﾟｰﾄ 2 がｵｰﾌﾟﾝできません。");
+    EXPECT_EQ(s.windows.offered, std::vector<int>{2});
+    EXPECT_TRUE(said.starts_with("COM2 is " + c.path + " (named in K58TA_COM2" + c.why)) << said;
+  }
 }
 
 TEST(PortSearch, SilentPortCostsEighteenAttemptsAndLeavesComportDatAlone) {

@@ -26,6 +26,7 @@ class ScriptedDevice : public k58::SerialDevice {
 
   // SerialDevice
   bool Open(const std::string& path) override;
+  int LastOpenError() const override { return open_ ? 0 : OpenErrno; }
   void Close() override;
   bool IsOpen() const override { return open_; }
   bool Prepare() override;
@@ -50,6 +51,8 @@ class ScriptedDevice : public k58::SerialDevice {
 
   // Faults.
   bool FailOpen = false;
+  // What a failed open reports: EACCES for a device the user may not use.
+  int OpenErrno = 0;
   bool FailPrepare = false;
   bool FailSetSpeed = false;
   bool FailSetWriteTimeouts = false;

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds the Debian package from an already built tree and checks that it
+# holds what an installed utility needs, that its menu entry and manual pages
+# are valid, and that the installed program finds its help from any folder.
+# Usage: check-package.sh BUILD_DIR WORK_DIR PROGRAM...
+set -euo pipefail
+build=$1 work=$2
+shift 2
+programs=("$@")
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  exit 1
+fi
+debs=("$work"/k58ta_*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "FAIL: no single k58ta_*.deb in $work" >&2; exit 1; }
+deb=${debs[0]}
+echo "package: $deb"
+
+# Every file with its mode and owner, as "MODE OWNER /PATH".
+listing=$(dpkg-deb --contents "$deb" | awk '{ sub(/^\./, "", $6); print $1, $2, $6 }')
+expect_file() {  # PATH MODE
+  grep -qxF -- "$2 root/root $1" <<<"$listing" || fail "$1 missing, or not $2 root/root"
+}
+for program in "${programs[@]}"; do
+  expect_file "/usr/bin/$program" -rwxr-xr-x
+  expect_file "/usr/share/man/man1/$program.1.gz" -rw-r--r--
+done
+for file in /usr/share/k58ta/K58TA.Hlp /usr/share/applications/k58ta-setup.desktop \
+  /usr/share/icons/hicolor/scalable/apps/k58ta-setup.svg \
+  /usr/share/fontconfig/conf.avail/60-k58ta-fonts.conf; do
+  expect_file "$file" -rw-r--r--
+done
+if grep -v ' /usr/' <<<"$listing" | grep -v ' /$' | grep -q .; then
+  fail "files outside /usr: $(grep -v ' /usr/' <<<"$listing" | grep -v ' /$')"
+fi
+
+depends=$(dpkg-deb --field "$deb" Depends)
+echo "Depends: $depends"
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins \
+  fonts-ipafont-gothic; do
+  sed 's/, */\n/g' <<<"$depends" | cut -d' ' -f1 | grep -qxF "$package" ||
+    fail "Depends lacks $package"
+done
+
+root=$work/root
+dpkg-deb --extract "$deb" "$root"
+
+entry=$root/usr/share/applications/k58ta-setup.desktop
+desktop-file-validate "$entry" || fail "desktop-file-validate rejects the menu entry"
+exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+[[ -x $root/usr/bin/$exec_program ]] || fail "the menu entry starts $exec_program, not in the package"
+icon=$(sed -n 's/^Icon=//p' "$entry")
+[[ -f $root/usr/share/icons/hicolor/scalable/apps/$icon.svg ]] || fail "no icon named $icon"
+grep -q '^Name\[ja\]=' "$entry" || fail "the menu entry has no Japanese name"
+
+for program in "${programs[@]}"; do
+  page=$root/usr/share/man/man1/$program.1.gz
+  warnings=$(zcat "$page" | groff -man -ww -z -Tutf8 2>&1) || fail "groff fails on $program.1"
+  [[ -z $warnings ]] || fail "$program.1: $warnings"
+  zcat "$page" | grep -q "^\.TH $(tr a-z A-Z <<<"$program") 1 " || fail "$program.1 has no .TH line"
+done
+
+# The installed program, started from an empty folder, finds its help in
+# /usr/share/k58ta: the help window is among the windows it renders.
+mkdir -p "$work/run"
+if ! (cd "$work/run" && env -u K58TA_COM1 QT_QPA_PLATFORM=offscreen \
+  "$root/usr/bin/k58ta-setup" --screenshots shots >"$work/run.log" 2>&1); then
+  cat "$work/run.log" >&2
+  fail "the installed k58ta-setup did not render every window"
+fi
+[[ -f $work/run/shots/HelpViewer.png ]] || fail "the installed k58ta-setup found no help"
+"$root/usr/bin/k58ta-sim" --help | grep -q -- --link || fail "the installed k58ta-sim does not run"
+
+if ((failures)); then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "package checked: ${#programs[@]} programs, help, menu entry, icon, manual pages"

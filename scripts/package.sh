@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the programs (not the tests) and makes the
+# Debian package build/package/k58ta_VERSION-1_ARCH.deb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+# Installing then needs only what is installed, not the whole tree.
+cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DK58_BENCH=OFF \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+cmake --build build/package -j "$(nproc)" --target k58_installed
+(cd build/package && cpack -G DEB)
+ls build/package/k58ta_*.deb

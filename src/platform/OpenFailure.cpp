@@ -1,0 +1,158 @@
+#include "platform/OpenFailure.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace k58 {
+
+namespace {
+
+std::string UserName(uid_t uid) {
+  const passwd* pw = ::getpwuid(uid);
+  return pw != nullptr ? pw->pw_name : std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  const group* gr = ::getgrgid(gid);
+  return gr != nullptr ? gr->gr_name : std::to_string(gid);
+}
+
+bool DatabaseListsUser(gid_t gid) {
+  const passwd* pw = ::getpwuid(::geteuid());
+  if (pw == nullptr) return false;
+  if (pw->pw_gid == gid) return true;
+  const std::string name = pw->pw_name;
+  const group* gr = ::getgrgid(gid);
+  if (gr == nullptr) return false;
+  for (char** member = gr->gr_mem; *member != nullptr; ++member) {
+    if (name == *member) return true;
+  }
+  return false;
+}
+
+bool SessionHasGroup(gid_t gid) {
+  if (::getegid() == gid) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  const int got = ::getgroups(count, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
+}
+
+std::vector<std::string> SerialDevicesById() {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/serial/by-id", ec)) {
+    found.push_back(entry.path().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// "crw-rw----", as ls shows it.
+std::string ModeText(unsigned mode) {
+  std::string text = S_ISCHR(mode) ? "c" : S_ISDIR(mode) ? "d" : S_ISREG(mode) ? "-" : "?";
+  const char* letters = "rwxrwxrwx";
+  for (int bit = 8; bit >= 0; --bit) text += (mode >> bit) & 1 ? letters[8 - bit] : '-';
+  return text;
+}
+
+std::string Subject(const PortMapping& mapping, const DeviceFacts& facts) {
+  std::string text = "COM" + std::to_string(mapping.number) + " is " + mapping.path;
+  if (!facts.target.empty() && facts.target != mapping.path) text += ", which is " + facts.target;
+  switch (mapping.source) {
+    case PortSource::Environment:
+    case PortSource::PortsConf:
+      return text + " (named in " + mapping.origin + ")";
+    case PortSource::Default:
+      break;
+  }
+  return text + " (the default)";
+}
+
+std::string PermissionAdvice(const DeviceFacts& facts) {
+  const std::string device = facts.target.empty() ? "The device" : facts.target;
+  const std::string mode = ModeText(facts.mode);
+  const bool groupMayUse = (facts.mode & S_IRGRP) != 0 && (facts.mode & S_IWGRP) != 0;
+  if (groupMayUse && !facts.groupListsUser) {
+    return "  " + device + " (" + mode + ") belongs to group \"" + facts.group +
+           "\", which you are not in. Join it with\n"
+           "    sudo usermod -aG " +
+           facts.group +
+           " $USER\n"
+           "  and log out and back in.\n";
+  }
+  if (groupMayUse && !facts.sessionHasGroup) {
+    return "  You are in group \"" + facts.group + "\", which may use " + device + " (" + mode +
+           "), but this session started before you joined it: log out and back in.\n";
+  }
+  return "  " + device + " (" + mode + ", owner \"" + facts.owner + "\", group \"" + facts.group +
+         "\") does not let you read and write it; ask the administrator for access.\n";
+}
+
+std::string MissingAdvice(const PortMapping& mapping, const DeviceFacts& facts) {
+  std::string text;
+  if (facts.presentSerialDevices.empty()) {
+    text += "  No USB-serial device is connected (/dev/serial/by-id/ is empty).\n";
+  } else {
+    text += "  USB-serial devices connected now:\n";
+    for (const std::string& device : facts.presentSerialDevices) text += "    " + device + "\n";
+  }
+  if (mapping.source == PortSource::Default) {
+    const std::string conf = PortsConfPath();
+    text += "  Name your cable's device in " + (conf.empty() ? "ports.conf" : conf) +
+            ", for example\n    COM" + std::to_string(mapping.number) + "=/dev/serial/by-id/...\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+DeviceFacts InspectDevice(const std::string& path) {
+  DeviceFacts facts;
+  facts.presentSerialDevices = SerialDevicesById();
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return facts;
+  facts.exists = true;
+  if (char* real = ::realpath(path.c_str(), nullptr); real != nullptr) {
+    facts.target = real;
+    std::free(real);
+  }
+  facts.mode = st.st_mode;
+  facts.owner = UserName(st.st_uid);
+  facts.group = GroupName(st.st_gid);
+  facts.groupListsUser = DatabaseListsUser(st.st_gid);
+  facts.sessionHasGroup = SessionHasGroup(st.st_gid);
+  return facts;
+}
+
+std::string ExplainOpenFailure(const PortMapping& mapping, int error, const DeviceFacts& facts) {
+  if (mapping.path.empty()) return "COM" + std::to_string(mapping.number) + " has no device.\n";
+  const std::string subject = Subject(mapping, facts);
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return subject + ": permission denied.\n" + PermissionAdvice(facts);
+    case ENOENT:
+      return subject + ": the device does not exist. Is the cable plugged in?\n" +
+             MissingAdvice(mapping, facts);
+    case EBUSY:
+    case EWOULDBLOCK:
+      return subject + ": another program (a terminal program, a modem manager) holds it.\n";
+    case 0:
+      return subject + ": cannot be opened.\n";
+    default:
+      return subject + ": " + std::strerror(error) + ".\n";
+  }
+}
+
+}  // namespace k58

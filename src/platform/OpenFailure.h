@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/PortNames.h"
+
+namespace k58 {
+
+// What the system says about a device path, as far as it explains why the
+// device would not open.
+struct DeviceFacts {
+  bool exists = false;
+  std::string target;  // where a symbolic link such as /dev/serial/by-id/... leads
+  unsigned mode = 0;   // st_mode
+  std::string owner;
+  std::string group;
+  bool groupListsUser = false;   // the group database makes the user a member
+  bool sessionHasGroup = false;  // this process already runs with the group
+  // /dev/serial/by-id/... entries, the stable names of USB-serial cables.
+  std::vector<std::string> presentSerialDevices;
+};
+
+DeviceFacts InspectDevice(const std::string& path);
+
+// One message for standard error: which device COMn stands for, where that
+// came from, why it did not open (error is an errno value, 0 when unknown)
+// and what the user can do about it.
+std::string ExplainOpenFailure(const PortMapping& mapping, int error, const DeviceFacts& facts);
+
+}  // namespace k58

@@ -1,0 +1,145 @@
+#include "platform/PortNames.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace k58 {
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t\r";
+
+std::string_view Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+// "COM1" to "COM9" in any letter case; 0 for anything else.
+int ComNumber(std::string_view key) {
+  if (key.size() != 4) return 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    if ((key[i] & ~0x20) != "COM"[i]) return 0;
+  }
+  return key[3] >= '1' && key[3] <= '9' ? key[3] - '0' : 0;
+}
+
+void ParseLine(std::string_view line, int lineNumber, PortsConf& conf) {
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) {
+    conf.warnings.push_back({lineNumber, "expected COMn=/path/to/device"});
+    return;
+  }
+  const int n = ComNumber(Trim(line.substr(0, equals)));
+  if (n == 0) {
+    conf.warnings.push_back({lineNumber, "only COM1 to COM9 can be named"});
+    return;
+  }
+  const std::string_view device = Trim(line.substr(equals + 1));
+  // A relative path would depend on the folder the program starts in.
+  if (device.empty() || device.front() != '/') {
+    conf.warnings.push_back(
+        {lineNumber, "the device must be an absolute path such as /dev/ttyUSB0"});
+    return;
+  }
+  const auto index = static_cast<std::size_t>(n);
+  if (conf.lines[index] != 0) {
+    conf.warnings.push_back({lineNumber, "COM" + std::to_string(n) + " was named on line " +
+                                             std::to_string(conf.lines[index]) +
+                                             " already; this line replaces it"});
+  }
+  conf.devices[index] = device;
+  conf.lines[index] = lineNumber;
+}
+
+bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+// The whole file, or the errno of the failure.
+int ReadFile(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  char buffer[4096];
+  int error = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      error = n == 0 ? 0 : errno;
+      break;
+    }
+  }
+  ::close(fd);
+  return error;
+}
+
+}  // namespace
+
+PortsConf ParsePortsConf(std::string_view text) {
+  PortsConf conf;
+  int lineNumber = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = Trim(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    ++lineNumber;
+    if (line.empty() || line.front() == '#') continue;
+    ParseLine(line, lineNumber, conf);
+  }
+  return conf;
+}
+
+std::string PortsConfPath() {
+  // Relative values are to be ignored, as the base directory rules say.
+  if (const char* config = std::getenv("XDG_CONFIG_HOME"); IsAbsolute(config)) {
+    return std::string(config) + "/k58ta/ports.conf";
+  }
+  if (const char* home = std::getenv("HOME"); IsAbsolute(home)) {
+    return std::string(home) + "/.config/k58ta/ports.conf";
+  }
+  return {};
+}
+
+PortMapping MapComPort(int portNumber, std::vector<std::string>* warnings) {
+  PortMapping mapping;
+  mapping.number = std::abs(portNumber % 10);
+  const std::string variable = "K58TA_COM" + std::to_string(mapping.number);
+  if (const char* mapped = std::getenv(variable.c_str()); mapped != nullptr && *mapped != '\0') {
+    mapping.path = mapped;
+    mapping.source = PortSource::Environment;
+    mapping.origin = variable;
+    return mapping;
+  }
+  // COM0 has no device of its own; an empty path makes the open fail.
+  if (mapping.number == 0) return mapping;
+
+  // Read on every open, so an edit takes effect at the next search pass.
+  const std::string file = PortsConfPath();
+  std::string text;
+  const int error = file.empty() ? ENOENT : ReadFile(file, text);
+  if (error == 0) {
+    const PortsConf conf = ParsePortsConf(text);
+    if (warnings != nullptr) {
+      for (const PortsConf::Warning& w : conf.warnings) {
+        warnings->push_back(file + " line " + std::to_string(w.line) + ": ignored: " + w.reason);
+      }
+    }
+    const auto index = static_cast<std::size_t>(mapping.number);
+    if (!conf.devices[index].empty()) {
+      mapping.path = conf.devices[index];
+      mapping.source = PortSource::PortsConf;
+      mapping.origin = file + " line " + std::to_string(conf.lines[index]);
+      return mapping;
+    }
+  } else if (error != ENOENT && warnings != nullptr) {
+    warnings->push_back(file + ": cannot be read: " + std::strerror(error));
+  }
+  mapping.path = "/dev/ttyS" + std::to_string(mapping.number - 1);
+  return mapping;
+}
+
+}  // namespace k58

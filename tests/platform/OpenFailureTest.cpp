@@ -1,0 +1,163 @@
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/OpenFailure.h"
+#include "startup/TempDir.h"
+#include "support/ScopedEnv.h"
+
+namespace k58 {
+namespace {
+
+PortMapping Named(int number, const std::string& path, PortSource source, std::string origin) {
+  PortMapping m;
+  m.number = number;
+  m.path = path;
+  m.source = source;
+  m.origin = std::move(origin);
+  return m;
+}
+
+DeviceFacts Device(const std::string& target, unsigned permissions, bool listed, bool inSession) {
+  DeviceFacts f;
+  f.exists = true;
+  f.target = target;
+  f.mode = S_IFCHR | permissions;
+  f.owner = "root";
+  f.group = "dialout";
+  f.groupListsUser = listed;
+  f.sessionHasGroup = inSession;
+  return f;
+}
+
+TEST(ExplainOpenFailure, SaysWhyAndWhatToDo) {
+  ScopedEnv config("XDG_CONFIG_HOME", "/home/u/.config");
+  const std::string conf = "/home/u/.config/k58ta/ports.conf line 2";
+  const PortMapping usb = Named(1, "/dev/ttyUSB0", PortSource::PortsConf, conf);
+  const PortMapping byId =
+      Named(2, "/dev/serial/by-id/usb-cable-if00-port0", PortSource::Environment, "K58TA_COM2");
+  const PortMapping plain = Named(3, "/dev/ttyS2", PortSource::Default, "");
+  DeviceFacts missing;
+  DeviceFacts cablesThere;
+  cablesThere.presentSerialDevices = {"/dev/serial/by-id/usb-a-if00-port0",
+                                      "/dev/serial/by-id/usb-b-if00-port0"};
+  struct Case {
+    const char* what;
+    PortMapping mapping;
+    int error;
+    DeviceFacts facts;
+    std::vector<std::string> says;
+    std::vector<std::string> doesNotSay;
+  } cases[] = {
+      {"not in the device's group",
+       usb,
+       EACCES,
+       Device("/dev/ttyUSB0", 0660, false, false),
+       {"COM1 is /dev/ttyUSB0 (named in " + conf + "): permission denied.\n",
+        "/dev/ttyUSB0 (crw-rw----) belongs to group \"dialout\"",
+        "    sudo usermod -aG dialout $USER\n", "log out and back in"},
+       {"which is"}},
+      {"joined the group but not logged in again",
+       usb,
+       EACCES,
+       Device("/dev/ttyUSB0", 0660, true, false),
+       {"permission denied", "You are in group \"dialout\"", "log out and back in"},
+       {"usermod"}},
+      {"only the owner may use it",
+       usb,
+       EPERM,
+       Device("/dev/ttyUSB0", 0600, false, false),
+       {"permission denied", "(crw-------, owner \"root\", group \"dialout\")",
+        "ask the administrator"},
+       {"usermod"}},
+      {"through a stable name",
+       byId,
+       EACCES,
+       Device("/dev/ttyUSB3", 0660, false, false),
+       {"COM2 is /dev/serial/by-id/usb-cable-if00-port0, which is /dev/ttyUSB3 (named in "
+        "K58TA_COM2): permission denied.\n",
+        "/dev/ttyUSB3 (crw-rw----) belongs to group \"dialout\""},
+       {}},
+      {"a default device that is not there",
+       plain,
+       ENOENT,
+       cablesThere,
+       {"COM3 is /dev/ttyS2 (the default): the device does not exist. Is the cable plugged in?\n",
+        "connected now:\n    /dev/serial/by-id/usb-a-if00-port0\n    "
+        "/dev/serial/by-id/usb-b-if00-port0\n",
+        "Name your cable's device in /home/u/.config/k58ta/ports.conf, for example\n    "
+        "COM3=/dev/serial/by-id/...\n"},
+       {"permission"}},
+      {"a named device that is not there",
+       usb,
+       ENOENT,
+       missing,
+       {"does not exist", "No USB-serial device is connected"},
+       {"Name your cable's device"}},
+      {"held by another program",
+       usb,
+       EBUSY,
+       Device("/dev/ttyUSB0", 0660, true, true),
+       {"COM1 is /dev/ttyUSB0 (named in " + conf + "): another program"},
+       {"permission"}},
+      {"any other failure",
+       plain,
+       EIO,
+       Device("/dev/ttyS2", 0660, true, true),
+       {"COM3 is /dev/ttyS2 (the default): Input/output error.\n"},
+       {}},
+      {"a failure without a reason",
+       plain,
+       0,
+       Device("/dev/ttyS2", 0660, true, true),
+       {"COM3 is /dev/ttyS2 (the default): cannot be opened.\n"},
+       {}},
+      {"COM0",
+       Named(0, "", PortSource::Default, ""),
+       ENOENT,
+       missing,
+       {"COM0 has no device.\n"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = ExplainOpenFailure(c.mapping, c.error, c.facts);
+    for (const std::string& part : c.says) EXPECT_NE(text.find(part), std::string::npos) << text;
+    for (const std::string& part : c.doesNotSay) {
+      EXPECT_EQ(text.find(part), std::string::npos) << text;
+    }
+    EXPECT_TRUE(text.ends_with('\n'));
+  }
+}
+
+TEST(InspectDevice, FindsOwnerGroupAndWhereAStableNameLeads) {
+  TempDir dir;
+  const std::string link = dir.File("usb-cable-if00-port0");
+  std::filesystem::create_symlink("/dev/null", link);
+  const DeviceFacts null = InspectDevice(link);
+  EXPECT_TRUE(null.exists);
+  EXPECT_TRUE(S_ISCHR(null.mode));
+  EXPECT_EQ(null.target, "/dev/null");
+  EXPECT_EQ(null.owner, "root");
+
+  // A file of our own is in our own group, which this process has.
+  const std::string own = dir.File("own");
+  TempDir::Write(own, "");
+  const DeviceFacts mine = InspectDevice(own);
+  EXPECT_TRUE(mine.exists);
+  EXPECT_EQ(mine.group, ::getgrgid(::getegid())->gr_name);
+  EXPECT_TRUE(mine.sessionHasGroup);
+
+  std::filesystem::create_symlink(dir.File("gone"), dir.File("dangling"));
+  EXPECT_FALSE(InspectDevice(dir.File("dangling")).exists);
+  EXPECT_FALSE(InspectDevice("").exists);
+}
+
+}  // namespace
+}  // namespace k58

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/PortNames.h"
+#include "startup/TempDir.h"
+#include "support/ScopedEnv.h"
+
+namespace k58 {
+namespace {
+
+TEST(PortsConf, NamesPortsAndIgnoresBadLinesWithAWarning) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::map<int, std::pair<std::string, int>> named;  // COMn -> device, line
+    std::vector<std::pair<int, std::string>> warned;   // line, part of the reason
+  } cases[] = {
+      {"comments and blank lines",
+       "# my USB cable\n\n   \n\t\nCOM1=/dev/ttyUSB0\n",
+       {{1, {"/dev/ttyUSB0", 5}}},
+       {}},
+      {"blanks around name and device, CR LF, any letter case",
+       " COM2 = /dev/ttyS1 \r\n\tcom3=\t/dev/ttyACM0\r\nCoM4=/dev/ttyS3",
+       {{2, {"/dev/ttyS1", 1}}, {3, {"/dev/ttyACM0", 2}}, {4, {"/dev/ttyS3", 3}}},
+       {}},
+      {"stable names with colons, dashes and an equals sign",
+       "COM5=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0\n"
+       "COM6=/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0\nCOM7=/dev/odd=name\n",
+       {{5, {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0", 1}},
+        {6, {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0", 2}},
+        {7, {"/dev/odd=name", 3}}},
+       {}},
+      {"no equals sign", "COM1 /dev/ttyUSB0\n", {}, {{1, "expected COMn=/path/to/device"}}},
+      {"ports outside COM1 to COM9",
+       "COM0=/dev/ttyS0\nCOM10=/dev/ttyS9\nLPT1=/dev/lp0\n=/dev/ttyS0\nCOM=/dev/ttyS0\n",
+       {},
+       {{1, "only COM1 to COM9"},
+        {2, "only COM1 to COM9"},
+        {3, "only COM1 to COM9"},
+        {4, "only COM1 to COM9"},
+        {5, "only COM1 to COM9"}}},
+      {"relative, quoted or missing device",
+       "COM1=ttyUSB0\nCOM2=\nCOM3=\"/dev/ttyUSB0\"\nCOM4=  \n",
+       {},
+       {{1, "absolute path"}, {2, "absolute path"}, {3, "absolute path"}, {4, "absolute path"}}},
+      {"a later line replaces an earlier one",
+       "COM1=/dev/ttyUSB0\n# moved\nCOM1=/dev/ttyUSB1\n",
+       {{1, {"/dev/ttyUSB1", 3}}},
+       {{3, "named on line 1 already"}}},
+      {"a bad line does not stop the rest",
+       "garbage\nCOM9=/dev/ttyUSB3",
+       {{9, {"/dev/ttyUSB3", 2}}},
+       {{1, "expected COMn"}}},
+      {"empty file", "", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PortsConf conf = ParsePortsConf(c.text);
+    for (int n = 0; n <= 9; ++n) {
+      const auto it = c.named.find(n);
+      const auto index = static_cast<std::size_t>(n);
+      EXPECT_EQ(conf.devices[index], it == c.named.end() ? "" : it->second.first) << "COM" << n;
+      EXPECT_EQ(conf.lines[index], it == c.named.end() ? 0 : it->second.second) << "COM" << n;
+    }
+    ASSERT_EQ(conf.warnings.size(), c.warned.size());
+    for (std::size_t i = 0; i < c.warned.size(); ++i) {
+      EXPECT_EQ(conf.warnings[i].line, c.warned[i].first);
+      EXPECT_NE(conf.warnings[i].reason.find(c.warned[i].second), std::string::npos)
+          << conf.warnings[i].reason;
+    }
+  }
+}
+
+// A home folder of its own, with no K58TA_COMn set.
+class PortMapTest : public ::testing::Test {
+ protected:
+  PortMapTest() {
+    for (int n = 0; n <= 9; ++n) {
+      env.push_back(std::make_unique<ScopedEnv>("K58TA_COM" + std::to_string(n), nullptr));
+    }
+  }
+  void WriteConf(const std::string& text) {
+    std::filesystem::create_directories(dir.Path() / "k58ta");
+    TempDir::Write(conf, text);
+  }
+
+  TempDir dir;
+  std::vector<std::unique_ptr<ScopedEnv>> env;
+  ScopedEnv config{"XDG_CONFIG_HOME", dir.Path().c_str()};
+  std::string conf = dir.File("k58ta/ports.conf");
+};
+
+TEST_F(PortMapTest, TheEnvironmentWinsOverPortsConfWhichWinsOverTheDefault) {
+  WriteConf("COM1=/dev/ttyUSB0\nCOM2=/dev/serial/by-id/usb-cable-if00-port0\nCOM 3\nCOM5=/dev/x\n");
+  ScopedEnv com1("K58TA_COM1", "/tmp/k58ta");
+  ScopedEnv com5("K58TA_COM5", "");  // empty counts as unset
+  struct Case {
+    int number;
+    std::string path;
+    PortSource source;
+    std::string origin;
+  } cases[] = {
+      {1, "/tmp/k58ta", PortSource::Environment, "K58TA_COM1"},
+      {2, "/dev/serial/by-id/usb-cable-if00-port0", PortSource::PortsConf, conf + " line 2"},
+      {12, "/dev/serial/by-id/usb-cable-if00-port0", PortSource::PortsConf, conf + " line 2"},
+      {3, "/dev/ttyS2", PortSource::Default, ""},
+      {5, "/dev/x", PortSource::PortsConf, conf + " line 4"},
+      {9, "/dev/ttyS8", PortSource::Default, ""},
+      {10, "", PortSource::Default, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> warnings;
+    const PortMapping m = MapComPort(c.number, &warnings);
+    EXPECT_EQ(m.number, c.number % 10) << c.number;
+    EXPECT_EQ(m.path, c.path) << c.number;
+    EXPECT_EQ(m.source, c.source) << c.number;
+    EXPECT_EQ(m.origin, c.origin) << c.number;
+    if (c.number % 10 == 0 || c.number == 1) {
+      EXPECT_TRUE(warnings.empty()) << c.number;  // the file was not needed
+    } else {
+      EXPECT_EQ(warnings,
+                std::vector<std::string>{conf + " line 3: ignored: expected COMn=/path/to/device"})
+          << c.number;
+    }
+  }
+}
+
+TEST_F(PortMapTest, AMissingFileIsNoFaultAndAnUnreadableOneIsReported) {
+  std::vector<std::string> warnings;
+  EXPECT_EQ(MapComPort(1, &warnings).path, "/dev/ttyS0");
+  EXPECT_TRUE(warnings.empty());
+
+  std::filesystem::create_directories(conf);  // a folder where the file should be
+  EXPECT_EQ(MapComPort(1, &warnings).path, "/dev/ttyS0");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], conf + ": cannot be read: Is a directory");
+}
+
+TEST_F(PortMapTest, TheFileIsReadAgainAtEveryOpen) {
+  WriteConf("COM1=/dev/ttyUSB0\n");
+  EXPECT_EQ(MapComPort(1).path, "/dev/ttyUSB0");
+  WriteConf("COM1=/dev/ttyUSB1\n");
+  EXPECT_EQ(MapComPort(1).path, "/dev/ttyUSB1");
+}
+
+TEST(PortsConfPath, FollowsTheBaseDirectoryRules) {
+  struct Case {
+    const char* config;
+    const char* home;
+    std::string path;
+  } cases[] = {
+      {"/cfg", "/home/u", "/cfg/k58ta/ports.conf"},
+      {nullptr, "/home/u", "/home/u/.config/k58ta/ports.conf"},
+      {"", "/home/u", "/home/u/.config/k58ta/ports.conf"},
+      {"relative/cfg", "/home/u", "/home/u/.config/k58ta/ports.conf"},
+      {nullptr, nullptr, ""},
+      {nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv config("XDG_CONFIG_HOME", c.config);
+    ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(PortsConfPath(), c.path)
+        << (c.config ? c.config : "(unset)") << " " << (c.home ? c.home : "(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace k58
