@@ -20,7 +20,7 @@ struct DemoSetup {
   // folder (StateFile), so the next demo finds it as this one left it; empty:
   // nothing is kept.
   std::string stateDir;
-  bool fresh = false;  // forget what was kept: new adapters with this version
+  bool fresh = false;          // forget what was kept: new adapters with this version
   bool failUpdate = false;     // the adapters refuse a firmware update
   std::string transcriptFile;  // every line an adapter receives is appended
 };

@@ -1,8 +1,8 @@
 // k58ta-setup: the setup utility of the terminal adapter.
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
     k58::DemoSetup setup;
     setup.version = options.demoVersion.value_or(k58::kDefaultDemoVersion);
     // Rendering windows must not change what a demo left behind.
-    if (!options.screenshotDir) setup.stateDir = QFile::encodeName(QDir::currentPath()).toStdString();
+    if (!options.screenshotDir)
+      setup.stateDir = QFile::encodeName(QDir::currentPath()).toStdString();
     setup.fresh = options.demoFresh;
     setup.failUpdate = options.failUpdate;
     setup.transcriptFile = options.transcriptFile;

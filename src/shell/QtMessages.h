@@ -28,8 +28,7 @@ class QtMessages final : public Messages {
   static std::unique_ptr<QMessageBox> MakeInformation(const std::string& title,
                                                       const std::string& text,
                                                       QWidget* parent = nullptr);
-  static std::unique_ptr<QMessageBox> MakeWarning(const std::string& title,
-                                                  const std::string& text,
+  static std::unique_ptr<QMessageBox> MakeWarning(const std::string& title, const std::string& text,
                                                   QWidget* parent = nullptr);
   // The answer a pressed button of a question box stands for.
   static Answer AnswerOf(const QMessageBox& box);

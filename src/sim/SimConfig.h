@@ -37,7 +37,7 @@ struct SimConfig {
   std::string version = "1.60";
   int baud = 230400;  // answers only when the line is set to this speed
   bool echo = true;
-  bool verboseCodes = true;    // AT&F always restores word codes; echo stays
+  bool verboseCodes = true;  // AT&F always restores word codes; echo stays
   // AT$S and every finished download write the stored settings and the
   // firmware version here; start-up reads it (its version replaces the one
   // above). Empty: none.

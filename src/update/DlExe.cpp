@@ -80,7 +80,8 @@ void DlExe::showEvent(QShowEvent* e) {
 
 void DlExe::Work() {
   working_ = true;
-  succeeded_ = RunFirmwareTransfer(ctx_.session, ctx_.messages, QFile::encodeName(path_).toStdString(), *this);
+  succeeded_ = RunFirmwareTransfer(ctx_.session, ctx_.messages,
+                                   QFile::encodeName(path_).toStdString(), *this);
   working_ = false;
   accept();
 }

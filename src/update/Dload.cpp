@@ -21,13 +21,13 @@ namespace k58 {
 namespace {
 
 constexpr int kClientWidth = 557;
-constexpr int kClientHeight = 330;
+constexpr int kClientHeight = 328;
 constexpr int kLeft = 16;
 constexpr int kRight = 292;
 constexpr int kColumnWidth = 249;
 constexpr int kListTop = 32;
-constexpr int kListHeight = 160;
-constexpr int kBelowLists = kListTop + kListHeight + 8;
+constexpr int kListHeight = 140;
+constexpr int kBelowLists = kListTop + kListHeight + 6;
 
 // Where desktops mount removable media.
 bool IsRemovableMount(const QString& root) {
@@ -69,10 +69,10 @@ QPushButton* MakeButton(QWidget* client, const char* name, const char* caption, 
 
 }  // namespace
 
-Dload::Dload(AppContext& ctx, QWidget* parentWindow)
-    : ChildDialog(ctx, parentWindow, QStringLiteral("DLOAD"), QStringLiteral("バージョンアップ"), 10,
-                  QStringLiteral("HELP_DLOAD"), false),
-      roots_(Roots()),
+Dload::Dload(AppContext& ctx, QWidget* parentWindow, QStringList roots)
+    : ChildDialog(ctx, parentWindow, QStringLiteral("DLOAD"), QStringLiteral("バージョンアップ"),
+                  10, QStringLiteral("HELP_DLOAD"), false),
+      roots_(std::move(roots)),
       folders_(new QFileSystemModel(this)),
       files_(new QFileSystemModel(this)) {
   SetClientSize(kClientWidth, kClientHeight);
@@ -134,18 +134,18 @@ void Dload::BuildChoice(QWidget* client) {
   SetPattern(pattern);
 
   QLabel* textLabel = MakeLabel(client, "Label3", "バージョンアップファイル",
-                                QRect(kRight, kBelowLists + 32, kColumnWidth, 20));
+                                QRect(kRight, kBelowLists + 30, kColumnWidth, 18));
   text1_ = Place(new QLineEdit(client), "Text1", textLabel->text(),
-                 QRect(kRight, kBelowLists + 52, kColumnWidth, 22));
+                 QRect(kRight, kBelowLists + 48, kColumnWidth, 22));
   text1_->setReadOnly(true);
   textLabel->setBuddy(text1_);
 
   QPushButton* start = MakeButton(client, "Command2", "バージョンアップ開始",
-                                  QRect(kRight, kBelowLists + 82, kColumnWidth, 33));
+                                  QRect(kRight, kBelowLists + 76, kColumnWidth, 33));
   start->setFont(UiFont(kPGothic, 14.25));
   connect(start, &QPushButton::clicked, this, &Dload::StartClicked);
-  QPushButton* cancel =
-      MakeButton(client, "Command1", "ｷｬﾝｾﾙ", QRect(kClientWidth - 16 - 96, 294, 96, 26));
+  QPushButton* cancel = MakeButton(client, "Command1", "ｷｬﾝｾﾙ",
+                                   QRect(kClientWidth - 16 - 96, kClientHeight - 34, 96, 26));
   connect(cancel, &QPushButton::clicked, this, &Dload::CancelClicked);
 }
 

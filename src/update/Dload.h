@@ -19,11 +19,11 @@ namespace k58 {
 class Dload : public ChildDialog {
   Q_OBJECT
  public:
-  Dload(AppContext& ctx, QWidget* parentWindow);
-
   // The roots the drive list offers: the file-system root, the home folder
   // and the mounted removable media.
   static QStringList Roots();
+
+  Dload(AppContext& ctx, QWidget* parentWindow, QStringList roots = Roots());
 
   // The folder the lists show (Dir1's path).
   QString Folder() const { return folder_; }

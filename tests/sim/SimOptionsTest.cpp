@@ -18,8 +18,7 @@ TEST(SimOptions, CommandLineBecomesConfiguration) {
       {"--link",       "/tmp/com1", "--version",        "1.20",   "--baud",   "57600",
        "--echo",       "off",       "--codes",          "digit",  "--state",  "s.txt",
        "--transcript", "t.txt",     "--error",          "AT$S@2", "--silent", "AT$A*",
-       "--slow",       "30",        "--download-noise", "--mute", "AT&#K58",
-       "--download-fail"},
+       "--slow",       "30",        "--download-noise", "--mute", "AT&#K58",  "--download-fail"},
       options, error))
       << error;
   const SimConfig& c = options.config;
