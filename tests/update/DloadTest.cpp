@@ -71,6 +71,8 @@ struct DloadRig {
   }
   ~DloadRig() {
     QDir::setCurrent(previous);
+    // The dialog outlives a test that leaves it open; the next must not find it.
+    while (QWidget* left = TopLevel("DLOAD")) left->close();
     rig.session.AdapterMode = kNotConnected;
     main.close();
     Settle();
@@ -109,10 +111,14 @@ TEST(Dload, OpensInTheCurrentFolderListingBinFilesWhateverTheirCase) {
 
   // Every control by its form name, and a name a screen reader can say.
   const std::pair<const char*, const char*> named[] = {
-      {"Label2", "ディレクトリ"}, {"Dir1", "ディレクトリ"},
-      {"Label1", "ファイル"},     {"File1", "ファイル"},
-      {"Label3", "バージョンアップファイル"}, {"Text1", "バージョンアップファイル"},
-      {"Command2", "バージョンアップ開始"},   {"Command1", "ｷｬﾝｾﾙ"},
+      {"Label2", "ディレクトリ"},
+      {"Dir1", "ディレクトリ"},
+      {"Label1", "ファイル"},
+      {"File1", "ファイル"},
+      {"Label3", "バージョンアップファイル"},
+      {"Text1", "バージョンアップファイル"},
+      {"Command2", "バージョンアップ開始"},
+      {"Command1", "ｷｬﾝｾﾙ"},
   };
   for (const auto& [name, accessible] : named) {
     auto* w = Find<QWidget>(dload, name);

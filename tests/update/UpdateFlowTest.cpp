@@ -99,8 +99,8 @@ TEST(UpdateFromTheMainWindow, EndsTheProgramWhateverTheOutcome) {
       EXPECT_EQ(messages.Standard(), std::vector<StandardBox>{StandardBox::FileReadError});
       EXPECT_TRUE(line.server->Transcript().empty());  // the adapter heard nothing
     } else {
-      EXPECT_EQ(shown, (QStringList{QStringLiteral(" 0"), QStringLiteral(" 34"),
-                                    QStringLiteral(" 68")}));
+      EXPECT_EQ(shown,
+                (QStringList{QStringLiteral(" 0"), QStringLiteral(" 34"), QStringLiteral(" 68")}));
       std::string received;
       line.server->WithAdapter([&](sim::SimulatedAdapter& a) { received = a.DownloadedBytes(); });
       EXPECT_EQ(received, image);
