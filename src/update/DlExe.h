@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include "shell/AppContext.h"
+#include "shell/WorkDialog.h"
 #include "update/FirmwareTransfer.h"
 
 class QLabel;
@@ -11,9 +11,8 @@ class QLabel;
 namespace k58 {
 
 // "バージョンアップ実行中": shown modally; runs the firmware transfer once it is
-// on screen, shows its progress and closes itself at the end. It has no
-// controls and cannot be closed by the user while it works.
-class DlExe : public QDialog, private TransferView {
+// on screen, shows its progress and closes itself at the end.
+class DlExe : public WorkDialog, private TransferView {
   Q_OBJECT
  public:
   DlExe(AppContext& ctx, const QString& path, QWidget* owner);
@@ -23,23 +22,16 @@ class DlExe : public QDialog, private TransferView {
   // As the window looks while blocks are sent (for rendering it).
   void ShowProgress(const std::string& percent);
 
- protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-
  private:
+  void Work() override;
   void ShowStatus(const std::string& status, bool percentVisible) override;
   void ShowPercent(const std::string& percent) override;
-  void Work();
 
   AppContext& ctx_;
   QString path_;
   QLabel* status_;
   QLabel* percent_;
   QLabel* unit_;
-  bool started_ = false;
-  bool working_ = false;
   bool succeeded_ = false;
 };
 

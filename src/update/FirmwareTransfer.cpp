@@ -14,16 +14,6 @@ constexpr int kAnswerSilenceSeconds = 1;
 constexpr std::int32_t kBlockWriteMultiplierMs = 100000;
 constexpr std::int32_t kBlockWriteConstantMs = 2147483647;
 
-// The answer to the download command, up to a second of silence. A device that
-// never stops sending is cut off, so the transfer cannot hang on it.
-std::string CollectAnswer(SerialPort& port) {
-  std::string answer;
-  char byte = 0;
-  while (answer.size() < AtLink::kMaxAnswer && port.ReadByte(byte, kAnswerSilenceSeconds))
-    answer.push_back(byte);
-  return answer;
-}
-
 // The file goes whole into memory before the adapter hears anything, so an
 // unreadable file never leaves it waiting in download mode.
 bool ReadImage(SerialPort& port, const std::string& path, TransferView& view, std::string& image) {
@@ -35,12 +25,13 @@ bool ReadImage(SerialPort& port, const std::string& path, TransferView& view, st
 }
 
 // Puts the adapter into download mode; false after the error box.
-bool EnterDownloadMode(SerialPort& port, Messages& messages, std::string& answer) {
-  if (!port.WriteLine(kDownloadCommand)) {
+bool EnterDownloadMode(AtLink& link, Messages& messages, std::string& answer) {
+  if (!link.Port().WriteLine(kDownloadCommand)) {
     messages.Show(StandardBox::AtCommandError);
     return false;
   }
-  answer = CollectAnswer(port);
+  // Its answer ends with a second of silence.
+  answer = link.CollectAnswer(kAnswerSilenceSeconds);
   // Any other answer, none included, lets the transfer go on.
   if (answer.find("ERROR") != std::string::npos) {
     messages.Show(StandardBox::AtCommandError);
@@ -77,7 +68,7 @@ bool RunFirmwareTransfer(Session& session, Messages& messages, const std::string
     return false;
   }
   std::string answer;
-  if (!EnterDownloadMode(port, messages, answer)) return false;
+  if (!EnterDownloadMode(session.link, messages, answer)) return false;
   port.StartTimer();
   port.PauseUntilElapsed(kDownloadModeSeconds);
 
