@@ -1,6 +1,7 @@
 #include "app/Demo.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "sim/SimServer.h"
 
@@ -9,17 +10,27 @@ namespace k58 {
 DemoAdapters::DemoAdapters() = default;
 DemoAdapters::~DemoAdapters() = default;
 
-bool DemoAdapters::Start(const std::string& version, const std::string& transcriptFile,
-                         std::string& error) {
+std::string DemoAdapters::StateFile(const std::string& dir, int portNumber) {
+  return (std::filesystem::path(dir) / ("k58ta-demo-COM" + std::to_string(portNumber) + ".state"))
+      .string();
+}
+
+bool DemoAdapters::Start(const DemoSetup& setup, std::string& error) {
   for (int n = 1; n <= 9; ++n) {
     const std::string variable = "K58TA_COM" + std::to_string(n);
     if (std::getenv(variable.c_str())) continue;
     sim::SimConfig config;
-    config.version = version;
-    config.transcriptFile = transcriptFile;
+    config.version = setup.version;
+    config.transcriptFile = setup.transcriptFile;
+    config.failDownload = setup.failUpdate;
+    if (!setup.stateDir.empty()) {
+      config.stateFile = StateFile(setup.stateDir, n);
+      std::error_code ignored;
+      if (setup.fresh) std::filesystem::remove(config.stateFile, ignored);
+    }
     auto server = std::make_unique<sim::SimServer>(config);
     if (!server->Start()) {
-      error = "cannot create a pseudo-terminal for " + variable;
+      error = variable + ": " + server->LastError();
       return false;
     }
     ::setenv(variable.c_str(), server->SlavePath().c_str(), 1);
@@ -36,7 +47,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       result.demoVersion = kDefaultDemoVersion;
     } else if (arg.rfind("--demo=", 0) == 0) {
       result.demoVersion = arg.substr(7);
+      result.demoFresh = true;
       if (result.demoVersion->empty()) result.error = "--demo= needs a firmware version";
+    } else if (arg == "--fail-update") {
+      result.failUpdate = true;
     } else if (arg == "--screenshots") {
       if (i + 1 >= args.size()) {
         result.error = "--screenshots needs a folder";
@@ -60,6 +74,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (result.error.empty() && !result.transcriptFile.empty() && !result.demoVersion) {
     result.error = "--transcript is for the simulated adapters of --demo";
+  }
+  if (result.error.empty() && result.failUpdate && !result.demoVersion) {
+    result.error = "--fail-update is for the simulated adapters of --demo";
   }
   return result;
 }

@@ -11,15 +11,31 @@ class SimServer;
 
 namespace k58 {
 
+inline constexpr const char* kDefaultDemoVersion = "1.60";
+
+// How the simulated adapters of demo mode start.
+struct DemoSetup {
+  std::string version = kDefaultDemoVersion;
+  // Each adapter keeps its stored settings and firmware in a file of this
+  // folder (StateFile), so the next demo finds it as this one left it; empty:
+  // nothing is kept.
+  std::string stateDir;
+  bool fresh = false;          // forget what was kept: new adapters with this version
+  bool failUpdate = false;     // the adapters refuse a firmware update
+  std::string transcriptFile;  // every line an adapter receives is appended
+};
+
 // "--demo[=VERSION]": every COMn without a K58TA_COMn of its own leads to a
 // simulated adapter with that firmware version.
 class DemoAdapters {
  public:
   DemoAdapters();
   ~DemoAdapters();
-  // False when no pseudo-terminal could be had; the error says why. With a
-  // transcript file, every line an adapter receives is appended to it.
-  bool Start(const std::string& version, const std::string& transcriptFile, std::string& error);
+  // False when no pseudo-terminal could be had or a kept state is unreadable;
+  // the error says why.
+  bool Start(const DemoSetup& setup, std::string& error);
+  // Where the adapter of COMn keeps its state.
+  static std::string StateFile(const std::string& dir, int portNumber);
 
  private:
   std::vector<std::unique_ptr<sim::SimServer>> servers_;
@@ -27,13 +43,13 @@ class DemoAdapters {
 
 struct CommandLine {
   std::optional<std::string> demoVersion;  // set with --demo
+  bool demoFresh = false;                  // --demo=VERSION: new adapters
+  bool failUpdate = false;                 // --fail-update, with --demo
   std::optional<std::string> screenshotDir;
   std::string transcriptFile;  // --transcript FILE, with --demo
   bool help = false;
   std::string error;  // non-empty when the arguments make no sense
 };
-
-inline constexpr const char* kDefaultDemoVersion = "1.60";
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 

@@ -3,6 +3,7 @@
 #include "dialogs/Ana.h"
 #include "dialogs/CommDat.h"
 #include "shell/ChildDialog.h"
+#include "update/Dload.h"
 
 namespace k58 {
 
@@ -16,6 +17,9 @@ void RegisterDialogs(Main& main) {
   });
   main.RegisterDialog("Command4", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
     return new Ana(ctx, parent, 2);
+  });
+  main.RegisterDialog("Command8", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
+    return new Dload(ctx, parent);
   });
 }
 

@@ -17,6 +17,8 @@
 #include "shell/ShellTexts.h"
 #include "startup/ComSel.h"
 #include "startup/Kidou.h"
+#include "update/DlExe.h"
+#include "update/UpdateSelection.h"
 
 namespace k58 {
 namespace {
@@ -68,6 +70,13 @@ void RenderBoxes(Renderer& out) {
   out.Save(QStringLiteral("INIT_F_question"), restore.get());
   auto version = QtMessages::MakeInformation(kVersionTitle, kVersionText);
   out.Save(QStringLiteral("VERSION"), version.get());
+  auto confirm =
+      QtMessages::MakeQuestion(kConfirmUpdateTitle, kConfirmUpdateText, Buttons::OkCancel);
+  out.Save(QStringLiteral("DLOAD_question"), confirm.get());
+  auto done = QtMessages::MakeInformation(kUpdateDoneTitle, kUpdateDoneText);
+  out.Save(QStringLiteral("DLOAD_done"), done.get());
+  auto failed = QtMessages::MakeWarning(kUpdateFailedTitle, kUpdateFailedText);
+  out.Save(QStringLiteral("DLOAD_failed"), failed.get());
 }
 
 // Saved under the dialog's form name; fallback names a dialog that failed to open.
@@ -113,6 +122,10 @@ QStringList RenderScreenshots(Main& main, HelpWindow& help, const QString& dir,
   // Rendered without showing: showing it would start the reset.
   Initial initial(main.Context(), &main);
   out.Save(QStringLiteral("INITIAL"), &initial, false);
+  // Likewise, as it looks halfway through a transfer.
+  DlExe transfer(main.Context(), QString(), &main);
+  transfer.ShowProgress(" 51");
+  out.Save(QStringLiteral("DL_EXE"), &transfer, false, false);
   RenderBoxes(out);
   help.ShowContext(1);
   out.Save(QStringLiteral("HelpViewer"), help.Window(), false, false);

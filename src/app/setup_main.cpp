@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,9 +23,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: k58ta-setup [--demo[=VERSION] [--transcript FILE]] [--screenshots DIR]\n"
-    "  --demo[=VERSION]   every COMn without its own K58TA_COMn is a simulated adapter\n"
-    "                     with that firmware version (default 1.60)\n"
+    "usage: k58ta-setup [--demo[=VERSION] [--fail-update] [--transcript FILE]]\n"
+    "                   [--screenshots DIR]\n"
+    "  --demo             every COMn without its own K58TA_COMn is a simulated adapter;\n"
+    "                     each keeps its stored settings and firmware in\n"
+    "                     k58ta-demo-COMn.state here, so the next --demo finds it again\n"
+    "                     (firmware 1.60 the first time)\n"
+    "  --demo=VERSION     the same with new adapters of that firmware version\n"
+    "  --fail-update      the simulated adapters refuse a firmware update and are left\n"
+    "                     unfinished (ROM Version V0.00)\n"
     "  --transcript FILE  the simulated adapters append every line they receive to FILE\n"
     "  --screenshots DIR  start against simulated adapters, render every window to\n"
     "                     DIR/<form>.png without a display, and exit\n";
@@ -67,9 +74,16 @@ int main(int argc, char** argv) {
 
   k58::DemoAdapters demo;
   if (options.demoVersion || options.screenshotDir) {
+    k58::DemoSetup setup;
+    setup.version = options.demoVersion.value_or(k58::kDefaultDemoVersion);
+    // Rendering windows must not change what a demo left behind.
+    if (!options.screenshotDir)
+      setup.stateDir = QFile::encodeName(QDir::currentPath()).toStdString();
+    setup.fresh = options.demoFresh;
+    setup.failUpdate = options.failUpdate;
+    setup.transcriptFile = options.transcriptFile;
     std::string error;
-    if (!demo.Start(options.demoVersion.value_or(k58::kDefaultDemoVersion), options.transcriptFile,
-                    error)) {
+    if (!demo.Start(setup, error)) {
       std::fprintf(stderr, "k58ta-setup: %s\n", error.c_str());
       return 1;
     }

@@ -56,6 +56,13 @@ bool AtLink::ReadResponse(std::string& answer) {
   }
 }
 
+std::string AtLink::CollectAnswer(int silenceSeconds) {
+  std::string answer;
+  char byte = 0;
+  while (answer.size() < kMaxAnswer && port_.ReadByte(byte, silenceSeconds)) answer.push_back(byte);
+  return answer;
+}
+
 bool AtLink::SendCommand(const std::string& command) {
   const std::string line = command + '\r';
   if (!port_.WriteLine(line)) return false;

@@ -24,6 +24,10 @@ class AtLink : public CommandSender {
   bool SendCommand(const std::string& command) override;
   bool QueryCommand(const std::string& command, std::string& text);
   bool ReadResponse(std::string& answer);
+  // Everything the adapter sends until silenceSeconds pass without a byte (or
+  // a read fails). A device that never stops sending is cut off at
+  // kMaxAnswer, so no caller can hang on it.
+  std::string CollectAnswer(int silenceSeconds);
 
   SerialPort& Port() { return port_; }
 

@@ -123,6 +123,10 @@ int SerialPort::ElapsedSeconds() {
   return now - timerStart_;
 }
 
+void SerialPort::PauseUntilElapsed(int seconds) {
+  while (ElapsedSeconds() < seconds) clock_.Pause(MillisecondsToNextTick());
+}
+
 int SerialPort::WholeSecondsNow() {
   // nearbyint rounds in the default mode: to nearest, halves to even.
   return static_cast<int>(std::nearbyint(clock_.SecondsSinceMidnight()));

@@ -38,6 +38,8 @@ class SerialPort {
   bool WriteBlock(const std::string& text);
   void StartTimer();
   int ElapsedSeconds();
+  // Pauses, processing no events, until ElapsedSeconds is at least seconds.
+  void PauseUntilElapsed(int seconds);
 
   Clock& GetClock() { return clock_; }
   EventPump& Events() { return events_; }

@@ -1,30 +1,22 @@
 #pragma once
 
-#include <QDialog>
-
 #include "shell/AppContext.h"
+#include "shell/WorkDialog.h"
 
 namespace k58 {
 
 // "初期化": shown modally while the adapter is reset and read again; closes
 // itself when the work is done.
-class Initial : public QDialog {
+class Initial : public WorkDialog {
   Q_OBJECT
  public:
   Initial(AppContext& ctx, QWidget* owner);
   bool Succeeded() const { return succeeded_; }
 
- protected:
-  void showEvent(QShowEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-
  private:
-  void Work();
+  void Work() override;
 
   AppContext& ctx_;
-  bool started_ = false;
-  bool working_ = false;
   bool succeeded_ = false;
 };
 

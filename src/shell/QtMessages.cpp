@@ -81,6 +81,13 @@ std::unique_ptr<QMessageBox> QtMessages::MakeInformation(const std::string& titl
   return box;
 }
 
+std::unique_ptr<QMessageBox> QtMessages::MakeWarning(const std::string& title,
+                                                     const std::string& text, QWidget* parent) {
+  auto box = MakeBox(title, text, QMessageBox::Warning, parent);
+  AddButton(*box, "OK", QMessageBox::AcceptRole, Answer::Ok, "OK");
+  return box;
+}
+
 Answer QtMessages::AnswerOf(const QMessageBox& box) {
   // The close box and Escape count as the cancel button of a question.
   const QAbstractButton* pressed = box.clickedButton();
@@ -100,6 +107,10 @@ Answer QtMessages::Ask(const std::string& title, const std::string& text, Button
 
 void QtMessages::Inform(const std::string& title, const std::string& text) {
   MakeInformation(title, text, BoxParent())->exec();
+}
+
+void QtMessages::Warn(const std::string& title, const std::string& text) {
+  MakeWarning(title, text, BoxParent())->exec();
 }
 
 }  // namespace k58

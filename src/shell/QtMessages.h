@@ -17,6 +17,7 @@ class QtMessages final : public Messages {
   void Show(StandardBox box, int portNumber = 0) override;
   Answer Ask(const std::string& title, const std::string& text, Buttons buttons) override;
   void Inform(const std::string& title, const std::string& text) override;
+  void Warn(const std::string& title, const std::string& text) override;
 
   // The boxes themselves, built but not shown (for rendering and tests).
   static std::unique_ptr<QMessageBox> MakeStandardBox(StandardBox box, int portNumber,
@@ -27,6 +28,8 @@ class QtMessages final : public Messages {
   static std::unique_ptr<QMessageBox> MakeInformation(const std::string& title,
                                                       const std::string& text,
                                                       QWidget* parent = nullptr);
+  static std::unique_ptr<QMessageBox> MakeWarning(const std::string& title, const std::string& text,
+                                                  QWidget* parent = nullptr);
   // The answer a pressed button of a question box stands for.
   static Answer AnswerOf(const QMessageBox& box);
   // A single CR (the texts' line break) becomes a line break for display.

@@ -37,8 +37,11 @@ struct SimConfig {
   std::string version = "1.60";
   int baud = 230400;  // answers only when the line is set to this speed
   bool echo = true;
-  bool verboseCodes = true;    // AT&F always restores word codes; echo stays
-  std::string stateFile;       // AT$S writes here, start-up reads it; empty: none
+  bool verboseCodes = true;  // AT&F always restores word codes; echo stays
+  // AT$S and every finished download write the stored settings and the
+  // firmware version here; start-up reads it (its version replaces the one
+  // above). Empty: none.
+  std::string stateFile;
   std::string transcriptFile;  // every received line is appended here; empty: none
   std::vector<Fault> faults;
   bool byteDuringDownload = false;  // sends one byte while firmware blocks arrive
@@ -48,6 +51,9 @@ struct SimConfig {
   int downloadQuietMs = 1500;
   // The version a completed download installs; empty: the version stays.
   std::string updatedVersion = "1.60";
+  // Every download fails: the adapter answers ERROR instead of confirming
+  // and is left with its loader only, as "0.00".
+  bool failDownload = false;
 
   // The adapter's records at start-up, indexed by port (0 data, 1 TEL1, 2 TEL2).
   // Reconfigure() leaves the records of a running adapter alone.

@@ -46,7 +46,8 @@ std::string SimUsage() {
          "  --baud N             the only speed the adapter answers at (default 230400)\n"
          "  --echo on|off        echo received lines (default on)\n"
          "  --codes word|digit   result codes OK/ERROR or 0/4 (default word)\n"
-         "  --state FILE         AT$S stores the settings here; read at start\n"
+         "  --state FILE         AT$S and firmware updates store the adapter's state here;\n"
+         "                       read at start (its firmware version replaces --version)\n"
          "  --transcript FILE    append every received line to FILE\n"
          "  --error CMD[@N]      answer ERROR to CMD (every time, or only the Nth time)\n"
          "  --silent CMD[@N]     lose CMD: no echo, no answer, nothing done\n"
@@ -54,6 +55,8 @@ std::string SimUsage() {
          "                       (CMD is the line without CR; a trailing * matches a prefix)\n"
          "  --slow MS            pause MS milliseconds before each byte of every answer\n"
          "  --download-noise     send one byte while firmware blocks arrive\n"
+         "  --download-fail      refuse every firmware file: answer ERROR and fall back\n"
+         "                       to the loader (version 0.00)\n"
          "  --download-quiet MS  silence that ends a firmware file (default 1500)\n"
          "  --updated-version V  version a completed download installs (default 1.60)\n";
 }
@@ -69,6 +72,10 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
     }
     if (name == "--download-noise") {
       config.byteDuringDownload = true;
+      continue;
+    }
+    if (name == "--download-fail") {
+      config.failDownload = true;
       continue;
     }
     if (i + 1 >= args.size()) {

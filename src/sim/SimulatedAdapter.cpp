@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::string_view kStateHeader = "k58ta-sim state 1";
 constexpr std::string_view kProductName = "QNT MILTO K-58TA";
+// The state file's line for the firmware; no register has this name.
+constexpr std::string_view kFirmwareKey = "firmware";
+constexpr const char* kLoaderVersion = "0.00";
 // A line that never ends overflows the adapter's command buffer; the excess
 // is dropped as a real adapter would.
 constexpr std::size_t kMaxLine = 4096;
@@ -50,6 +53,7 @@ SimulatedAdapter::SimulatedAdapter(SimConfig config)
       callLog_(config_.callLog),
       faultMatches_(config_.faults.size(), 0) {
   for (const RegisterSpec& spec : AllRegisters()) values_[spec.name] = spec.factory;
+  stored_ = values_;
 }
 
 void SimulatedAdapter::Reconfigure(const SimConfig& config) {
@@ -112,8 +116,16 @@ bool SimulatedAdapter::AwaitsDownloadEnd() const {
 
 SimulatedAdapter::Output SimulatedAdapter::FinishDownload() {
   downloading_ = false;
-  if (!config_.updatedVersion.empty()) config_.version = config_.updatedVersion;
-  return {Frame(Reply{}), 0};
+  Reply reply;
+  if (config_.failDownload) {
+    config_.version = kLoaderVersion;
+    reply.code = Reply::Code::Error;
+  } else if (!config_.updatedVersion.empty()) {
+    config_.version = config_.updatedVersion;
+  }
+  // The firmware lives in flash: a restart finds it as the download left it.
+  WriteState();
+  return {Frame(reply), 0};
 }
 
 SimulatedAdapter::Output SimulatedAdapter::HandleLine(const std::string& line) {
@@ -266,26 +278,34 @@ SimulatedAdapter::Reply SimulatedAdapter::CallLogReply() const {
 }
 
 SimulatedAdapter::Reply SimulatedAdapter::Store() {
-  if (config_.stateFile.empty()) return {};
+  const auto before = stored_;
+  stored_ = values_;
+  if (WriteState()) return {};
+  stored_ = before;
+  return {Reply::Code::Error, {}};
+}
+
+bool SimulatedAdapter::WriteState() const {
+  if (config_.stateFile.empty()) return true;
   // Written beside the old file and renamed over it, so that a failed write
   // never leaves half a state behind.
   const std::string temporary = config_.stateFile + ".tmp";
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << kStateHeader << '\n';
+    out << kStateHeader << '\n' << kFirmwareKey << '=' << config_.version << '\n';
     for (const RegisterSpec& spec : AllRegisters())
-      out << spec.name << '=' << values_[spec.name] << '\n';
+      out << spec.name << '=' << stored_.at(spec.name) << '\n';
     out.flush();
     if (!out) {
       std::remove(temporary.c_str());
-      return {Reply::Code::Error, {}};
+      return false;
     }
   }
   if (std::rename(temporary.c_str(), config_.stateFile.c_str()) != 0) {
     std::remove(temporary.c_str());
-    return {Reply::Code::Error, {}};
+    return false;
   }
-  return {};
+  return true;
 }
 
 bool SimulatedAdapter::LoadState(std::string& error) {
@@ -303,9 +323,15 @@ bool SimulatedAdapter::LoadState(std::string& error) {
     return false;
   }
   std::map<std::string, std::string, std::less<>> loaded = values_;
+  std::string version = config_.version;
   for (int number = 2; std::getline(in, line); ++number) {
     if (line.empty()) continue;
     const std::size_t equals = line.find('=');
+    if (equals == kFirmwareKey.size() && line.starts_with(kFirmwareKey) &&
+        line.size() > equals + 1) {
+      version = line.substr(equals + 1);
+      continue;
+    }
     const RegisterSpec* spec = equals == std::string::npos
                                    ? nullptr
                                    : FindRegister(std::string_view(line).substr(0, equals));
@@ -318,6 +344,8 @@ bool SimulatedAdapter::LoadState(std::string& error) {
     loaded[spec->name] = Canonical(*spec, value);
   }
   values_ = std::move(loaded);
+  stored_ = values_;
+  config_.version = version;
   return true;
 }
 

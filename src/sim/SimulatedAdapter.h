@@ -26,9 +26,10 @@ class SimulatedAdapter {
 
   explicit SimulatedAdapter(SimConfig config);
 
-  // Reads the state file named in the configuration, if there is one. A
-  // missing file leaves the factory settings; an unreadable or malformed one
-  // fails with a message and changes nothing.
+  // Reads the state file named in the configuration, if there is one: the
+  // stored settings and the firmware version. A missing file leaves the
+  // factory settings; an unreadable or malformed one fails with a message and
+  // changes nothing.
   bool LoadState(std::string& error);
 
   // Framing, version, faults and download options change; the registers,
@@ -41,7 +42,9 @@ class SimulatedAdapter {
 
   // True while download data has arrived and its final OK is still owed.
   bool AwaitsDownloadEnd() const;
-  // The line went quiet after the download: the adapter confirms the file.
+  // The line went quiet after the download: the adapter confirms the file and
+  // runs the new firmware, or with failDownload refuses it and keeps only its
+  // loader. Either way the state file learns the version.
   Output FinishDownload();
   bool InDownloadMode() const { return downloading_; }
   // Every byte received in download mode, over all downloads.
@@ -77,12 +80,15 @@ class SimulatedAdapter {
   Reply ListDataPort() const;
   Reply CallLogReply() const;
   Reply Store();
+  bool WriteState() const;
   void FactoryReset();
   bool Supported(const RegisterSpec& spec) const;
   std::string Frame(const Reply& reply) const;
 
   SimConfig config_;
   std::map<std::string, std::string, std::less<>> values_;
+  // The settings as last stored (or read at start): what the state file holds.
+  std::map<std::string, std::string, std::less<>> stored_;
   std::array<std::string, 3> lastCharges_;
   std::array<std::string, 3> accumulatedCharges_;
   std::vector<std::string> callLog_;

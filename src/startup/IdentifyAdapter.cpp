@@ -16,16 +16,6 @@ bool EndsWith(const std::string& text, std::string_view tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The whole answer up to two seconds of silence. A device that never stops
-// sending is cut off, so start-up cannot hang on it.
-std::string CollectAnswer(SerialPort& port) {
-  std::string answer;
-  char byte = 0;
-  while (answer.size() < AtLink::kMaxAnswer && port.ReadByte(byte, kSilenceSeconds))
-    answer.push_back(byte);
-  return answer;
-}
-
 }  // namespace
 
 bool IdentifyAdapter(Session& session) {
@@ -37,7 +27,8 @@ bool IdentifyAdapter(Session& session) {
     session.AdapterMode = kNotConnected;
     return false;
   }
-  const std::string answer = CollectAnswer(port);
+  // The whole answer, up to two seconds of silence.
+  const std::string answer = link.CollectAnswer(kSilenceSeconds);
   if (answer.size() >= kLine.size()) link.EchoOn = answer.compare(0, kLine.size(), kLine) == 0;
 
   // The version follows the echo and the nine characters CR LF "ATI3 = ".

@@ -29,6 +29,9 @@ class Messages {
   virtual Answer Ask(const std::string& title, const std::string& text, Buttons buttons) = 0;
   // A plain box with OK and no icon.
   virtual void Inform(const std::string& title, const std::string& text) = 0;
+  // A box with OK and the exclamation icon. Doubles that do not tell the two
+  // apart may leave it to Inform.
+  virtual void Warn(const std::string& title, const std::string& text) { Inform(title, text); }
 };
 
 // The exact text of a standard box.

@@ -10,6 +10,7 @@
 #include "shell/Main.h"
 #include "startup/ComSel.h"
 #include "startup/Kidou.h"
+#include "update/Dload.h"
 
 namespace k58 {
 namespace {
@@ -43,6 +44,8 @@ TEST(Accessibility, EveryControlOfTheShellsWindowsIsNamed) {
   ExpectNamed(kidou);
   Initial initial(rig.ctx, &main);
   ExpectNamed(initial);
+  Dload dload(rig.ctx, &main);
+  ExpectNamed(dload);
 }
 
 }  // namespace

@@ -60,7 +60,9 @@ TEST(DemoAdapters, MapEveryPortWithoutItsOwnDevice) {
   {
     DemoAdapters demo;
     std::string error;
-    ASSERT_TRUE(demo.Start("1.20", "", error)) << error;
+    DemoSetup setup;
+    setup.version = "1.20";
+    ASSERT_TRUE(demo.Start(setup, error)) << error;
     EXPECT_STREQ(std::getenv("K58TA_COM3"), "/dev/ttyUSB7");
     for (int n : {1, 2, 4, 9}) {
       const char* path = std::getenv(("K58TA_COM" + std::to_string(n)).c_str());

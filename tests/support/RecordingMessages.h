@@ -15,7 +15,7 @@ namespace k58 {
 class RecordingMessages : public Messages {
  public:
   struct Box {
-    enum class Kind { Standard, Question, Information } kind;
+    enum class Kind { Standard, Question, Information, Warning } kind;
     StandardBox standard = StandardBox::InputError;
     int portNumber = 0;
     std::string title;
@@ -41,8 +41,12 @@ class RecordingMessages : public Messages {
     shown.push_back(
         {Box::Kind::Information, StandardBox::InputError, 0, title, text, Buttons::OkCancel});
   }
+  void Warn(const std::string& title, const std::string& text) override {
+    shown.push_back(
+        {Box::Kind::Warning, StandardBox::InputError, 0, title, text, Buttons::OkCancel});
+  }
 
-  // The standard boxes shown, in order (questions and information left out).
+  // The standard boxes shown, in order (questions and other boxes left out).
   std::vector<StandardBox> Standard() const {
     std::vector<StandardBox> result;
     for (const Box& b : shown)

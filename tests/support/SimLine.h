@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <memory>
 
 #include "link/EventPump.h"
@@ -23,9 +24,27 @@ class UnpausedClock final : public Clock {
   SystemClock real_;
 };
 
+// The real time of day plus every pause taken, without sleeping: the adapter
+// on the other side runs in real time, while the link's own waits (the pause
+// before each line, the 15 seconds before a firmware file) cost nothing.
+class FastForwardClock final : public Clock {
+ public:
+  double SecondsSinceMidnight() override {
+    return std::fmod(real_.SecondsSinceMidnight() + skipped_, 86400.0);
+  }
+  void Pause(int milliseconds) override {
+    if (milliseconds > 0) skipped_ += milliseconds / 1000.0;
+  }
+
+ private:
+  SystemClock real_;
+  double skipped_ = 0.0;
+};
+
 // A simulated adapter on a pty with the utility's side opened on its slave,
 // prepared, at the adapter's speed and with the adapter's framing.
-class SimLine {
+template <class LineClock = UnpausedClock, class Events = NoEventPump>
+class SimLineWith {
  public:
   // Serves a new adapter, replacing the one before; false when the pty or the
   // port could not be set up.
@@ -38,13 +57,15 @@ class SimLine {
     session.link.VerboseCodes = config.verboseCodes;
     return true;
   }
-  ~SimLine() { session.port.ClosePort(); }
+  ~SimLineWith() { session.port.ClosePort(); }
 
   std::unique_ptr<sim::SimServer> server;
   TermiosDevice device;
-  UnpausedClock clock;
-  NoEventPump events;
+  LineClock clock;
+  Events events;
   Session session{device, clock, events};
 };
+
+using SimLine = SimLineWith<>;
 
 }  // namespace k58

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "shell/Messages.h"
+#include "startup/Session.h"
+
+namespace k58 {
+
+inline constexpr const char* kReadingStatus = "ファイル読み込み中．．．";
+inline constexpr const char* kSendingStatus = "バージョンアップ実行中．．．";
+inline constexpr std::size_t kFirmwareBlockSize = 512;
+// The adapter needs this long after its answer to "AT&#K58" before the data.
+inline constexpr int kDownloadModeSeconds = 15;
+
+// What the transfer window shows while the transfer runs.
+class TransferView {
+ public:
+  virtual ~TransferView() = default;
+  // The status line; the percentage and its unit are visible only while
+  // blocks are sent.
+  virtual void ShowStatus(const std::string& status, bool percentVisible) = 0;
+  virtual void ShowPercent(const std::string& percent) = 0;
+};
+
+// The percentage announced before the block that starts at byte blockStart
+// (counted from 1): the whole part of blockStart / fileSize × 100, after one
+// blank. The first block of a longer file shows " 0"; " 100" only for a last
+// block of one byte.
+std::string PercentText(std::size_t blockStart, std::size_t fileSize);
+
+// Sends the update file at path to the adapter: reads it whole, puts the
+// adapter into download mode, waits the adapter's 15 seconds, sends the file
+// in 512-byte blocks and waits for the adapter's confirmation. Shows the file
+// and command error boxes itself. True (the update succeeded) only when the
+// adapter confirmed the whole file; AdapterMode is then 1, and 2 from the
+// first block until then.
+bool RunFirmwareTransfer(Session& session, Messages& messages, const std::string& path,
+                         TransferView& view);
+
+}  // namespace k58

@@ -1,0 +1,60 @@
+#include "update/UpdateSelection.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace k58 {
+namespace {
+
+bool Refused(char16_t c) {
+  constexpr std::u16string_view kRefused = u"\\\"/:,;<>|";
+  return kRefused.find(c) != std::u16string_view::npos;
+}
+
+bool Holds(const std::string& root, const std::string& path) {
+  if (root.empty() || !path.starts_with(root)) return false;
+  return path.size() == root.size() || root.ends_with('/') || path[root.size()] == '/';
+}
+
+}  // namespace
+
+bool FilterPatternText(std::u16string& text, int& caret) {
+  const std::size_t before = text.size();
+  std::erase_if(text, Refused);
+  if (text.size() == before) return false;
+  if (caret > 0) --caret;
+  caret = std::clamp(caret, 0, static_cast<int>(text.size()));
+  return true;
+}
+
+std::string ChosenPath(const std::string& folder, const std::string& fileName) {
+  return folder + (folder.ends_with('/') ? "" : "/") + fileName;
+}
+
+std::size_t RootOf(const std::string& path, const std::vector<std::string>& roots) {
+  std::size_t best = 0;
+  std::size_t bestLength = 0;
+  for (std::size_t i = 0; i < roots.size(); ++i) {
+    if (Holds(roots[i], path) && roots[i].size() > bestLength) {
+      best = i;
+      bestLength = roots[i].size();
+    }
+  }
+  return best;
+}
+
+bool StartUpdate(Session& session, Messages& messages, const std::string& chosenPath,
+                 const std::function<bool()>& runTransfer) {
+  if (chosenPath.empty()) return false;
+  if (messages.Ask(kConfirmUpdateTitle, kConfirmUpdateText, Buttons::OkCancel) != Answer::Ok)
+    return false;
+  if (runTransfer())
+    messages.Inform(kUpdateDoneTitle, kUpdateDoneText);
+  else
+    messages.Warn(kUpdateFailedTitle, kUpdateFailedText);
+  // Whatever happened, the adapter has to be found anew by the next start.
+  session.AdapterMode = kUpdateIncomplete;
+  return true;
+}
+
+}  // namespace k58

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/Messages.h"
+#include "startup/Session.h"
+
+namespace k58 {
+
+inline constexpr const char* kDefaultUpdatePattern = "*.BIN";
+
+inline constexpr const char* kConfirmUpdateTitle = "ﾊﾞｰｼﾞｮﾝｱｯﾌﾟ実行の確認";
+inline constexpr const char* kConfirmUpdateText = "本当に実行してよろしいですか？";
+inline constexpr const char* kUpdateDoneTitle = "ﾊﾞｰｼﾞｮﾝｱｯﾌﾟ終了";
+inline constexpr const char* kUpdateDoneText =
+    "ﾊﾞｰｼﾞｮﾝｱｯﾌﾟが終了しました。\r"
+    "設定ﾕｰﾃｨﾘﾃｨを終了します。";
+inline constexpr const char* kUpdateFailedTitle = "ﾊﾞｰｼﾞｮﾝｱｯﾌﾟ失敗";
+inline constexpr const char* kUpdateFailedText =
+    "ﾊﾞｰｼﾞｮﾝｱｯﾌﾟに失敗しました。\r"
+    "設定ﾕｰﾃｨﾘﾃｨを終了します。";
+
+// The file pattern box keeps wildcards but no character that would make the
+// pattern a path or a list. Deletes them all from text; when something went
+// and the caret stood after the first position, it moves one back. caret
+// counts UTF-16 units, as the text box does. True when text changed.
+bool FilterPatternText(std::u16string& text, int& caret);
+
+// The chosen file's full path: the folder, a "/" unless it ends with one, and
+// the file name.
+std::string ChosenPath(const std::string& folder, const std::string& fileName);
+
+// The index of the root that holds path (the longest one that is path itself
+// or one of its parents); 0 when none does.
+std::size_t RootOf(const std::string& path, const std::vector<std::string>& roots);
+
+// "バージョンアップ開始": asks for confirmation, runs the transfer, reports its
+// outcome and leaves AdapterMode at 2. True when a transfer ran, after which
+// the program has to end; false when there was nothing to do (no file chosen,
+// or the question was cancelled).
+bool StartUpdate(Session& session, Messages& messages, const std::string& chosenPath,
+                 const std::function<bool()>& runTransfer);
+
+}  // namespace k58

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include "../startup/TempDir.h"
+#include "shell/Main.h"
+#include "sim/SimulatedAdapter.h"
+#include "support/HookEventPump.h"
+#include "support/RecordingMessages.h"
+#include "support/SimLine.h"
+#include "update/Dload.h"
+
+namespace k58 {
+namespace {
+
+QWidget* TopLevel(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
+  return nullptr;
+}
+
+void Settle() {
+  for (int i = 0; i < 3; ++i) {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Clicks the file in File1 once the list has loaded it.
+bool ChooseFile(QWidget* dload, const QString& path) {
+  auto* list = dload->findChild<QListView*>(QStringLiteral("File1"));
+  auto* model = static_cast<QFileSystemModel*>(list->model());
+  for (int i = 0; i < 200 && model->rowCount(list->rootIndex()) == 0; ++i) QTest::qWait(10);
+  const QModelIndex index = model->index(path);
+  if (!index.isValid()) return false;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+  return true;
+}
+
+// The whole update as a user runs it: the main window's button, the file,
+// the question, the transfer window, the outcome box and the end of the
+// program, against the simulated adapter on a pty.
+TEST(UpdateFromTheMainWindow, EndsTheProgramWhateverTheOutcome) {
+  enum class Case { Succeeds, AdapterRefuses, FileGone };
+  for (Case c : {Case::Succeeds, Case::AdapterRefuses, Case::FileGone}) {
+    SCOPED_TRACE(static_cast<int>(c));
+    TempDir dir;
+    const std::string file = dir.File("K58V160.BIN");
+    std::string image;
+    for (int i = 0; i < 1500; ++i) image += static_cast<char>(i * 13 % 256);
+    TempDir::Write(file, image);
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir.Path().string()));
+
+    SimLineWith<FastForwardClock, HookEventPump> line;
+    sim::SimConfig config;
+    config.version = "1.40";
+    config.failDownload = c == Case::AdapterRefuses;
+    ASSERT_TRUE(line.Connect(config));
+    line.session.AdapterMode = kNormal;
+    RecordingMessages messages;
+    RecordingHelp help;
+    AppContext ctx{line.session, messages, help};
+    Main main(ctx);
+    main.RegisterDialog(QStringLiteral("Command8"),
+                        [](AppContext& x, QWidget* parent) { return new Dload(x, parent); });
+    main.show();
+    main.findChild<QPushButton*>(QStringLiteral("Command8"))->click();
+    Settle();
+    QWidget* dload = TopLevel("DLOAD");
+    ASSERT_TRUE(dload);
+    ASSERT_TRUE(ChooseFile(dload, QString::fromStdString(file)));
+    if (c == Case::FileGone) std::filesystem::remove(file);
+
+    // What the transfer window shows each time it may repaint.
+    QStringList shown;
+    line.events.hook = [&](int) {
+      QWidget* exe = TopLevel("DL_EXE");
+      auto* percent = exe ? exe->findChild<QLabel*>(QStringLiteral("Label1")) : nullptr;
+      if (percent && percent->isVisible()) shown << percent->text();
+    };
+    line.server->ClearTranscript();
+    messages.answers = {Answer::Ok};
+    dload->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    Settle();
+
+    ASSERT_EQ(messages.shown.size(), c == Case::FileGone ? 3u : 2u);
+    EXPECT_EQ(messages.shown.front().title, "ﾊﾞｰｼﾞｮﾝｱｯﾌﾟ実行の確認");
+    const auto& outcome = messages.shown.back();
+    EXPECT_EQ(outcome.title, c == Case::Succeeds ? "ﾊﾞｰｼﾞｮﾝｱｯﾌﾟ終了" : "ﾊﾞｰｼﾞｮﾝｱｯﾌﾟ失敗");
+    using Kind = RecordingMessages::Box::Kind;
+    EXPECT_EQ(outcome.kind, c == Case::Succeeds ? Kind::Information : Kind::Warning);
+    if (c == Case::FileGone) {
+      EXPECT_EQ(messages.Standard(), std::vector<StandardBox>{StandardBox::FileReadError});
+      EXPECT_TRUE(line.server->Transcript().empty());  // the adapter heard nothing
+    } else {
+      EXPECT_EQ(shown,
+                (QStringList{QStringLiteral(" 0"), QStringLiteral(" 34"), QStringLiteral(" 68")}));
+      std::string received;
+      line.server->WithAdapter([&](sim::SimulatedAdapter& a) { received = a.DownloadedBytes(); });
+      EXPECT_EQ(received, image);
+    }
+    EXPECT_EQ(line.session.AdapterMode, kUpdateIncomplete);
+    EXPECT_FALSE(TopLevel("DLOAD"));
+    EXPECT_FALSE(TopLevel("DL_EXE"));
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_FALSE(line.session.port.IsOpen());
+    QDir::setCurrent(previous);
+  }
+}
+
+}  // namespace
+}  // namespace k58
