@@ -2,6 +2,7 @@
 
 #include "dialogs/Ana.h"
 #include "dialogs/CommDat.h"
+#include "display/Dsp_Main.h"
 #include "shell/ChildDialog.h"
 
 namespace k58 {
@@ -17,8 +18,16 @@ void RegisterDialogs(Main& main) {
   main.RegisterDialog("Command4", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
     return new Ana(ctx, parent, 2);
   });
+  main.RegisterDialog("Command7", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
+    return new Dsp_Main(ctx, parent);
+  });
 }
 
-std::vector<NestedDialog> NestedDialogs() { return {}; }
+std::vector<NestedDialog> NestedDialogs() {
+  std::vector<NestedDialog> nested;
+  for (const DisplayWindow& display : DisplayWindows())
+    nested.push_back({QLatin1String(display.form), display.open});
+  return nested;
+}
 
 }  // namespace k58
