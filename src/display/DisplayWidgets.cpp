@@ -7,7 +7,24 @@
 #include <QPushButton>
 #include <string>
 
+#include "shell/ChildDialog.h"
+#include "shell/Fonts.h"
+
 namespace k58::display {
+
+QWidget* PrepareClient(ChildDialog& window, const char* lineName) {
+  window.setFont(UiFont(kPGothic, 9));
+  window.SetClientSize(kClientWidth, kClientHeight);
+  QWidget* client = window.ClientArea();
+  AddLine(client, lineName, 0, 0, 560);
+  return client;
+}
+
+void PaintButtonFace(QWidget* field) {
+  QPalette face = field->palette();
+  face.setColor(QPalette::Base, face.color(QPalette::Button));
+  field->setPalette(face);
+}
 
 QLabel* AddLabel(QWidget* parent, const char* name, const char* caption, QRect place,
                  const QFont& font) {
@@ -38,9 +55,7 @@ QLineEdit* AddReadOnlyField(QWidget* parent, const char* name, const QString& ac
   field->setReadOnly(true);
   field->setFont(font);
   field->setGeometry(place);
-  QPalette face = field->palette();
-  face.setColor(QPalette::Base, face.color(QPalette::Button));
-  field->setPalette(face);
+  PaintButtonFace(field);
   return field;
 }
 

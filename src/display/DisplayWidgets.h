@@ -5,6 +5,9 @@
 #include <QString>
 #include <string>
 
+namespace k58 {
+class ChildDialog;
+}
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -20,10 +23,16 @@ namespace k58::display {
 inline constexpr int kClientWidth = 563;
 inline constexpr int kClientHeight = 345;
 
+// Gives a display window its face and size and draws the line under its
+// menu; returns the client area for the controls.
+QWidget* PrepareClient(ChildDialog& window, const char* lineName);
+
 QLabel* AddLabel(QWidget* parent, const char* name, const char* caption, QRect place,
                  const QFont& font);
 QPushButton* AddButton(QWidget* parent, const char* name, const char* caption, QRect place,
                        const QFont& font);
+// Read-only text on the button face, as the adapter's data is shown.
+void PaintButtonFace(QWidget* field);
 // A read-only field on the button-face background.
 QLineEdit* AddReadOnlyField(QWidget* parent, const char* name, const QString& accessibleName,
                             QRect place, const QFont& font);

@@ -12,10 +12,7 @@ namespace k58 {
 Dsp_Inf::Dsp_Inf(AppContext& ctx, QWidget* parentWindow)
     : ChildDialog(ctx, parentWindow, QStringLiteral("Dsp_Inf"), QStringLiteral("製品情報"), 9,
                   QStringLiteral("HELP_DSP_INF"), /*guardClose=*/false) {
-  setFont(UiFont(kPGothic, 9));
-  SetClientSize(display::kClientWidth, display::kClientHeight);
-  QWidget* client = ClientArea();
-  display::AddLine(client, "Line1", 0, 0, 560);
+  QWidget* client = display::PrepareClient(*this, "Line1");
 
   const QFont labelFont = UiFont(kPGothic, 11.25);
   const QFont textFont = UiFont(kPGothic, 14.25);

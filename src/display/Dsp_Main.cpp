@@ -47,10 +47,7 @@ std::span<const DisplayWindow> DisplayWindows() { return kDisplays; }
 Dsp_Main::Dsp_Main(AppContext& ctx, QWidget* parentWindow)
     : ChildDialog(ctx, parentWindow, QStringLiteral("Dsp_Main"), QStringLiteral("各種データ表示"),
                   6, QStringLiteral("HELP_DSP_MAIN"), /*guardClose=*/false) {
-  setFont(UiFont(kPGothic, 9));
-  SetClientSize(display::kClientWidth, display::kClientHeight);
-  QWidget* client = ClientArea();
-  display::AddLine(client, "Line1", 0, 0, 560);
+  QWidget* client = display::PrepareClient(*this, "Line1");
   const QFont titleFont = UiFont(kPGothic, 20.25);
   display::AddLabel(client, "Label1", "各種データ表示", {176, 32, 185, 33}, titleFont);
   display::AddLabel(client, "Label2", "選択メニュー", {176, 80, 161, 33}, titleFont);

@@ -5,7 +5,6 @@
 #include <QPushButton>
 
 #include "display/DisplayWidgets.h"
-#include "shell/Fonts.h"
 
 namespace k58 {
 namespace {
@@ -46,10 +45,7 @@ void AddYen(QWidget* frame, int number, int top) {
 Kakin::Kakin(AppContext& ctx, QWidget* parentWindow)
     : ChildDialog(ctx, parentWindow, QStringLiteral("Kakin"), QStringLiteral("通信料金"), 7,
                   QStringLiteral("HELP_KAKIN"), /*guardClose=*/true) {
-  setFont(UiFont(kPGothic, 9));
-  SetClientSize(display::kClientWidth, display::kClientHeight);
-  QWidget* client = ClientArea();
-  display::AddLine(client, "Line2", 0, 0, 560);
+  QWidget* client = display::PrepareClient(*this, "Line2");
   BuildLastCallFrame(client);
   BuildAccumulatedFrame(client);
   clear_ = display::AddButton(client, "Command1", "クリア", {496, 272, 57, 25}, font());
@@ -65,30 +61,29 @@ Kakin::~Kakin() = default;
 
 void Kakin::BuildLastCallFrame(QWidget* client) {
   QGroupBox* frame = AddFrame(client, "Frame1", "直前の料金情報", {16, 32, 217, 121});
-  for (int row = 0; row < 3; ++row) {
-    const std::string label = "Label" + std::to_string(row + 1);
-    display::AddLabel(frame, label.c_str(), kRowCaptions[row], {16, kRowTop[row], 89, 25},
-                      frame->font());
-    texts_[static_cast<std::size_t>(row)] =
-        AddChargeField(frame, row + 1, kRowCaptions[row], {104, kRowTop[row], 81, 18});
-    AddYen(frame, row + 8, kRowTop[row] + 8);
-  }
+  AddPortRows(frame, 1, 25);
 }
 
 void Kakin::BuildAccumulatedFrame(QWidget* client) {
   QGroupBox* frame = AddFrame(client, "Frame2", "累積料金情報", {256, 32, 217, 169});
-  for (int row = 0; row < 3; ++row) {
-    const std::string label = "Label" + std::to_string(row + 4);
-    display::AddLabel(frame, label.c_str(), kRowCaptions[row], {16, kRowTop[row], 89, 17},
-                      frame->font());
-    texts_[static_cast<std::size_t>(row + 3)] =
-        AddChargeField(frame, row + 4, kRowCaptions[row], {104, kRowTop[row], 81, 18});
-    AddYen(frame, row + 11, kRowTop[row] + 8);
-  }
+  AddPortRows(frame, 4, 17);
   display::AddLine(frame, "Line1", 8, 120, 176, /*black=*/true);
   display::AddLabel(frame, "Label7", "合計", {16, 136, 81, 17}, frame->font());
   texts_[6] = AddChargeField(frame, 7, "合計", {96, 136, 89, 18});
   AddYen(frame, 14, 144);
+}
+
+void Kakin::AddPortRows(QGroupBox* frame, int first, int labelHeight) {
+  for (int row = 0; row < 3; ++row) {
+    const int number = first + row;  // of the row's label and text box; its "円" is 7 on
+    const int top = kRowTop[row];
+    const std::string label = "Label" + std::to_string(number);
+    display::AddLabel(frame, label.c_str(), kRowCaptions[row], {16, top, 89, labelHeight},
+                      frame->font());
+    texts_[static_cast<std::size_t>(number - 1)] =
+        AddChargeField(frame, number, kRowCaptions[row], {104, top, 81, 18});
+    AddYen(frame, number + 7, top + 8);
+  }
 }
 
 void Kakin::Clear() { ClearCharges(Context().session, Context().messages, charges_, *this); }

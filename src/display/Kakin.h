@@ -5,6 +5,7 @@
 #include "display/CallCharges.h"
 #include "shell/ChildDialog.h"
 
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
@@ -25,6 +26,9 @@ class Kakin : public ChildDialog, private ChargeDisplay {
  private:
   void BuildLastCallFrame(QWidget* client);
   void BuildAccumulatedFrame(QWidget* client);
+  // The TEL1, TEL2 and data port rows of a frame: label, text box and "円",
+  // numbered from `first`.
+  void AddPortRows(QGroupBox* frame, int first, int labelHeight);
   // Click of Command1 "クリア".
   void Clear();
 

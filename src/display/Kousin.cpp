@@ -11,10 +11,7 @@ namespace k58 {
 Kousin::Kousin(AppContext& ctx, QWidget* parentWindow)
     : ChildDialog(ctx, parentWindow, QStringLiteral("Kousin"), QStringLiteral("通信記録"), 8,
                   QStringLiteral("HELP_KOUSIN"), /*guardClose=*/true) {
-  setFont(UiFont(kPGothic, 9));
-  SetClientSize(display::kClientWidth, display::kClientHeight);
-  QWidget* client = ClientArea();
-  display::AddLine(client, "Line1", 0, 0, 560);
+  QWidget* client = display::PrepareClient(*this, "Line1");
 
   log_ = new QPlainTextEdit(client);
   log_->setObjectName(QStringLiteral("Text1"));
@@ -24,9 +21,7 @@ Kousin::Kousin(AppContext& ctx, QWidget* parentWindow)
   // Fixed pitch, so that the columns of the records line up.
   log_->setFont(UiFont(kGothic, 9));
   log_->setGeometry(16, 16, 474, 313);
-  QPalette face = log_->palette();
-  face.setColor(QPalette::Base, face.color(QPalette::Button));
-  log_->setPalette(face);
+  display::PaintButtonFace(log_);
 
   clear_ = display::AddButton(client, "Command1", "クリア", {496, 272, 57, 25}, font());
   back_ = display::AddButton(client, "Command2", "戻る", {496, 312, 57, 25}, font());

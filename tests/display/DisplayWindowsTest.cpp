@@ -75,10 +75,18 @@ struct MainRig : UiRig {
   }
   Dsp_Main* OpenMenu() {
     Click(&main, "Command7");
-    Dsp_Main* menu = Shown<Dsp_Main>("Dsp_Main");
+    menu = Shown<Dsp_Main>("Dsp_Main");
     if (menu) Activate(menu);
     return menu;
   }
+  // Opens the menu if need be, then one of its displays.
+  template <typename Window>
+  Window* OpenDisplay(const char* button, const char* form) {
+    if (!menu && !OpenMenu()) return nullptr;
+    Click(menu, button);
+    return Shown<Window>(form);
+  }
+  QPointer<Dsp_Main> menu;
   Main main{ctx};
 };
 
@@ -128,10 +136,7 @@ TEST(DisplayWindows, PositionsTravelFromMainToTheMenuToEachDisplayAndBack) {
 
 TEST(DisplayWindows, ChargesAreShownAndClearedFromTheMenu) {
   MainRig rig;
-  Dsp_Main* menu = rig.OpenMenu();
-  ASSERT_TRUE(menu);
-  Click(menu, "Command2");
-  QPointer<Kakin> kakin = Shown<Kakin>("Kakin");
+  QPointer<Kakin> kakin = rig.OpenDisplay<Kakin>("Command2", "Kakin");
   ASSERT_TRUE(kakin);
   const QStringList loaded = {"10", "30", "40", "1200", "300", "520", "2020"};
   for (int n = 1; n <= 7; ++n) EXPECT_EQ(kakin->Text(n)->text(), loaded[n - 1]) << n;
@@ -151,10 +156,7 @@ TEST(DisplayWindows, TheLogIsShownInFixedPitchWrappedAtSeventyColumns) {
   MainRig rig;
   const std::string a70(70, 'a');
   rig.adapter.SetCallLog({a70, std::string("b\0c", 3), std::string(75, 'd')});
-  Dsp_Main* menu = rig.OpenMenu();
-  ASSERT_TRUE(menu);
-  Click(menu, "Command3");
-  Kousin* kousin = Shown<Kousin>("Kousin");
+  Kousin* kousin = rig.OpenDisplay<Kousin>("Command3", "Kousin");
   ASSERT_TRUE(kousin);
   QPlainTextEdit* log = kousin->Log();
   // One line break per CR LF; the record of exactly 70 is followed by an
@@ -168,10 +170,7 @@ TEST(DisplayWindows, TheLogIsShownInFixedPitchWrappedAtSeventyColumns) {
 
 TEST(DisplayWindows, ProductInformationShowsTheIdentificationTextsAsGiven) {
   MainRig rig;
-  Dsp_Main* menu = rig.OpenMenu();
-  ASSERT_TRUE(menu);
-  Click(menu, "Command1");
-  Dsp_Inf* info = Shown<Dsp_Inf>("Dsp_Inf");
+  Dsp_Inf* info = rig.OpenDisplay<Dsp_Inf>("Command1", "Dsp_Inf");
   ASSERT_TRUE(info);
   EXPECT_EQ(FieldText(info, "Text1"), QStringLiteral("ROM Version V1.60"));
   EXPECT_EQ(FieldText(info, "Text2"), QStringLiteral("QNT MILTO K-58TA ｺﾝ"));
@@ -228,11 +227,9 @@ TEST(DisplayWindows, ClosingIsRefusedWhileTheAdapterIsBusy) {
 // goes only afterwards.
 TEST(DisplayWindows, KousinClosedBeforeTheReadBackFinishesSafely) {
   MainRig rig;
-  Dsp_Main* menu = rig.OpenMenu();
-  ASSERT_TRUE(menu);
-  Click(menu, "Command3");
-  QPointer<Kousin> kousin = Shown<Kousin>("Kousin");
+  QPointer<Kousin> kousin = rig.OpenDisplay<Kousin>("Command3", "Kousin");
   ASSERT_TRUE(kousin);
+  Dsp_Main* menu = rig.menu;
   Activate(kousin);
   kousin->move(300, 210);
 
