@@ -13,7 +13,7 @@
 #include "link/EventPump.h"
 #include "platform/SystemClock.h"
 #include "platform/TermiosDevice.h"
-#include "shell/Messages.h"
+#include "startup/Messages.h"
 #include "sim/SimServer.h"
 #include "startup/Session.h"
 #include "update/FirmwareTransfer.h"

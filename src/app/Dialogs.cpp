@@ -2,6 +2,7 @@
 
 #include "dialogs/Ana.h"
 #include "dialogs/CommDat.h"
+#include "display/Dsp_Main.h"
 #include "shell/ChildDialog.h"
 #include "update/Dload.h"
 
@@ -21,8 +22,16 @@ void RegisterDialogs(Main& main) {
   main.RegisterDialog("Command8", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
     return new Dload(ctx, parent);
   });
+  main.RegisterDialog("Command7", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
+    return new Dsp_Main(ctx, parent);
+  });
 }
 
-std::vector<NestedDialog> NestedDialogs() { return {}; }
+std::vector<NestedDialog> NestedDialogs() {
+  std::vector<NestedDialog> nested;
+  for (const DisplayWindow& display : DisplayWindows())
+    nested.push_back({QLatin1String(display.form), display.open});
+  return nested;
+}
 
 }  // namespace k58

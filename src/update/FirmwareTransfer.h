@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "shell/Messages.h"
+#include "startup/Messages.h"
 #include "startup/Session.h"
 
 namespace k58 {

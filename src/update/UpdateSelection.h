@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Messages.h"
+#include "startup/Messages.h"
 #include "startup/Session.h"
 
 namespace k58 {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 
 #include "UiRig.h"
@@ -112,8 +113,9 @@ TEST(Screenshots, RenderEveryWindowToAPicture) {
     EXPECT_FALSE(image.isNull());
   }
   EXPECT_GE(written.size(), 9);
-  EXPECT_TRUE(rig.device.Lines().empty());  // rendering INITIAL did not reset the adapter
-  EXPECT_TRUE(main.isVisible());            // the dialog gave the main window back
+  const auto& sent = rig.device.Lines();  // rendering INITIAL did not reset the adapter
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "AT&F"), 0);
+  EXPECT_TRUE(main.isVisible());  // the dialog gave the main window back
   rig.session.AdapterMode = kNotConnected;
   main.close();
 }

@@ -1,0 +1,100 @@
+#include "display/CallCharges.h"
+
+#include <charconv>
+
+#include "display/ShiftJis.h"
+#include "image/AnswerValues.h"
+
+namespace k58 {
+namespace {
+
+// Clearing goes TEL1, TEL2, data port; the total is shown cleared with the
+// last of them.
+struct ClearStep {
+  const char* command;
+  int port;
+};
+constexpr ClearStep kClearSteps[] = {{"AT\\C11", 1}, {"AT\\C21", 2}, {"AT\\C01", 0}};
+
+// One query per port, data port first; the boxes are filled only when all
+// three answered.
+bool QueryEachPort(AtLink& link, const char* prefix, const char* suffix,
+                   std::array<std::string, 3>& values) {
+  for (int port = 0; port < 3; ++port) {
+    const std::string command = prefix + std::to_string(port) + suffix;
+    std::string answer;
+    if (!link.QueryCommand(command, answer)) return false;
+    auto value = ChargeValue(answer, command);
+    if (!value) return false;
+    values[port] = std::move(*value);
+  }
+  return true;
+}
+
+// The steps of Load that clearing repeats: everything but the busy flag.
+bool ReadCharges(AtLink& link, ChargeTexts& texts, ChargeDisplay& display) {
+  if (!QueryEachPort(link, "AT\\Y", "", texts.lastCall)) return false;
+  for (int port = 0; port < 3; ++port)
+    display.ShowText(LastCallBox(port), sjis::ToUtf8(texts.lastCall[port]));
+  if (!QueryEachPort(link, "AT\\C", "0", texts.accumulated)) return false;
+  for (int port = 0; port < 3; ++port)
+    display.ShowText(AccumulatedBox(port), sjis::ToUtf8(texts.accumulated[port]));
+  display.ShowText(kTotalBox, FormatTotal(ChargeTotal(texts.accumulated)));
+  return true;
+}
+
+bool ClearEachPort(AtLink& link, ChargeTexts& texts, ChargeDisplay& display) {
+  for (const ClearStep& step : kClearSteps) {
+    if (!link.SendCommand(step.command)) return false;
+    texts.accumulated[step.port] = "0";
+    display.ShowText(AccumulatedBox(step.port), "0");
+  }
+  display.ShowText(kTotalBox, "0");
+  return true;
+}
+
+}  // namespace
+
+int LastCallBox(int port) { return port == 0 ? 3 : port; }
+
+int AccumulatedBox(int port) { return LastCallBox(port) + 3; }
+
+std::optional<std::string> ChargeValue(std::string_view answer, std::string_view command) {
+  return answer::WholeValue(answer, std::string(command) + " = ");
+}
+
+double ChargeTotal(const std::array<std::string, 3>& accumulated) {
+  double total = 0.0;
+  for (const std::string& text : accumulated) total += answer::LenientNumber(text);
+  return total;
+}
+
+std::string FormatTotal(double total) {
+  if (total == 0.0) total = 0.0;  // no "-0"
+  // Room for any double written out in full (309 digits before the point, or
+  // a subnormal's 324 after it); beyond range the sum is "inf".
+  char buffer[512];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, total, std::chars_format::fixed);
+  if (ec != std::errc()) return {};
+  return std::string(buffer, end);
+}
+
+void LoadCharges(Session& session, Messages& messages, ChargeTexts& texts, ChargeDisplay& display) {
+  session.AdapterBusy = true;
+  if (!ReadCharges(session.link, texts, display)) messages.Show(StandardBox::AtCommandError);
+  session.AdapterBusy = false;
+}
+
+void ClearCharges(Session& session, Messages& messages, ChargeTexts& texts,
+                  ChargeDisplay& display) {
+  if (messages.Ask(kClearTitle, kClearChargesText, Buttons::OkCancel) != Answer::Ok) return;
+  session.AdapterBusy = true;
+  display.SetControlsEnabled(false);
+  const bool done =
+      ClearEachPort(session.link, texts, display) && ReadCharges(session.link, texts, display);
+  if (!done) messages.Show(StandardBox::AtCommandError);
+  display.SetControlsEnabled(true);
+  session.AdapterBusy = false;
+}
+
+}  // namespace k58

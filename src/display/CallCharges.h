@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "display/DisplayTexts.h"
+#include "startup/Messages.h"
+#include "startup/Session.h"
+
+// The call charge display: what Kakin asks the adapter, which of its seven
+// text boxes shows which answer, the total, and clearing the accumulated
+// charges. The window only presents.
+namespace k58 {
+
+// The adapter's answers, indexed by port (0 data port, 1 TEL1, 2 TEL2),
+// exactly as it gave them.
+struct ChargeTexts {
+  std::array<std::string, 3> lastCall{"0", "0", "0"};
+  std::array<std::string, 3> accumulated{"0", "0", "0"};
+};
+
+// What Kakin presents: its text boxes Text1 to Text7 and the controls that
+// are greyed while the charges are cleared.
+class ChargeDisplay {
+ public:
+  virtual ~ChargeDisplay() = default;
+  // text is UTF-8.
+  virtual void ShowText(int textBox, const std::string& text) = 0;
+  virtual void SetControlsEnabled(bool enabled) = 0;
+};
+
+// Text1 to Text3 show the last call of TEL1, TEL2 and the data port, Text4 to
+// Text6 their accumulated charges, Text7 the total.
+int LastCallBox(int port);
+int AccumulatedBox(int port);
+inline constexpr int kTotalBox = 7;
+
+// The value in the answer to a charge command: what follows "<command> = "
+// up to the closing line end. nullopt when the answer is too short to hold
+// one.
+std::optional<std::string> ChargeValue(std::string_view answer, std::string_view command);
+
+// The accumulated charges read as lenient numbers and added in double
+// precision.
+double ChargeTotal(const std::array<std::string, 3>& accumulated);
+// A plain decimal number: no leading blank, no separators, no fraction when
+// the number is whole.
+std::string FormatTotal(double total);
+
+// Kakin's Load: the three last-call charges, then the three accumulated ones
+// and their total, each group shown once all of it has arrived. A failed
+// query shows "ATｺﾏﾝﾄﾞｴﾗｰ" and leaves the rest of the boxes as they were.
+// AdapterBusy is set throughout.
+void LoadCharges(Session& session, Messages& messages, ChargeTexts& texts, ChargeDisplay& display);
+
+// The click of "クリア": asks first; clears TEL1, TEL2 and the data port in
+// this order, showing each cleared charge at once, then reads everything
+// again. The first failure shows "ATｺﾏﾝﾄﾞｴﾗｰ" once and ends the sequence;
+// the dialog always returns to idle.
+void ClearCharges(Session& session, Messages& messages, ChargeTexts& texts, ChargeDisplay& display);
+
+}  // namespace k58

@@ -1,0 +1,99 @@
+#include "display/CallLog.h"
+
+#include <algorithm>
+
+#include "display/ShiftJis.h"
+#include "image/AnswerValues.h"
+
+namespace k58 {
+namespace {
+
+constexpr std::string_view kLogKey = "AT\\H0 =";
+constexpr std::string_view kLogQuery = "AT\\H0";
+constexpr std::string_view kLogClear = "AT%Z";
+
+bool ReadRawLog(AtLink& link, std::string& raw) {
+  std::string answer;
+  if (!link.QueryCommand(std::string(kLogQuery), answer)) return false;
+  raw = RawLog(answer);
+  return true;
+}
+
+}  // namespace
+
+std::string RawLog(std::string_view answer) {
+  // FindKey is 1-based and 0 for a missing key; the log starts after the key
+  // and its two line-end characters.
+  const std::size_t start = answer::FindKey(answer, kLogKey) + kLogKey.size() + 2;
+  if (start > answer.size() + 1) return {};
+  return std::string(answer.substr(start - 1));
+}
+
+std::string WrapLog(std::string_view raw) {
+  const std::string bytes = BlankNuls(raw);
+  std::string wrapped;
+  wrapped.reserve(bytes.size() + bytes.size() / kLogColumns * 2 + 2);
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const char c = bytes[i];
+    if (c == '\r' || c == '\n') {
+      wrapped += c;
+      column = 0;
+      ++i;
+      continue;
+    }
+    const std::size_t width = sjis::CharLength(bytes, i);
+    if (column + width > kLogColumns) {
+      wrapped += "\r\n";
+      column = 0;
+    }
+    wrapped.append(bytes, i, width);
+    column += width;
+    i += width;
+    if (column == kLogColumns) {
+      wrapped += "\r\n";
+      column = 0;
+    }
+  }
+  return wrapped;
+}
+
+std::string BlankNuls(std::string_view raw) {
+  std::string text(raw);
+  std::replace(text.begin(), text.end(), '\0', ' ');
+  return text;
+}
+
+void LoadLog(Session& session, Messages& messages, LogDisplay& display) {
+  session.AdapterBusy = true;
+  std::string raw;
+  if (ReadRawLog(session.link, raw))
+    display.ShowLog(sjis::ToUtf8(WrapLog(raw)));
+  else
+    messages.Show(StandardBox::AtCommandError);
+  session.AdapterBusy = false;
+}
+
+void ClearLog(Session& session, Messages& messages, LogDisplay& display) {
+  if (messages.Ask(kClearTitle, kClearLogText, Buttons::OkCancel) != Answer::Ok) return;
+  session.AdapterBusy = true;
+  display.SetControlsEnabled(false);
+  const bool cleared = session.link.SendCommand(std::string(kLogClear));
+  if (!cleared) messages.Show(StandardBox::AtCommandError);
+  display.SetControlsEnabled(true);
+  session.AdapterBusy = false;
+  if (!cleared) return;
+  display.ShowLog({});
+
+  // Idle again: the close box works from here on, and a close request can
+  // run before this query's line goes out.
+  std::string raw;
+  const bool read = ReadRawLog(session.link, raw);
+  if (display.Closed()) return;
+  if (read)
+    display.ShowLog(sjis::ToUtf8(BlankNuls(raw)));
+  else
+    messages.Show(StandardBox::AtCommandError);
+}
+
+}  // namespace k58

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "display/DisplayTexts.h"
+#include "startup/Messages.h"
+#include "startup/Session.h"
+
+// The communication log display: taking the log out of the adapter's answer,
+// making it displayable, reading it and clearing it. Kousin only presents.
+namespace k58 {
+
+// What Kousin presents: its log text, its greyed controls, and whether the
+// window has closed meanwhile (a close request may run while the log is
+// read back after clearing).
+class LogDisplay {
+ public:
+  virtual ~LogDisplay() = default;
+  // UTF-8 with CR LF line breaks.
+  virtual void ShowLog(const std::string& text) = 0;
+  virtual void SetControlsEnabled(bool enabled) = 0;
+  virtual bool Closed() const = 0;
+};
+
+// No displayed line is longer than this many columns.
+inline constexpr std::size_t kLogColumns = 70;
+
+// Everything after "AT\H0 =" and the line end that follows it; from the
+// ninth character when the key is missing; empty when the answer ends there.
+std::string RawLog(std::string_view answer);
+
+// The log as Load shows it: NUL as a blank and every line wrapped at 70
+// columns, a double-byte character filling two and never split. A line end
+// (CR, LF or both) fills no column, so the wrap never comes between a
+// record's CR and LF; a record of exactly 70 columns is followed by an empty
+// line.
+std::string WrapLog(std::string_view raw);
+
+// The log as it is shown after clearing: NUL as a blank, no wrap.
+std::string BlankNuls(std::string_view raw);
+
+// Kousin's Load: "AT\H0", then the wrapped log; "ATｺﾏﾝﾄﾞｴﾗｰ" and an empty
+// text when the query fails. AdapterBusy is set throughout.
+void LoadLog(Session& session, Messages& messages, LogDisplay& display);
+
+// The click of "クリア": asks first; "AT%Z" while busy, then (idle again) the
+// log is read back and shown without the wrap. A window closed during the
+// read-back is left alone.
+void ClearLog(Session& session, Messages& messages, LogDisplay& display);
+
+}  // namespace k58
