@@ -2,6 +2,7 @@
 
 #include "dialogs/Ana.h"
 #include "dialogs/CommDat.h"
+#include "dialogs/Data_1.h"
 #include "shell/ChildDialog.h"
 
 namespace k58 {
@@ -16,6 +17,9 @@ void RegisterDialogs(Main& main) {
   });
   main.RegisterDialog("Command4", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
     return new Ana(ctx, parent, 2);
+  });
+  main.RegisterDialog("Command6", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
+    return new Data_1(ctx, parent);
   });
 }
 
