@@ -3,6 +3,7 @@
 #include "dialogs/Ana.h"
 #include "dialogs/CommDat.h"
 #include "display/Dsp_Main.h"
+#include "dialogs/Data_1.h"
 #include "shell/ChildDialog.h"
 #include "update/Dload.h"
 
@@ -24,6 +25,9 @@ void RegisterDialogs(Main& main) {
   });
   main.RegisterDialog("Command7", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
     return new Dsp_Main(ctx, parent);
+  });
+  main.RegisterDialog("Command6", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
+    return new Data_1(ctx, parent);
   });
 }
 

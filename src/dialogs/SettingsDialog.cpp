@@ -1,5 +1,6 @@
 #include "dialogs/SettingsDialog.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include "shell/Fonts.h"
@@ -25,11 +26,29 @@ SettingsDialog::SettingsDialog(AppContext& ctx, QWidget* parentWindow, const Set
   auto* registerButton = qobject_cast<QPushButton*>(controls_->Button(form.registerButton));
   auto* cancelButton = qobject_cast<QPushButton*>(controls_->Button(form.cancelButton));
   cancelButton->setDefault(form.cancelIsDefault);
+  if (!form.cancelIsDefault) {
+    // An auto-default button would become the default when it is shown or
+    // focused, and stay one.
+    registerButton->setAutoDefault(false);
+    cancelButton->setAutoDefault(false);
+  }
   connect(registerButton, &QPushButton::clicked, this, &SettingsDialog::Register);
   connect(cancelButton, &QPushButton::clicked, this, &SettingsDialog::close);
 }
 
 SettingsDialog::~SettingsDialog() = default;
+
+void SettingsDialog::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter || form_.cancelIsDefault) {
+    ChildDialog::keyPressEvent(event);
+    return;
+  }
+  // Without a default button Enter only presses the button that has the
+  // focus; in a field it does nothing.
+  auto* focused = qobject_cast<QPushButton*>(focusWidget());
+  if (focused && focused->isEnabled() && focused->window() == this) focused->click();
+}
 
 void SettingsDialog::Register() {
   if (!CheckInput()) return;

@@ -32,6 +32,7 @@ class SettingsDialog : public ChildDialog {
   virtual bool CheckInput() { return true; }
   // The dialog's writer; false when a command failed.
   virtual bool Write() = 0;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   const SettingsForm& form_;

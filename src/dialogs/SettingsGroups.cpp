@@ -1,5 +1,6 @@
 #include "dialogs/SettingsGroups.h"
 
+#include "dialogs/DataPortSettings.h"
 #include "dialogs/PortCommonSettings.h"
 #include "dialogs/TelPortSettings.h"
 
@@ -23,6 +24,7 @@ std::span<const SettingsGroup> SettingsGroups() {
       {PortCommonForm(), LoadPortCommonSettings, PortCommonWriterRows},
       {TelPortFormOf(1), LoadTelPort<1>, TelPortRows<1>},
       {TelPortFormOf(2), LoadTelPort<2>, TelPortRows<2>},
+      {DataPortForm(), LoadDataPortSettings, DataPortWriterRows},
   };
   return kGroups;
 }
