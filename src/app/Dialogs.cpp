@@ -2,6 +2,7 @@
 
 #include "dialogs/Ana.h"
 #include "dialogs/CommDat.h"
+#include "dialogs/TEL12Comm.h"
 #include "shell/ChildDialog.h"
 
 namespace k58 {
@@ -16,6 +17,9 @@ void RegisterDialogs(Main& main) {
   });
   main.RegisterDialog("Command4", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
     return new Ana(ctx, parent, 2);
+  });
+  main.RegisterDialog("Command9", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
+    return new TEL12Comm(ctx, parent);
   });
 }
 

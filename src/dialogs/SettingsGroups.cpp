@@ -1,6 +1,7 @@
 #include "dialogs/SettingsGroups.h"
 
 #include "dialogs/PortCommonSettings.h"
+#include "dialogs/TelCommonSettings.h"
 #include "dialogs/TelPortSettings.h"
 
 namespace k58 {
@@ -23,6 +24,7 @@ std::span<const SettingsGroup> SettingsGroups() {
       {PortCommonForm(), LoadPortCommonSettings, PortCommonWriterRows},
       {TelPortFormOf(1), LoadTelPort<1>, TelPortRows<1>},
       {TelPortFormOf(2), LoadTelPort<2>, TelPortRows<2>},
+      {TelCommonForm(), LoadTelCommonSettings, TelCommonWriterRows},
   };
   return kGroups;
 }
