@@ -4,6 +4,7 @@
 #include "dialogs/CommDat.h"
 #include "display/Dsp_Main.h"
 #include "dialogs/Data_1.h"
+#include "dialogs/TEL12Comm.h"
 #include "shell/ChildDialog.h"
 #include "update/Dload.h"
 
@@ -28,6 +29,9 @@ void RegisterDialogs(Main& main) {
   });
   main.RegisterDialog("Command6", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
     return new Data_1(ctx, parent);
+  });
+  main.RegisterDialog("Command9", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
+    return new TEL12Comm(ctx, parent);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include "dialogs/DataPortSettings.h"
 #include "dialogs/PortCommonSettings.h"
+#include "dialogs/TelCommonSettings.h"
 #include "dialogs/TelPortSettings.h"
 
 namespace k58 {
@@ -25,6 +26,7 @@ std::span<const SettingsGroup> SettingsGroups() {
       {TelPortFormOf(1), LoadTelPort<1>, TelPortRows<1>},
       {TelPortFormOf(2), LoadTelPort<2>, TelPortRows<2>},
       {DataPortForm(), LoadDataPortSettings, DataPortWriterRows},
+      {TelCommonForm(), LoadTelCommonSettings, TelCommonWriterRows},
   };
   return kGroups;
 }
