@@ -2,6 +2,8 @@
 
 #include "dialogs/Ana.h"
 #include "dialogs/CommDat.h"
+#include "dialogs/DIAL.h"
+#include "dialogs/Tan_A.h"
 #include "shell/ChildDialog.h"
 
 namespace k58 {
@@ -16,6 +18,12 @@ void RegisterDialogs(Main& main) {
   });
   main.RegisterDialog("Command4", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
     return new Ana(ctx, parent, 2);
+  });
+  main.RegisterDialog("Command3", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
+    return new Tan_A(ctx, parent);
+  });
+  main.RegisterDialog("Command5", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
+    return new DIAL(ctx, parent);
   });
 }
 

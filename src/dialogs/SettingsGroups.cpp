@@ -1,6 +1,8 @@
 #include "dialogs/SettingsGroups.h"
 
 #include "dialogs/PortCommonSettings.h"
+#include "dialogs/SelfAddressSettings.h"
+#include "dialogs/SpeedDialSettings.h"
 #include "dialogs/TelPortSettings.h"
 
 namespace k58 {
@@ -23,6 +25,8 @@ std::span<const SettingsGroup> SettingsGroups() {
       {PortCommonForm(), LoadPortCommonSettings, PortCommonWriterRows},
       {TelPortFormOf(1), LoadTelPort<1>, TelPortRows<1>},
       {TelPortFormOf(2), LoadTelPort<2>, TelPortRows<2>},
+      {SpeedDialForm(), LoadSpeedDials, SpeedDialWriterRows},
+      {SelfAddressForm(), LoadSelfAddresses, SelfAddressWriterRows},
   };
   return kGroups;
 }
