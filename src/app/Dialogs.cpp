@@ -2,9 +2,11 @@
 
 #include "dialogs/Ana.h"
 #include "dialogs/CommDat.h"
-#include "display/Dsp_Main.h"
+#include "dialogs/DIAL.h"
 #include "dialogs/Data_1.h"
 #include "dialogs/TEL12Comm.h"
+#include "dialogs/Tan_A.h"
+#include "display/Dsp_Main.h"
 #include "shell/ChildDialog.h"
 #include "update/Dload.h"
 
@@ -32,6 +34,12 @@ void RegisterDialogs(Main& main) {
   });
   main.RegisterDialog("Command9", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
     return new TEL12Comm(ctx, parent);
+  });
+  main.RegisterDialog("Command3", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
+    return new Tan_A(ctx, parent);
+  });
+  main.RegisterDialog("Command5", [](AppContext& ctx, QWidget* parent) -> ChildDialog* {
+    return new DIAL(ctx, parent);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <vector>
 
 #include "shell/Fonts.h"
 
@@ -27,10 +28,10 @@ SettingsDialog::SettingsDialog(AppContext& ctx, QWidget* parentWindow, const Set
   auto* cancelButton = qobject_cast<QPushButton*>(controls_->Button(form.cancelButton));
   cancelButton->setDefault(form.cancelIsDefault);
   if (!form.cancelIsDefault) {
-    // An auto-default button would become the default when it is shown or
-    // focused, and stay one.
-    registerButton->setAutoDefault(false);
-    cancelButton->setAutoDefault(false);
+    // Shown without a default button, Qt would make the first button that
+    // takes one the default, and Enter in a field would click it.
+    for (QPushButton* button : ClientArea()->findChildren<QPushButton*>())
+      button->setAutoDefault(false);
   }
   connect(registerButton, &QPushButton::clicked, this, &SettingsDialog::Register);
   connect(cancelButton, &QPushButton::clicked, this, &SettingsDialog::close);
@@ -53,16 +54,20 @@ void SettingsDialog::keyPressEvent(QKeyEvent* event) {
 void SettingsDialog::Register() {
   if (!CheckInput()) return;
   Session& session = Context().session;
-  QAbstractButton* registerButton = controls_->Button(form_.registerButton);
-  QAbstractButton* cancelButton = controls_->Button(form_.cancelButton);
+  // Every command button (clear buttons too), since a click can run between
+  // two commands; those greyed before stay greyed.
+  std::vector<QAbstractButton*> buttons;
+  for (const ControlSpec& spec : form_.layout()) {
+    if (spec.kind != ControlKind::Button) continue;
+    QAbstractButton* button = controls_->Button(ControlKey(spec));
+    if (button->isEnabled()) buttons.push_back(button);
+  }
   session.AdapterBusy = true;
-  registerButton->setEnabled(false);
-  cancelButton->setEnabled(false);
+  for (QAbstractButton* button : buttons) button->setEnabled(false);
 
   if (!Write()) Context().messages.Show(StandardBox::AtCommandError);
 
-  registerButton->setEnabled(true);
-  cancelButton->setEnabled(true);
+  for (QAbstractButton* button : buttons) button->setEnabled(true);
   session.AdapterBusy = false;
   close();
 }

@@ -13,7 +13,7 @@ namespace k58 {
 
 // The pattern of every settings dialog: its controls built from the layout
 // table; "ｷｬﾝｾﾙ" closes without sending; "登録" checks the input, then sets
-// AdapterBusy, disables both buttons, runs the writer, shows "ATｺﾏﾝﾄﾞｴﾗｰ"
+// AdapterBusy, disables the command buttons, runs the writer, shows "ATｺﾏﾝﾄﾞｴﾗｰ"
 // when it failed, gives the buttons back, clears AdapterBusy and closes,
 // after a failure too. A subclass loads its controls in its constructor.
 class SettingsDialog : public ChildDialog {

@@ -2,6 +2,8 @@
 
 #include "dialogs/DataPortSettings.h"
 #include "dialogs/PortCommonSettings.h"
+#include "dialogs/SelfAddressSettings.h"
+#include "dialogs/SpeedDialSettings.h"
 #include "dialogs/TelCommonSettings.h"
 #include "dialogs/TelPortSettings.h"
 
@@ -25,8 +27,10 @@ std::span<const SettingsGroup> SettingsGroups() {
       {PortCommonForm(), LoadPortCommonSettings, PortCommonWriterRows},
       {TelPortFormOf(1), LoadTelPort<1>, TelPortRows<1>},
       {TelPortFormOf(2), LoadTelPort<2>, TelPortRows<2>},
-      {DataPortForm(), LoadDataPortSettings, DataPortWriterRows},
+      {SpeedDialForm(), LoadSpeedDials, SpeedDialWriterRows},
+      {SelfAddressForm(), LoadSelfAddresses, SelfAddressWriterRows},
       {TelCommonForm(), LoadTelCommonSettings, TelCommonWriterRows},
+      {DataPortForm(), LoadDataPortSettings, DataPortWriterRows},
   };
   return kGroups;
 }
