@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, if any is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
-          libbenchmark-dev fonts-ipafont-gothic fontconfig
+          libbenchmark-dev fonts-ipafont-gothic fontconfig libcli11-dev nlohmann-json3-dev
           dpkg-dev desktop-file-utils groff-base)  # the Debian package and its check
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "CountingDevice.h"
 #include "image/ReadSettingsImage.h"
 #include "link/AtLink.h"
 #include "link/EventPump.h"
@@ -19,39 +20,6 @@ namespace {
 
 constexpr int kBaud = 230400;
 constexpr int kRunsPerFraming = 2;
-
-// Counts the bytes that pass the line in each direction.
-class CountingDevice final : public k58::SerialDevice {
- public:
-  explicit CountingDevice(k58::SerialDevice& inner) : inner_(inner) {}
-  bool Open(const std::string& path) override { return inner_.Open(path); }
-  void Close() override { inner_.Close(); }
-  bool IsOpen() const override { return inner_.IsOpen(); }
-  bool Prepare() override { return inner_.Prepare(); }
-  bool SetSpeed(int bps) override { return inner_.SetSpeed(bps); }
-  bool SetWriteTimeouts(std::uint32_t m, std::uint32_t c) override {
-    return inner_.SetWriteTimeouts(m, c);
-  }
-  void PurgeReceive() override { inner_.PurgeReceive(); }
-  bool ReceivePending() override { return inner_.ReceivePending(); }
-  ReadResult ReadNow(char& byte) override {
-    ReadResult r = inner_.ReadNow(byte);
-    if (r == ReadResult::Byte) ++received;
-    return r;
-  }
-  void WaitReadable(int ms) override { inner_.WaitReadable(ms); }
-  bool Write(const char* data, std::size_t length, std::size_t& written) override {
-    bool ok = inner_.Write(data, length, written);
-    sent += written;
-    return ok;
-  }
-
-  std::size_t sent = 0;
-  std::size_t received = 0;
-
- private:
-  k58::SerialDevice& inner_;
-};
 
 struct Framing {
   const char* name;
@@ -78,7 +46,7 @@ int main() {
       config.verboseCodes = f.verbose;
       k58::sim::SimServer server(config);
       k58::TermiosDevice termios;
-      CountingDevice device(termios);
+      k58::bench::CountingDevice device(termios);
       k58::SystemClock clock;
       k58::NoEventPump events;
       k58::SerialPort port(device, clock, events);

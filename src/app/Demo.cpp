@@ -1,8 +1,11 @@
 #include "app/Demo.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
+#include "platform/ParseArguments.h"
 #include "sim/SimServer.h"
 
 namespace k58 {
@@ -41,38 +44,43 @@ bool DemoAdapters::Start(const DemoSetup& setup, std::string& error) {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine result;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--demo") {
-      result.demoVersion = kDefaultDemoVersion;
-    } else if (arg.rfind("--demo=", 0) == 0) {
-      result.demoVersion = arg.substr(7);
-      result.demoFresh = true;
-      if (result.demoVersion->empty()) result.error = "--demo= needs a firmware version";
-    } else if (arg == "--fail-update") {
-      result.failUpdate = true;
-    } else if (arg == "--screenshots") {
-      if (i + 1 >= args.size()) {
-        result.error = "--screenshots needs a folder";
-        break;
-      }
-      result.screenshotDir = args[++i];
-    } else if (arg.rfind("--screenshots=", 0) == 0) {
-      result.screenshotDir = arg.substr(14);
-    } else if (arg == "--transcript") {
-      if (i + 1 >= args.size()) {
-        result.error = "--transcript needs a file";
-        break;
-      }
-      result.transcriptFile = args[++i];
-    } else if (arg == "--help" || arg == "-h") {
-      result.help = true;
-    } else {
-      result.error = "unknown argument: " + arg;
-      break;
+  // CLI11 does not tell "--demo=VERSION" from "--demo", and reads "--demo="
+  // as a bare "--demo".
+  for (const std::string& arg : args) {
+    if (arg == "--demo=") {
+      result.error = "--demo= needs a firmware version";
+      return result;
     }
+    if (arg.starts_with("--demo=")) result.demoFresh = true;
   }
-  if (result.error.empty() && !result.transcriptFile.empty() && !result.demoVersion) {
+  CLI::App app("k58ta-setup");
+  app.set_help_flag();  // the usage text is our own
+  app.allow_extras();
+  std::string demo;
+  std::string screenshots;
+  app.add_flag(std::string("--demo{") + kDefaultDemoVersion + "}", demo);
+  app.add_option("--screenshots", screenshots);
+  app.add_flag("--fail-update", result.failUpdate);
+  app.add_option("--transcript", result.transcriptFile);
+  app.add_option("--trace", result.traceFile);
+  app.add_flag("-h,--help", result.help);
+  if (const std::optional<ArgumentFault> fault = ParseArguments(app, args)) {
+    static const std::map<std::string, std::string> kNeeds = {
+        {"--screenshots", "--screenshots needs a folder"},
+        {"--transcript", "--transcript needs a file"},
+        {"--trace", "--trace needs a file"}};
+    if (fault->kind == ArgumentFault::Kind::MissingValue && kNeeds.contains(fault->name)) {
+      result.error = kNeeds.at(fault->name);
+    } else if (fault->kind == ArgumentFault::Kind::Unknown) {
+      result.error = "unknown argument: " + fault->name;
+    } else {
+      result.error = fault->message;
+    }
+    return result;
+  }
+  if (!demo.empty()) result.demoVersion = demo;
+  if (app.count("--screenshots")) result.screenshotDir = screenshots;
+  if (!result.transcriptFile.empty() && !result.demoVersion) {
     result.error = "--transcript is for the simulated adapters of --demo";
   }
   if (result.error.empty() && result.failUpdate && !result.demoVersion) {

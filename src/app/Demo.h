@@ -47,6 +47,7 @@ struct CommandLine {
   bool failUpdate = false;                 // --fail-update, with --demo
   std::optional<std::string> screenshotDir;
   std::string transcriptFile;  // --transcript FILE, with --demo
+  std::string traceFile;       // --trace FILE: every line to and from the adapter, with times
   bool help = false;
   std::string error;  // non-empty when the arguments make no sense
 };

@@ -10,6 +10,7 @@
 #include "app/Demo.h"
 #include "app/Dialogs.h"
 #include "app/Screenshots.h"
+#include "link/LineTrace.h"
 #include "platform/SystemClock.h"
 #include "platform/TermiosDevice.h"
 #include "shell/Fonts.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: k58ta-setup [--demo[=VERSION] [--fail-update] [--transcript FILE]]\n"
-    "                   [--screenshots DIR]\n"
+    "                   [--screenshots DIR] [--trace FILE]\n"
     "  --demo             every COMn without its own K58TA_COMn is a simulated adapter;\n"
     "                     each keeps its stored settings and firmware in\n"
     "                     k58ta-demo-COMn.state here, so the next --demo finds it again\n"
@@ -34,7 +35,9 @@ constexpr const char* kUsage =
     "                     unfinished (ROM Version V0.00)\n"
     "  --transcript FILE  the simulated adapters append every line they receive to FILE\n"
     "  --screenshots DIR  start against simulated adapters, render every window to\n"
-    "                     DIR/<form>.png without a display, and exit\n";
+    "                     DIR/<form>.png without a display, and exit\n"
+    "  --trace FILE       record every line sent to and received from the adapter,\n"
+    "                     with times, in FILE (to send along when something goes wrong)\n";
 
 int RunScreenshots(k58::Main& main, k58::HelpWindow& help, const QString& dir, qint64 startupMs) {
   QStringList failed;
@@ -92,7 +95,16 @@ int main(int argc, char** argv) {
   k58::TermiosDevice device;
   k58::SystemClock clock;
   k58::QtEventPump events;
+  k58::LineTrace trace(clock);  // outlives the session that reports to it
   k58::Session session(device, clock, events);
+  if (!options.traceFile.empty()) {
+    std::string error;
+    if (!trace.Open(options.traceFile, "k58ta-setup", error)) {
+      std::fprintf(stderr, "k58ta-setup: cannot write %s\n", error.c_str());
+      return 1;
+    }
+    session.port.SetObserver(&trace);
+  }
   k58::QtMessages boxes;
   k58::PrintedMessages printed;
   const bool interactive = !options.screenshotDir;

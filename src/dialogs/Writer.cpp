@@ -98,11 +98,18 @@ std::string RowCommand(const WriterRow& row, const SettingsImage& image) {
   }
 }
 
+RowFate FateOf(const WriterRow& row, const ControlReader& controls, float romVersion) {
+  if (row.gate > 0.0f && !FirmwareReaches(romVersion, row.gate)) return RowFate::Skip;
+  if (row.endWhenDisabled && !controls.Enabled(row.control)) return RowFate::End;
+  return RowFate::Write;
+}
+
 bool WriteRows(std::span<const WriterRow> rows, const ControlReader& controls, SettingsImage& image,
                CommandSender& sender) {
   for (const WriterRow& row : rows) {
-    if (row.gate > 0.0f && !FirmwareReaches(image.RomVersion, row.gate)) continue;
-    if (row.endWhenDisabled && !controls.Enabled(row.control)) return true;
+    const RowFate fate = FateOf(row, controls, image.RomVersion);
+    if (fate == RowFate::Skip) continue;
+    if (fate == RowFate::End) return true;
     StoreRow(row, controls, image);
     if (row.form == CommandForm::None) continue;
     if (!sender.SendCommand(RowCommand(row, image))) return false;

@@ -62,6 +62,12 @@ std::string RowCommand(const WriterRow& row, const SettingsImage& image);
 // Stores the row's entry from the controls.
 void StoreRow(const WriterRow& row, const ControlReader& controls, SettingsImage& image);
 
+// What the writer loop does at a row: writes it, skips it because the
+// firmware lacks it, or ends there (a greyed control of a row that ends the
+// write when disabled).
+enum class RowFate { Write, Skip, End };
+RowFate FateOf(const WriterRow& row, const ControlReader& controls, float romVersion);
+
 // The one loop of every writer: for each row the firmware has, in order,
 // reads its control, stores the entry and sends the command. Stops at the
 // first command that fails and returns false; the failed row's entry then

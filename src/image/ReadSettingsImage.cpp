@@ -215,22 +215,48 @@ bool Store(const ReadRow& row, const std::string& text, SettingsImage& image) {
   return false;
 }
 
+bool Reached(const ReadRow& row, float romVersion) {
+  return row.gate <= 0.0f || FirmwareReaches(romVersion, row.gate);
+}
+
+int QueriesFor(float romVersion) {
+  int queries = 0;
+  for (const ReadRow& row : kReadOut) {
+    if (!row.command.empty() && Reached(row, romVersion)) ++queries;
+  }
+  return queries;
+}
+
 }  // namespace
 
 bool ReadSettingsImage(AtLink& link, SettingsImage& image) {
+  return ReadSettingsImage(link, image, nullptr);
+}
+
+bool ReadSettingsImage(AtLink& link, SettingsImage& image, const ReadOutProgress& progress) {
   std::string text;
+  int asked = 0;
   for (const ReadRow& row : kReadOut) {
-    if (row.gate > 0.0f && !FirmwareReaches(image.RomVersion, row.gate)) {
+    if (!Reached(row, image.RomVersion)) {
       if (row.below == Below::MinusOne) image.Int(row.reg) = -1;
       continue;
     }
     if (!row.command.empty()) {
       text.clear();
       if (!link.QueryCommand(std::string(row.command), text)) return false;
+      ++asked;
     }
     if (!Store(row, text, image)) return false;
+    if (progress && !row.command.empty()) progress(asked, QueriesFor(image.RomVersion));
   }
   return true;
+}
+
+bool ReadOutFills(std::string_view reg, float romVersion) {
+  for (const ReadRow& row : kReadOut) {
+    if (row.reg == reg) return Reached(row, romVersion);
+  }
+  return false;
 }
 
 }  // namespace k58

@@ -34,15 +34,25 @@ bool SerialPort::OpenPort(int portNumber) {
   if (diagnostics) {
     for (const std::string& warning : warnings) diagnostics(warning + "\n");
   }
-  if (!mapping.path.empty() && device_.Open(mapping.path)) return true;
+  if (!mapping.path.empty() && OpenDevice(mapping.path)) return true;
   if (diagnostics) {
     diagnostics(ExplainOpenFailure(mapping, device_.LastOpenError(), InspectDevice(mapping.path)));
   }
   return false;
 }
 
+bool SerialPort::OpenDevice(const std::string& path) {
+  // Only one port at a time: the previous one is given back, not leaked.
+  ClosePort();
+  const bool opened = device_.Open(path);
+  if (observer_) observer_->Note((opened ? "opened " : "cannot open ") + path);
+  return opened;
+}
+
 void SerialPort::ClosePort() {
-  if (device_.IsOpen()) device_.Close();
+  if (!device_.IsOpen()) return;
+  device_.Close();
+  if (observer_) observer_->Note("closed");
 }
 
 bool SerialPort::IsOpen() const { return device_.IsOpen(); }
@@ -55,7 +65,14 @@ bool SerialPort::PreparePort() {
   return true;
 }
 
-bool SerialPort::SetPortSpeed(int bitsPerSecond) { return device_.SetSpeed(bitsPerSecond); }
+bool SerialPort::SetPortSpeed(int bitsPerSecond) {
+  const bool set = device_.SetSpeed(bitsPerSecond);
+  if (observer_) {
+    observer_->Note((set ? "speed " : "cannot set speed ") + std::to_string(bitsPerSecond) +
+                    " bit/s");
+  }
+  return set;
+}
 
 bool SerialPort::SetWriteTimeouts(std::int32_t multiplierMs, std::int32_t constantMs) {
   if (device_.SetWriteTimeouts(static_cast<std::uint32_t>(multiplierMs),
@@ -85,13 +102,18 @@ bool SerialPort::ReadByte(char& byte, int limitSeconds) {
   for (;;) {
     switch (device_.ReadNow(byte)) {
       case SerialDevice::ReadResult::Byte:
+        if (observer_) observer_->Received(byte);
         return true;
       case SerialDevice::ReadResult::Failed:
+        if (observer_) observer_->Note("read failed");
         return false;
       case SerialDevice::ReadResult::Nothing:
         break;
     }
-    if (ElapsedSeconds() > limitSeconds) return false;
+    if (ElapsedSeconds() > limitSeconds) {
+      if (observer_) observer_->Note("silent for over " + std::to_string(limitSeconds) + " s");
+      return false;
+    }
     device_.WaitReadable(MillisecondsToNextTick());
   }
 }
@@ -101,18 +123,26 @@ bool SerialPort::WriteLine(const std::string& text) {
   clock_.Pause(kPauseBeforeWriteMs);
   // What came before belongs to an earlier exchange.
   PurgeReceive();
+  std::size_t sent = 0;
   for (char c : text) {
     std::size_t written = 0;
-    if (!device_.Write(&c, 1, written) || written != 1) return false;
+    if (!device_.Write(&c, 1, written) || written != 1) break;
+    ++sent;
   }
-  return true;
+  if (observer_) observer_->Sent(text.substr(0, sent), sent == text.size());
+  return sent == text.size();
 }
 
 bool SerialPort::WriteBlock(const std::string& text) {
   events_.RunPendingEvents();
   clock_.Pause(kPauseBeforeWriteMs);
   std::size_t written = 0;
-  return device_.Write(text.data(), text.size(), written) && written == text.size();
+  const bool ok = device_.Write(text.data(), text.size(), written) && written == text.size();
+  if (observer_) {
+    observer_->Note((ok ? "sent a block of " : "block write failed after ") +
+                    std::to_string(ok ? text.size() : written) + " bytes");
+  }
+  return ok;
 }
 
 void SerialPort::StartTimer() { timerStart_ = WholeSecondsNow(); }

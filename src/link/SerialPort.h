@@ -6,6 +6,7 @@
 
 #include "link/Clock.h"
 #include "link/EventPump.h"
+#include "link/LineObserver.h"
 #include "link/SerialDevice.h"
 
 namespace k58 {
@@ -25,6 +26,8 @@ class SerialPort {
   std::function<void(const std::string& text)> diagnostics;
 
   bool OpenPort(int portNumber);
+  // Opens a device by its path, for a port named directly rather than as COMn.
+  bool OpenDevice(const std::string& path);
   void ClosePort();
   bool IsOpen() const;
   bool PreparePort();
@@ -43,6 +46,9 @@ class SerialPort {
 
   Clock& GetClock() { return clock_; }
   EventPump& Events() { return events_; }
+  // Everything that passes the port is shown to the observer; none by
+  // default. The observer must outlive the port or be removed first.
+  void SetObserver(LineObserver* observer) { observer_ = observer; }
 
  private:
   int WholeSecondsNow();
@@ -51,6 +57,7 @@ class SerialPort {
   SerialDevice& device_;
   Clock& clock_;
   EventPump& events_;
+  LineObserver* observer_ = nullptr;
   int timerStart_ = 0;
 };
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
+
+#include "platform/ParseArguments.h"
 
 namespace k58::sim {
 namespace {
@@ -64,69 +67,89 @@ std::string SimUsage() {
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
                      std::string& error) {
   SimConfig& config = options.config;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& name = args[i];
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-      continue;
+  CLI::App app("k58ta-sim");
+  app.set_help_flag();  // the usage text is our own
+  app.allow_extras();
+  // Each value is checked the moment it is parsed, so the faults keep the
+  // order of the command line.
+  const auto option = [&](const char* name, std::function<bool(const std::string&)> take) {
+    app.add_option_function<std::string>(name,
+                                         [&error, name, take](const std::string& value) {
+                                           if (!take(value) && error.empty())
+                                             error = "bad value for " + std::string(name) + ": " +
+                                                     value;
+                                         })
+        ->trigger_on_parse();
+  };
+  const auto fault = [&](const char* name, Fault::Action action) {
+    option(name, [&config, action](const std::string& value) {
+      Fault parsed;
+      const bool ok = ParseFault(value, action, parsed);
+      config.faults.push_back(parsed);
+      return ok;
+    });
+  };
+  option("--link", [&](const std::string& value) {
+    options.linkPath = value;
+    return true;
+  });
+  option("--version", [&](const std::string& value) {
+    config.version = value;
+    return true;
+  });
+  option("--baud", [&](const std::string& value) {
+    return ParseNumber(value, config.baud) &&
+           std::find(std::begin(kSpeeds), std::end(kSpeeds), config.baud) != std::end(kSpeeds);
+  });
+  option("--echo",
+         [&](const std::string& value) { return ParseSwitch(value, "on", "off", config.echo); });
+  option("--codes", [&](const std::string& value) {
+    return ParseSwitch(value, "word", "digit", config.verboseCodes);
+  });
+  option("--state", [&](const std::string& value) {
+    config.stateFile = value;
+    return true;
+  });
+  option("--transcript", [&](const std::string& value) {
+    config.transcriptFile = value;
+    return true;
+  });
+  fault("--error", Fault::Action::Error);
+  fault("--silent", Fault::Action::Silence);
+  fault("--mute", Fault::Action::Mute);
+  option("--slow", [&](const std::string& value) {
+    Fault slow("*", Fault::Action::Slow);
+    const bool ok = ParseNumber(value, slow.delayMs) && slow.delayMs > 0;
+    config.faults.push_back(slow);
+    return ok;
+  });
+  option("--download-quiet", [&](const std::string& value) {
+    return ParseNumber(value, config.downloadQuietMs) && config.downloadQuietMs > 0;
+  });
+  option("--updated-version", [&](const std::string& value) {
+    config.updatedVersion = value;
+    return true;
+  });
+  app.add_flag("--download-noise", config.byteDuringDownload);
+  app.add_flag("--download-fail", config.failDownload);
+  app.add_flag("-h,--help", options.help);
+
+  const std::optional<ArgumentFault> refused = ParseArguments(app, args);
+  if (!error.empty()) return false;
+  if (refused) {
+    switch (refused->kind) {
+      case ArgumentFault::Kind::MissingValue:
+        error = refused->name + " needs a value";
+        break;
+      case ArgumentFault::Kind::Unknown:
+        error = (refused->name.starts_with("-") ? "unknown option: " : "unknown argument: ") +
+                refused->name;
+        break;
+      case ArgumentFault::Kind::Other:
+        error = refused->message;
+        break;
     }
-    if (name == "--download-noise") {
-      config.byteDuringDownload = true;
-      continue;
-    }
-    if (name == "--download-fail") {
-      config.failDownload = true;
-      continue;
-    }
-    if (i + 1 >= args.size()) {
-      error = name.starts_with("--") ? name + " needs a value" : "unknown argument: " + name;
-      return false;
-    }
-    const std::string& value = args[++i];
-    bool ok = true;
-    int number = 0;
-    Fault fault;
-    if (name == "--link") {
-      options.linkPath = value;
-    } else if (name == "--version") {
-      config.version = value;
-    } else if (name == "--baud") {
-      ok = ParseNumber(value, number) &&
-           std::find(std::begin(kSpeeds), std::end(kSpeeds), number) != std::end(kSpeeds);
-      config.baud = number;
-    } else if (name == "--echo") {
-      ok = ParseSwitch(value, "on", "off", config.echo);
-    } else if (name == "--codes") {
-      ok = ParseSwitch(value, "word", "digit", config.verboseCodes);
-    } else if (name == "--state") {
-      config.stateFile = value;
-    } else if (name == "--transcript") {
-      config.transcriptFile = value;
-    } else if (name == "--error" || name == "--silent" || name == "--mute") {
-      const Fault::Action action = name == "--error"    ? Fault::Action::Error
-                                   : name == "--silent" ? Fault::Action::Silence
-                                                        : Fault::Action::Mute;
-      ok = ParseFault(value, action, fault);
-      config.faults.push_back(fault);
-    } else if (name == "--slow") {
-      ok = ParseNumber(value, number) && number > 0;
-      fault.command = "*";
-      fault.action = Fault::Action::Slow;
-      fault.delayMs = number;
-      config.faults.push_back(fault);
-    } else if (name == "--download-quiet") {
-      ok = ParseNumber(value, number) && number > 0;
-      config.downloadQuietMs = number;
-    } else if (name == "--updated-version") {
-      config.updatedVersion = value;
-    } else {
-      error = "unknown option: " + name;
-      return false;
-    }
-    if (!ok) {
-      error = "bad value for " + name + ": " + value;
-      return false;
-    }
+    return false;
   }
   if (!options.help && options.linkPath.empty()) {
     error = "--link PATH is required";

@@ -52,4 +52,17 @@ bool IdentifyAdapter(Session& session) {
   return false;
 }
 
+bool IdentifyAtAnySpeed(Session& session, const std::function<void(int speed)>& trying) {
+  SerialPort& port = session.port;
+  for (int speed : kSearchSpeeds) {
+    if (!port.SetPortSpeed(speed)) continue;
+    if (trying) trying(speed);
+    for (int attempt = 0; attempt < kAttemptsPerSpeed; ++attempt) {
+      port.Events().RunPendingEvents();
+      if (IdentifyAdapter(session)) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace k58

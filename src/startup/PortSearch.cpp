@@ -39,19 +39,7 @@ bool PortSearch::SearchPort() {
     port.ClosePort();
     return true;
   }
-  return TryAllSpeeds();
-}
-
-bool PortSearch::TryAllSpeeds() {
-  SerialPort& port = session_.port;
-  for (int speed : kSpeeds) {
-    if (!port.SetPortSpeed(speed)) continue;
-    for (int attempt = 0; attempt < kAttemptsPerSpeed; ++attempt) {
-      port.Events().RunPendingEvents();
-      if (IdentifyAdapter(session_)) return true;
-    }
-  }
-  return false;
+  return IdentifyAtAnySpeed(session_);
 }
 
 bool PortSearch::FinishOnPort(SearchOutcome& outcome) {

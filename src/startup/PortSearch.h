@@ -29,9 +29,6 @@ enum class SearchOutcome { Normal, UpdateOnly, Cancelled };
 // chooses, identifies it and reads its settings.
 class PortSearch {
  public:
-  static constexpr int kSpeeds[] = {230400, 115200, 57600, 38400, 19200, 9600};
-  static constexpr int kAttemptsPerSpeed = 3;
-
   PortSearch(Session& session, Messages& messages, StartupWindows& windows,
              std::string comPortFile);
 
@@ -41,7 +38,6 @@ class PortSearch {
   // One pass on ComPortNumber; true when the adapter answered (or the port
   // could not be opened, which the time-out step then reports).
   bool SearchPort();
-  bool TryAllSpeeds();
   // Steps after the search stopped on a port; false leads to the selection.
   bool FinishOnPort(SearchOutcome& outcome);
   bool AskForPort();

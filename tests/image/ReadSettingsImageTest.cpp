@@ -102,6 +102,36 @@ TEST_F(ReadSettingsImageTest, ReadsEveryEntryWithTheQueriesTheFirmwareHas) {
   }
 }
 
+// A progress line can count along: one report per query, the total fixed
+// once the version is known and equal to the queries sent; and the entries
+// the read-out fills are those its firmware answers.
+TEST_F(ReadSettingsImageTest, ReportsEachQueryAgainstTheFirmwaresTotal) {
+  for (const VersionCase& vc : kVersions) {
+    SCOPED_TRACE(vc.version);
+    FakeAdapter adapter(vc.version, true, true);
+    device.Close();
+    device.ClearRecord();
+    Connect(adapter);
+    SettingsImage image;
+    std::vector<std::pair<int, int>> reports;
+    ASSERT_TRUE(ReadSettingsImage(
+        link, image, [&](int asked, int total) { reports.emplace_back(asked, total); }));
+    ASSERT_EQ(reports.size(), vc.queries);
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+      EXPECT_EQ(reports[i].first, static_cast<int>(i) + 1);
+      EXPECT_EQ(reports[i].second, static_cast<int>(vc.queries));
+    }
+    for (const EntryDefinition& entry : SettingsImage::Entries()) {
+      const std::string query = "AT" + std::string(entry.reg) + "?";
+      const bool asked =
+          std::find(device.Lines().begin(), device.Lines().end(), query) != device.Lines().end();
+      // The data port's list answers these three together.
+      const bool listed = entry.reg == "$N5" || entry.reg == "$N6" || entry.reg == "$N9";
+      EXPECT_EQ(ReadOutFills(entry.reg, image.RomVersion), asked || listed) << entry.reg;
+    }
+  }
+}
+
 TEST_F(ReadSettingsImageTest, FreshImageKeepsZeroAndEmptyInSkippedEntriesAtFirmware100) {
   FakeAdapter adapter("1.00", true, true);
   Connect(adapter);

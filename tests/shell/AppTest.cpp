@@ -26,6 +26,7 @@ TEST(CommandLine, ReadsDemoAndScreenshotOptions) {
     std::optional<std::string> dir;
     bool error;
     std::string transcript = {};
+    std::string trace = {};
   } cases[] = {
       {{}, std::nullopt, std::nullopt, false},
       {{"--demo"}, "1.60", std::nullopt, false},
@@ -38,6 +39,10 @@ TEST(CommandLine, ReadsDemoAndScreenshotOptions) {
       {{"--demo", "--transcript", "wire.txt"}, "1.60", std::nullopt, false, "wire.txt"},
       {{"--transcript", "wire.txt"}, std::nullopt, std::nullopt, true},
       {{"--demo", "--transcript"}, std::nullopt, std::nullopt, true},
+      {{"--trace", "lines.txt"}, std::nullopt, std::nullopt, false, "", "lines.txt"},
+      {{"--demo", "--trace=t.txt"}, "1.60", std::nullopt, false, "", "t.txt"},
+      {{"--trace"}, std::nullopt, std::nullopt, true},
+      {{"--demo", "stray"}, std::nullopt, std::nullopt, true},
   };
   for (const auto& c : cases) {
     const CommandLine options = ParseCommandLine(c.args);
@@ -46,6 +51,7 @@ TEST(CommandLine, ReadsDemoAndScreenshotOptions) {
     EXPECT_EQ(options.demoVersion, c.demo);
     EXPECT_EQ(options.screenshotDir, c.dir);
     EXPECT_EQ(options.transcriptFile, c.transcript);
+    EXPECT_EQ(options.traceFile, c.trace);
   }
 }
 

@@ -67,6 +67,23 @@ TEST(SimOptions, BadInputIsRefusedWithAMessage) {
   }
 }
 
+TEST(SimOptions, MessagesNameTheOptionAndTheValue) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "--link PATH is required"},
+      {{"--link"}, "--link needs a value"},
+      {{"--link", "x", "--baud", "12345"}, "bad value for --baud: 12345"},
+      {{"--link", "x", "--error", "AT$S@0"}, "bad value for --error: AT$S@0"},
+      {{"--link", "x", "--frobnicate", "1"}, "unknown option: --frobnicate"},
+      {{"--link", "x", "stray"}, "unknown argument: stray"},
+  };
+  for (const auto& [args, message] : cases) {
+    SimOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseSimOptions(args, options, error));
+    EXPECT_EQ(error, message);
+  }
+}
+
 TEST(SimLink, ReplacesOnlySymlinksAndRemovesOnlyItsOwn) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("k58simlink_" + std::to_string(::getpid()));

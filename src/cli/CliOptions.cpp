@@ -1,0 +1,80 @@
+#include "cli/CliOptions.h"
+
+#include "platform/ParseArguments.h"
+
+namespace k58::cli {
+namespace {
+
+constexpr const char* kCommands[] = {"show",  "backup",  "restore", "diff",
+                                     "store", "charges", "log",     "info"};
+
+bool TakesFile(const std::string& command) {
+  return command == "backup" || command == "restore" || command == "diff";
+}
+
+void SingleValue(CLI::Option* option) {
+  option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+}
+
+}  // namespace
+
+bool ParseCliOptions(const std::vector<std::string>& args, Language language, CliOptions& options,
+                     std::string& error) {
+  CLI::App app("k58ta");
+  app.set_help_flag();  // the help text is our own, in the user's language
+  app.allow_extras();
+  app.fallthrough();  // the port, device and trace options work after the command too
+  std::string port;
+  SingleValue(app.add_option("--port", port));
+  SingleValue(app.add_option("--device", options.device));
+  SingleValue(app.add_option("--trace", options.trace));
+  app.add_flag("-h,--help", options.help);
+  for (const char* name : kCommands) {
+    CLI::App* command = app.add_subcommand(name);
+    command->allow_extras();
+    if (TakesFile(name)) command->add_option("FILE", options.file);
+    if (std::string_view(name) == "show") command->add_flag("--json", options.json);
+    if (std::string_view(name) == "restore") command->add_flag("--dry-run", options.dryRun);
+  }
+  app.require_subcommand(0, 1);
+
+  if (const std::optional<ArgumentFault> fault = ParseArguments(app, args)) {
+    switch (fault->kind) {
+      case ArgumentFault::Kind::MissingValue:
+        error = Text(language, Msg::MissingValue, {fault->name});
+        break;
+      case ArgumentFault::Kind::Unknown:
+        error = Text(language, Msg::UnknownArgument, {fault->name});
+        break;
+      case ArgumentFault::Kind::Other:
+        error = fault->message;
+        break;
+    }
+    return false;
+  }
+  if (!app.get_subcommands().empty()) options.command = app.get_subcommands().front()->get_name();
+  if (options.help) return true;
+
+  if (!port.empty()) {
+    if (port.size() != 1 || port[0] < '1' || port[0] > '9') {
+      error = Text(language, Msg::BadValue, {"--port", port});
+      return false;
+    }
+    options.port = port[0] - '0';
+  }
+  if (options.port && !options.device.empty()) {
+    error = Text(language, Msg::PortAndDevice);
+    return false;
+  }
+  if (options.command.empty()) {
+    error = Text(language, Msg::NoCommand);
+    return false;
+  }
+  if (TakesFile(options.command) && options.file.empty()) {
+    error = Text(language, Msg::MissingValue, {options.command});
+    return false;
+  }
+  return true;
+}
+
+}  // namespace k58::cli

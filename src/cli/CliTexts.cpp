@@ -1,0 +1,241 @@
+#include "cli/CliTexts.h"
+
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+namespace k58::cli {
+namespace {
+
+using What = FileFault::What;
+
+struct Pair {
+  const char* english;
+  const char* japanese;
+};
+
+const char* Pick(Language language, const Pair& pair) {
+  return language == Language::Japanese ? pair.japanese : pair.english;
+}
+
+constexpr Pair kUsage = {
+    R"(usage: k58ta [--port N | --device PATH] [--trace FILE] COMMAND
+
+Shows, backs up and restores the settings of the QNT Milto K-58TA ISDN terminal
+adapter over a serial line.
+
+commands:
+  show [--json]             every setting: register, dialog and item, value
+  backup FILE               save the settings to FILE (JSON)
+  restore FILE [--dry-run]  write the settings in FILE to the adapter, dialog
+                            by dialog; --dry-run prints the command lines
+                            instead of sending them
+  diff FILE                 what differs between the adapter and FILE
+  store                     keep the settings after power-off (AT$S)
+  charges                   the call charges
+  log                       the communication log
+  info                      the firmware version and the product name
+
+options:
+  --port N        COMn, N from 1 to 9 (default: the port in COMPORT.DAT, else COM1)
+  --device PATH   a serial device by its path, for example /dev/ttyUSB0
+  --trace FILE    record every line sent and received, with times, in FILE
+  -h, --help      this text
+
+COMn is the device in the environment variable K58TA_COMn when it is set,
+otherwise /dev/ttyS(n-1). A restore changes the settings the adapter works
+with; "k58ta store" keeps them after power-off.
+
+exit status:
+  0  done; for diff: no difference
+  1  diff: the adapter and the file differ
+  2  wrong usage
+  3  the port cannot be opened, or no adapter answers on it
+  4  the adapter's last firmware update did not finish
+  5  the adapter refused a command or did not answer
+  6  a file cannot be read or written, or the backup is unsound; nothing was sent
+)",
+    R"(使い方: k58ta [--port N | --device パス] [--trace ファイル] コマンド
+
+ＱＮＴミルトＫ－５８ＴＡの設定をシリアル回線経由で表示・保存・復元します。
+
+コマンド:
+  show [--json]             全設定値の表示（レジスタ、設定画面と項目、値）
+  backup ファイル           設定値をファイルに保存（JSON）
+  restore ファイル [--dry-run]
+                            ファイルの設定値を設定画面ごとに書き込む。
+                            --dry-run では送信せずにコマンド行を表示する
+  diff ファイル             ＴＡとファイルの設定値の違いを表示
+  store                     設定値を不揮発性メモリに書き込む（AT$S）
+  charges                   通信料金
+  log                       通信記録
+  info                      バージョンと製品名称
+
+オプション:
+  --port N        COMn（N は 1～9。省略時は COMPORT.DAT のポート、なければ COM1）
+  --device パス   シリアルデバイスをパスで指定（例: /dev/ttyUSB0）
+  --trace ファイル 送受信したすべての行を時刻付きでファイルに記録
+  -h, --help      この説明
+
+COMn は環境変数 K58TA_COMn があればそのデバイス、なければ /dev/ttyS(n-1) です。
+restore で書き込んだ設定値は、k58ta store を実行しないとＴＡの電源を切ると
+保存されません。
+
+終了コード:
+  0  正常終了（diff: 違いなし）
+  1  diff: ＴＡとファイルに違いあり
+  2  使い方の誤り
+  3  ポートを開けない、またはＴＡが応答しない
+  4  ＴＡがバージョンアップ未完状態
+  5  ＴＡがコマンドを拒否した、または応答しない
+  6  ファイルを読み書きできない、またはバックアップの内容が不正（何も送信していない）
+)"};
+
+constexpr std::pair<Msg, Pair> kTexts[] = {
+    {Msg::SeeHelp, {"k58ta --help shows how to use it", "使い方は k58ta --help で表示します"}},
+    {Msg::UnknownArgument, {"unknown argument: {0}", "不明な引数です: {0}"}},
+    {Msg::MissingValue, {"{0} needs a value", "{0} には値が必要です"}},
+    {Msg::BadValue, {"bad value for {0}: {1}", "{0} の値が正しくありません: {1}"}},
+    {Msg::NoCommand, {"no command given", "コマンドが指定されていません"}},
+    {Msg::PortAndDevice,
+     {"--port and --device cannot be used together", "--port と --device は同時に指定できません"}},
+    {Msg::PortName, {"COM{0} ({1})", "COM{0}（{1}）"}},
+    {Msg::CannotOpen, {"cannot open {0} as a serial line", "{0} をシリアル回線として開けません"}},
+    {Msg::NoAdapter,
+     {"no adapter answers on {0} at any speed", "{0} ではどの速度でもＴＡが応答しません"}},
+    {Msg::UpdateOnly,
+     {"the adapter's last firmware update did not finish; only a firmware update can run "
+      "(k58ta-setup)",
+      "ＱＮＴミルトＫ－５８ＴＡがバージョンアップ未完状態のため、"
+      "バージョンアップ以外の機能を実行することができません。"}},
+    {Msg::ReadOutFailed,
+     {"reading the settings failed after {0} queries",
+      "設定値の読み出しが {0} 件目の後で失敗しました"}},
+    {Msg::QueryFailed,
+     {"the adapter did not answer {0}", "ＴＡが {0} に応答しません（ATｺﾏﾝﾄﾞｴﾗｰ）"}},
+    {Msg::Refused,
+     {"the adapter refused {0} or did not answer", "ＴＡが {0} を受け付けません（ATｺﾏﾝﾄﾞｴﾗｰ）"}},
+    {Msg::CannotRead, {"cannot read {0}: {1}", "{0} を読めません: {1}"}},
+    {Msg::CannotWrite, {"cannot write {0}: {1}", "{0} に書き込めません: {1}"}},
+    {Msg::FileFault, {"{0}: {1}: {2}; nothing was sent", "{0}: {1}: {2}。何も送信していません"}},
+    {Msg::Searching,
+     {"looking for the adapter on {0} at {1} bit/s", "{0} の {1} bit/s でＴＡを探しています"}},
+    {Msg::Reading, {"reading the settings: query {0} of {1}", "設定値を読み出し中: {0}/{1}"}},
+    {Msg::Writing, {"writing: command {0} of {1}", "書き込み中: {0}/{1}"}},
+    {Msg::ShowHeader, {"register|setting|value|as shown", "レジスタ|設定項目|値|表示"}},
+    {Msg::NotInFirmware, {"—", "—"}},
+    {Msg::BackupWritten, {"{0}: {1} settings of {2}", "{0}: {2} の設定値 {1} 件を保存しました"}},
+    {Msg::BackupWarning,
+     {"warning: {0}; a restore of this file will refuse it",
+      "警告: {0}。このファイルは復元時に拒否されます"}},
+    {Msg::RestoreFile, {"backup of {0}, {1}", "{0} のバックアップ（{1}）"}},
+    {Msg::RestoreGroup, {"{0}: {1} commands", "{0}: コマンド {1} 件"}},
+    {Msg::RestoreSkipped,
+     {"  skipped, firmware {0} lacks it: {1}", "  ファームウェア {0} にないため送信しない: {1}"}},
+    {Msg::RestoreNotReached, {"{0}: not written", "{0}: 書き込んでいません"}},
+    {Msg::RestoreFailedAt,
+     {"{0}: {1} of its commands accepted, then the adapter refused {2} or did not answer; "
+      "the rest is not written",
+      "{0}: コマンド {1} 件の後、ＴＡが {2} を受け付けませんでした。残りは書き込んでいません"}},
+    {Msg::RestoreDone, {"{0} commands sent", "コマンド {0} 件を送信しました"}},
+    {Msg::RestoreDryRun,
+     {"{0} command lines printed, nothing sent",
+      "コマンド行 {0} 件を表示しました（送信していません）"}},
+    {Msg::RestoreNoDialog,
+     {"not written, no dialog writes them: {0}",
+      "設定画面で書き込まない項目のため書き込んでいません: {0}"}},
+    {Msg::RestoreStoreHint,
+     {"\"k58ta store\" keeps the settings after power-off",
+      "電源を切った後も設定値を保存するには k58ta store を実行してください"}},
+    {Msg::DiffHeader, {"register|setting|adapter||file", "レジスタ|設定項目|ＴＡ||ファイル"}},
+    {Msg::DiffSame, {"no difference", "違いはありません"}},
+    {Msg::DiffCount, {"{0} differences", "違い {0} 件"}},
+    {Msg::DiffOnlyAdapter, {"{0} ({1}): not in the file", "{0}（{1}）: ファイルにありません"}},
+    {Msg::DiffFirmwareLacks,
+     {"{0} ({1}): the adapter's firmware lacks it",
+      "{0}（{1}）: ＴＡのファームウェアにありません"}},
+    {Msg::Stored,
+     {"settings stored in the adapter's non-volatile memory",
+      "設定値をＱＮＴミルトＫ－５８ＴＡの不揮発性メモリに書き込みました"}},
+    {Msg::ChargesLast, {"last call", "直前の料金情報"}},
+    {Msg::ChargesAccumulated, {"accumulated", "累積料金情報"}},
+    {Msg::ChargesTotal, {"total", "合計"}},
+    {Msg::Yen, {" yen", " 円"}},
+    {Msg::Version, {"version", "バージョン"}},
+    {Msg::ProductName, {"product name", "製品名称"}},
+};
+
+constexpr std::pair<What, Pair> kFaults[] = {
+    {What::TooLarge,
+     {"far too large for a backup ({0} bytes)", "バックアップとしては大きすぎます（{0} バイト）"}},
+    {What::Syntax, {"not valid JSON ({0})", "JSON として正しくありません（{0}）"}},
+    {What::NotAnObject, {"must be an object {...}", "オブジェクト {...} でなければなりません"}},
+    {What::UnknownField, {"unknown or repeated field", "不明または重複したフィールドです"}},
+    {What::MissingField, {"missing", "ありません"}},
+    {What::NotAString, {"must be a text in quotes, not {0}", "文字列でなければなりません（{0}）"}},
+    {What::ControlCharacter, {"holds a control character", "制御文字が含まれています"}},
+    {What::NotThisFormat,
+     {"not a k58ta backup (\"{0}\")", "k58ta のバックアップではありません（\"{0}\"）"}},
+    {What::NewerVersion,
+     {"written by a newer k58ta (format version {0})",
+      "新しい k58ta で作成されています（形式バージョン {0}）"}},
+    {What::BadVersion, {"not a format version: {0}", "形式バージョンが正しくありません: {0}"}},
+    {What::UnknownRegister, {"no such register", "そのようなレジスタはありません"}},
+    {What::DuplicateRegister, {"register given twice", "レジスタが重複しています"}},
+    {What::WrongKind, {"the register is of kind \"{0}\"", "このレジスタの種類は \"{0}\" です"}},
+    {What::NotAnInteger, {"not a whole number: {0}", "整数ではありません: {0}"}},
+    {What::OutOfRange, {"outside the register's range ({0})", "レジスタの範囲外です（{0}）"}},
+    {What::NotDigits,
+     {"only the digits 0 to 9 are allowed: \"{0}\"", "数字 0～9 以外の文字があります: \"{0}\""}},
+    {What::TooLong, {"longer than {0} characters", "{0} 文字を超えています"}},
+};
+
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
+  std::string text;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const std::size_t index = i + 2 < pattern.size() && pattern[i] == '{' && pattern[i + 2] == '}'
+                                  ? static_cast<std::size_t>(pattern[i + 1] - '0')
+                                  : args.size();
+    if (index < args.size()) {
+      text += *(args.begin() + index);
+      i += 2;
+    } else {
+      text += pattern[i];
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+Language LanguageFromEnvironment() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value)
+      return std::string_view(value).starts_with("ja") ? Language::Japanese : Language::English;
+  }
+  return Language::English;
+}
+
+std::string Text(Language language, Msg message, std::initializer_list<std::string_view> args) {
+  if (message == Msg::Usage) return Pick(language, kUsage);
+  for (const auto& [id, pair] : kTexts) {
+    if (id == message) return Fill(Pick(language, pair), args);
+  }
+  return {};
+}
+
+std::string FaultText(Language language, const FileFault& fault) {
+  for (const auto& [what, pair] : kFaults) {
+    if (what == fault.what) return Fill(Pick(language, pair), {fault.detail});
+  }
+  return {};
+}
+
+std::string PortName(Language language, int port) {
+  static constexpr std::array<Pair, 3> kPorts = {
+      {{"data port", "データポート"}, {"TEL1", "ＴＥＬ１ポート"}, {"TEL2", "ＴＥＬ２ポート"}}};
+  return Pick(language, kPorts.at(port));
+}
+
+}  // namespace k58::cli

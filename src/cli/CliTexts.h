@@ -1,0 +1,85 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "cli/BackupFile.h"
+
+namespace k58::cli {
+
+enum class Language { English, Japanese };
+
+// Japanese when the locale's messages category says so (LC_ALL, then
+// LC_MESSAGES, then LANG, as the C library looks them up), else English.
+Language LanguageFromEnvironment();
+
+// Exit codes; the manual page and --help list them.
+enum ExitCode {
+  kExitOk = 0,
+  kExitDifferent = 1,  // diff: the adapter and the backup differ
+  kExitUsage = 2,
+  kExitNoAdapter = 3,  // the port cannot be opened or no adapter answers on it
+  kExitUpdateOnly = 4,
+  kExitAdapterError = 5,  // a query or command failed
+  kExitFileError = 6,     // a file cannot be read or written, or a backup is unsound
+};
+
+enum class Msg {
+  Usage,
+  SeeHelp,
+  UnknownArgument,
+  MissingValue,
+  BadValue,
+  NoCommand,
+  PortAndDevice,
+  PortName,
+  CannotOpen,
+  NoAdapter,
+  UpdateOnly,
+  ReadOutFailed,
+  QueryFailed,
+  Refused,
+  CannotRead,
+  CannotWrite,
+  FileFault,
+  Searching,
+  Reading,
+  Writing,
+  ShowHeader,
+  NotInFirmware,
+  BackupWritten,
+  BackupWarning,
+  RestoreFile,
+  RestoreGroup,
+  RestoreSkipped,
+  RestoreNotReached,
+  RestoreFailedAt,
+  RestoreDone,
+  RestoreDryRun,
+  RestoreNoDialog,
+  RestoreStoreHint,
+  DiffHeader,
+  DiffSame,
+  DiffCount,
+  DiffOnlyAdapter,
+  DiffFirmwareLacks,
+  Stored,
+  ChargesLast,
+  ChargesAccumulated,
+  ChargesTotal,
+  Yen,
+  Version,
+  ProductName,
+};
+
+// The text of a message with {0}, {1}, ... replaced by the arguments.
+std::string Text(Language language, Msg message, std::initializer_list<std::string_view> args = {});
+
+// What is wrong with a backup file, in words.
+std::string FaultText(Language language, const FileFault& fault);
+
+// The port names of the charges, "ＴＥＬ１ポート" etc. by port number.
+std::string PortName(Language language, int port);
+
+}  // namespace k58::cli

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "cli/BackupFile.h"
+#include "cli/CliTexts.h"
+#include "cli/Restore.h"
+#include "image/SettingsImage.h"
+
+// What k58ta prints about settings: the read-out as a table or as JSON, the
+// differences between an adapter and a backup, and what a restore did. Pure
+// text from images; nothing here talks to the adapter.
+namespace k58::cli {
+
+// One line per entry: register, the dialog and its label, the value ("—"
+// where the firmware lacks the register), the value in the dialog's words.
+std::string ShowTable(const SettingsImage& image, Language language);
+std::string ShowJson(const SettingsImage& image);
+
+// The value as the image holds it: a number, a text, "address/sub-address".
+std::string ValueText(const SettingsImage& image, std::string_view reg);
+
+struct DiffReport {
+  std::string text;
+  int differences = 0;
+};
+// Entry by entry, every value of the backup that differs from the adapter's,
+// then what the file lacks and what the adapter's firmware lacks.
+DiffReport Diff(const SettingsImage& adapter, const Backup& backup, Language language);
+
+// The firmware version as the gates compare it, "1.00".
+std::string VersionText(float romVersion);
+
+// Dialog by dialog: commands sent, rows the target lacks, where it stopped.
+std::string RestoreReport(const RestoreOutcome& outcome, float targetVersion, Language language);
+// The entries of a backup that no dialog writes, for a note; empty when none.
+std::string UnwrittenEntries(const Backup& backup);
+
+}  // namespace k58::cli

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "cli/CliOptions.h"
+
+namespace k58::cli {
+namespace {
+
+TEST(CliOptions, ReadsEveryCommandWithItsOptionsBeforeOrAfterIt) {
+  const struct {
+    std::vector<std::string> args;
+    std::string command;
+    std::string file;
+    std::optional<int> port;
+    std::string device;
+    bool json = false;
+    bool dryRun = false;
+    std::string trace = {};
+  } cases[] = {
+      {{"show"}, "show", "", std::nullopt, ""},
+      {{"show", "--json", "--port", "3"}, "show", "", 3, "", true},
+      {{"--device", "/dev/ttyUSB0", "backup", "a.json"},
+       "backup",
+       "a.json",
+       std::nullopt,
+       "/dev/ttyUSB0"},
+      {{"restore", "b.json", "--dry-run", "--port=9"}, "restore", "b.json", 9, "", false, true},
+      {{"--trace", "t.txt", "diff", "c.json"},
+       "diff",
+       "c.json",
+       std::nullopt,
+       "",
+       false,
+       false,
+       "t.txt"},
+      {{"restore", "--", "-odd-name.json"}, "restore", "-odd-name.json", std::nullopt, ""},
+      {{"--port", "1", "--port", "2", "info"}, "info", "", 2, ""},
+      {{"store"}, "store", "", std::nullopt, ""},
+      {{"charges"}, "charges", "", std::nullopt, ""},
+      {{"log"}, "log", "", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    CliOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseCliOptions(c.args, Language::English, options, error)) << error;
+    EXPECT_EQ(options.command, c.command);
+    EXPECT_EQ(options.file, c.file);
+    EXPECT_EQ(options.port, c.port);
+    EXPECT_EQ(options.device, c.device);
+    EXPECT_EQ(options.json, c.json);
+    EXPECT_EQ(options.dryRun, c.dryRun);
+    EXPECT_EQ(options.trace, c.trace);
+  }
+}
+
+TEST(CliOptions, RefusesWhatItDoesNotUnderstandInTheUsersLanguage) {
+  const struct {
+    std::vector<std::string> args;
+    std::string english;
+    std::string japanese;
+  } cases[] = {
+      {{}, "no command given", "コマンドが指定されていません"},
+      {{"frobnicate"}, "unknown argument: frobnicate", "不明な引数です: frobnicate"},
+      {{"show", "--bogus"}, "unknown argument: --bogus", "不明な引数です: --bogus"},
+      {{"show", "extra"}, "unknown argument: extra", "不明な引数です: extra"},
+      {{"backup"}, "backup needs a value", "backup には値が必要です"},
+      {{"show", "--port"}, "--port needs a value", "--port には値が必要です"},
+      {{"--port", "10", "show"}, "bad value for --port: 10", "--port の値が正しくありません: 10"},
+      {{"--port", "0", "show"}, "bad value for --port: 0", "--port の値が正しくありません: 0"},
+      {{"--port", "2", "--device", "/dev/x", "show"},
+       "--port and --device cannot be used together",
+       "--port と --device は同時に指定できません"},
+      {{"show", "info"}, "unknown argument: info", "不明な引数です: info"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    for (Language language : {Language::English, Language::Japanese}) {
+      CliOptions options;
+      std::string error;
+      EXPECT_FALSE(ParseCliOptions(c.args, language, options, error));
+      EXPECT_EQ(error, language == Language::English ? c.english : c.japanese);
+    }
+  }
+}
+
+TEST(CliOptions, HelpNeedsNothingElse) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"-h"}, {"restore", "--help"}}) {
+    CliOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseCliOptions(args, Language::English, options, error)) << error;
+    EXPECT_TRUE(options.help);
+  }
+}
+
+}  // namespace
+}  // namespace k58::cli

@@ -1,0 +1,161 @@
+// Every k58ta command against a simulated adapter over a pty.
+#include <nlohmann/json.hpp>
+
+#include "CliPtyRig.h"
+
+namespace k58 {
+namespace {
+
+using test::CliResult;
+
+// The line of a table that starts with the register.
+std::string LineOf(const std::string& text, const std::string& reg) {
+  const std::size_t at = text.find("\n" + reg + " ");
+  if (at == std::string::npos) return {};
+  return text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+}
+
+class Commands : public test::CliPtyRig {};
+
+TEST_F(Commands, ShowListsEveryEntryWithTheDialogsLabelAndWords) {
+  sim::SimServer& adapter = Serve();
+  adapter.WithAdapter([](sim::SimulatedAdapter& a) { a.SetValue("$B8", "1"); });
+  const CliResult show = Run(adapter, {"show"}, cli::Language::Japanese);
+  ASSERT_EQ(show.code, 0) << show.err;
+  EXPECT_TRUE(show.out.starts_with("バージョン  ROM Version V1.60\n製品名称  ")) << show.out;
+  const std::string a8 = LineOf(show.out, "$A8");
+  EXPECT_NE(a8.find(" ＴＥＬ１ポート設定 呼出信号設定 "), std::string::npos) << a8;
+  EXPECT_TRUE(a8.ends_with(" 0   呼出信号１")) << a8;  // under "値", two columns wide
+  const std::string b8 = LineOf(show.out, "$B8");
+  EXPECT_NE(b8.find(" ＴＥＬ２ポート設定 呼出信号設定 "), std::string::npos) << b8;
+  EXPECT_TRUE(b8.ends_with(" 1   呼出信号２")) << b8;
+  EXPECT_EQ(std::count(show.out.begin(), show.out.end(), '\n'),
+            static_cast<long>(EntryPlaces().size()) + 4);
+
+  sim::SimConfig old;
+  old.version = "1.00";
+  const CliResult json = Run(Serve(old), {"show", "--json"});
+  ASSERT_EQ(json.code, 0) << json.err;
+  const auto all = nlohmann::json::parse(json.out);
+  EXPECT_EQ(all["ati3"], "ROM Version V1.00");
+  ASSERT_EQ(all["entries"].size(), EntryPlaces().size());
+  for (const auto& entry : all["entries"]) {
+    const std::string reg = entry["register"];
+    EXPECT_EQ(entry["value"].is_null(), !ReadOutFills(reg, 1.0f)) << reg;
+    if (reg == "$A8") {
+      EXPECT_EQ(entry["setting"], "ＴＥＬ１ポート設定 呼出信号設定");
+      EXPECT_EQ(entry["value"], 0);
+      EXPECT_EQ(entry["shown"], "呼出信号１");
+    }
+  }
+}
+
+TEST_F(Commands, DiffNamesEachDifferenceInTheDialogsWordsAndExitsOneForAny) {
+  sim::SimServer& adapter = Serve();
+  const std::string file = folder.File("k58ta.json");
+  ASSERT_EQ(Run(adapter, {"backup", file}).code, 0);
+  const CliResult same = Run(adapter, {"diff", file});
+  EXPECT_EQ(same.code, cli::kExitOk) << same.err;
+  EXPECT_EQ(same.out, "no difference\n");
+
+  adapter.WithAdapter([](sim::SimulatedAdapter& a) {
+    a.SetValue("$A8", "1");
+    a.SetValue("$E2", "0312345678");
+  });
+  const CliResult differ = Run(adapter, {"diff", file});
+  EXPECT_EQ(differ.code, cli::kExitDifferent) << differ.err;
+  const std::string a8 = LineOf(differ.out, "$A8");
+  EXPECT_NE(a8.find(" ＴＥＬ１ポート設定 呼出信号設定 "), std::string::npos) << differ.out;
+  EXPECT_TRUE(a8.ends_with(" 1 (呼出信号２)  →  0 (呼出信号１)")) << a8;
+  const std::string e2 = LineOf(differ.out, "$E2");
+  EXPECT_NE(e2.find(" 0312345678 "), std::string::npos) << differ.out;
+  EXPECT_TRUE(e2.ends_with("→")) << e2;  // empty in the file
+  EXPECT_TRUE(differ.out.ends_with("2 differences\n")) << differ.out;
+}
+
+TEST_F(Commands, BackupIsWrittenWholeOrNotAtAll) {
+  sim::SimServer& adapter = Serve();
+  const CliResult nowhere = Run(adapter, {"backup", "/nonexistent-folder/k58ta.json"});
+  EXPECT_EQ(nowhere.code, cli::kExitFileError);
+  EXPECT_TRUE(adapter.Transcript().empty()) << "the read-out ran for a file that cannot be made";
+
+  const std::string file = folder.Write("k58ta.json", "an older backup");
+  sim::SimConfig failing;
+  failing.faults.emplace_back("AT$D65?", sim::Fault::Action::Error);
+  const CliResult failed = Run(Serve(failing), {"backup", file});
+  EXPECT_EQ(failed.code, cli::kExitAdapterError);
+  EXPECT_NE(failed.err.find("reading the settings failed after "), std::string::npos);
+  EXPECT_EQ(test::TempFolder::Read(file), "an older backup");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.File("")),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "a half-made file was left behind";
+}
+
+TEST_F(Commands, ChargesLogInfoAndStore) {
+  sim::SimConfig config;
+  config.stateFile = folder.File("state.txt");
+  sim::SimServer& adapter = Serve(config);
+
+  const CliResult charges = Run(adapter, {"charges"}, cli::Language::Japanese);
+  ASSERT_EQ(charges.code, 0) << charges.err;
+  EXPECT_NE(charges.out.find("ＴＥＬ１ポート  10 円"), std::string::npos) << charges.out;
+  EXPECT_NE(charges.out.find("合計"), std::string::npos);
+  EXPECT_TRUE(charges.out.ends_with("2020 円\n")) << charges.out;
+
+  const CliResult log = Run(adapter, {"log"});
+  ASSERT_EQ(log.code, 0) << log.err;
+  EXPECT_TRUE(log.out.starts_with("01 12/01 09:15:02 TEL1 OUT 0312345678")) << log.out;
+  EXPECT_NE(log.out.find("09012345678           00:00:45"), std::string::npos) << log.out;
+  EXPECT_EQ(std::count(log.out.begin(), log.out.end(), '\n'), 4);
+
+  const CliResult info = Run(adapter, {"info"});
+  ASSERT_EQ(info.code, 0) << info.err;
+  EXPECT_EQ(info.out, "version       ROM Version V1.60\nproduct name  QNT MILTO K-58TA\n");
+
+  EXPECT_FALSE(std::filesystem::exists(config.stateFile));
+  const CliResult store = Run(adapter, {"store"});
+  EXPECT_EQ(store.code, 0) << store.err;
+  EXPECT_TRUE(std::filesystem::exists(config.stateFile));
+  const std::vector<std::string> heard = adapter.Transcript();
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "AT$S"), 1);
+  EXPECT_EQ(heard.back(), "AT$S");
+
+  sim::SimConfig refusing;
+  refusing.faults.emplace_back("AT$S", sim::Fault::Action::Error);
+  const CliResult refused = Run(Serve(refusing), {"store"});
+  EXPECT_EQ(refused.code, cli::kExitAdapterError);
+  EXPECT_EQ(refused.err, "k58ta: the adapter refused AT$S or did not answer\n");
+}
+
+TEST_F(Commands, ATraceHoldsEveryLineBothWaysAndOnlyWhenAskedFor) {
+  sim::SimServer& adapter = Serve();
+  const std::string trace = folder.File("trace.txt");
+  ASSERT_EQ(Run(adapter, {"--trace", trace, "info"}).code, 0);
+  const std::string text = test::TempFolder::Read(trace);
+  EXPECT_TRUE(text.starts_with("# k58ta trace, started ")) << text;
+  EXPECT_NE(text.find(" ! opened " + adapter.SlavePath() + "\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" ! speed 230400 bit/s\n"), std::string::npos);
+  EXPECT_NE(text.find(" > ATI4<CR>\n"), std::string::npos);
+  EXPECT_NE(text.find(" < ATI4<CR><CR><LF>ATI4 = QNT MILTO K-58TA<CR><LF><CR><LF>OK<CR><LF>\n"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(text.ends_with(" ! closed\n")) << text;
+
+  const CliResult unwritable = Run(adapter, {"--trace", "/nonexistent-folder/t.txt", "info"});
+  EXPECT_EQ(unwritable.code, cli::kExitFileError);
+}
+
+TEST_F(Commands, ProgressGoesToATerminalOnlyAndIsClearedAfterwards) {
+  sim::SimServer& adapter = Serve();
+  const CliResult quiet = Run(adapter, {"show"});
+  EXPECT_EQ(quiet.err, "");
+  const CliResult shown = Run(adapter, {"show"}, cli::Language::English, true);
+  EXPECT_NE(shown.err.find("\rreading the settings: query 1 of 132\x1b[K"), std::string::npos);
+  EXPECT_NE(shown.err.find("\rreading the settings: query 132 of 132\x1b[K"), std::string::npos);
+  EXPECT_TRUE(shown.err.ends_with("\r\x1b[K")) << shown.err;
+  EXPECT_EQ(shown.out, quiet.out);
+}
+
+}  // namespace
+}  // namespace k58

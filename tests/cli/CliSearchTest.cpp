@@ -1,0 +1,99 @@
+// Finding the adapter from the command line, on a scripted line with the
+// virtual clock: the two-second silences of the search cost no real time.
+#include <gtest/gtest.h>
+
+#include "CliFixtures.h"
+#include "link/SerialPort.h"
+#include "support/ScriptedDevice.h"
+#include "support/VirtualClock.h"
+
+namespace k58 {
+namespace {
+
+class CliSearchTest : public ::testing::Test {
+ protected:
+  test::CliResult Run(std::vector<std::string> args,
+                      cli::Language language = cli::Language::English, bool progress = false,
+                      const std::string& comPortFile = "") {
+    return test::RunK58ta(args, device, clock, language, progress, comPortFile);
+  }
+  VirtualClock clock;
+  ScriptedDevice device{clock};
+};
+
+TEST_F(CliSearchTest, NoAnswerAtAnySpeedIsReportedAfterEveryAttempt) {
+  const test::CliResult result = Run({"info"}, cli::Language::English, true);
+  EXPECT_EQ(result.code, cli::kExitNoAdapter);
+  EXPECT_EQ(device.Lines(), std::vector<std::string>(18, "ATI3"));
+  EXPECT_EQ(device.Speed(), 9600);
+  EXPECT_EQ(device.OpenedPath(), SerialPort::DevicePath(1));
+  EXPECT_NE(result.err.find("\rlooking for the adapter on COM1 (" + SerialPort::DevicePath(1) +
+                            ") at 57600 bit/s\x1b[K"),
+            std::string::npos)
+      << result.err;
+  EXPECT_TRUE(result.err.ends_with("k58ta: no adapter answers on COM1 (" +
+                                   SerialPort::DevicePath(1) + ") at any speed\n"))
+      << result.err;
+  EXPECT_TRUE(result.out.empty());
+}
+
+TEST_F(CliSearchTest, AnAdapterWhoseUpdateDidNotFinishIsRefusedAfterIdentification) {
+  device.responder = [](const std::string& line) {
+    return line == "ATI3" ? std::string("ATI3\r\r\nATI3 = ROM Version V0.00\r\n\r\nOK\r\n")
+                          : std::string("\r\nERROR\r\n");
+  };
+  const test::CliResult result = Run({"--device", "/dev/ttyUSB3", "show"}, cli::Language::Japanese);
+  EXPECT_EQ(result.code, cli::kExitUpdateOnly);
+  EXPECT_EQ(device.Lines(), std::vector<std::string>{"ATI3"});
+  EXPECT_EQ(device.OpenedPath(), "/dev/ttyUSB3");
+  EXPECT_EQ(result.err,
+            "k58ta: ＱＮＴミルトＫ－５８ＴＡがバージョンアップ未完状態のため、"
+            "バージョンアップ以外の機能を実行することができません。\n");
+}
+
+TEST_F(CliSearchTest, APortThatCannotBeOpenedIsNamed) {
+  device.FailOpen = true;
+  const test::CliResult result = Run({"--port", "4", "store"});
+  EXPECT_EQ(result.code, cli::kExitNoAdapter);
+  EXPECT_EQ(result.err,
+            "k58ta: cannot open COM4 (" + SerialPort::DevicePath(4) + ") as a serial line\n");
+  EXPECT_TRUE(device.Lines().empty());
+}
+
+TEST_F(CliSearchTest, TheLastUsedPortIsReadAndLeftAsItWas) {
+  test::TempFolder folder;
+  const std::string file = folder.Write("COMPORT.DAT", "7\r\n");
+  device.FailOpen = true;
+  Run({"info"}, cli::Language::English, false, file);
+  EXPECT_EQ(device.OpenedPath(), SerialPort::DevicePath(7));
+  EXPECT_EQ(test::TempFolder::Read(file), "7\r\n");
+}
+
+TEST_F(CliSearchTest, AnUnsoundBackupIsRefusedBeforeThePortIsOpened) {
+  test::TempFolder folder;
+  const std::string file = folder.Write("bad.json", "{\"format\": \"k58ta-settings\",");
+  for (const char* command : {"restore", "diff"}) {
+    const test::CliResult result = Run({command, file});
+    EXPECT_EQ(result.code, cli::kExitFileError);
+    EXPECT_NE(result.err.find(file + ": line 1, column "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("nothing was sent"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(device.OpenCount(), 0);
+}
+
+TEST_F(CliSearchTest, UsageFaultsExitWithTwoAndHelpIsInTheUsersLanguage) {
+  EXPECT_EQ(Run({"--bogus"}).code, cli::kExitUsage);
+  const test::CliResult english = Run({"--help"});
+  EXPECT_EQ(english.code, cli::kExitOk);
+  EXPECT_TRUE(english.out.starts_with("usage: k58ta ")) << english.out;
+  const test::CliResult japanese = Run({"-h"}, cli::Language::Japanese);
+  EXPECT_TRUE(japanese.out.starts_with("使い方: k58ta ")) << japanese.out;
+  for (const test::CliResult* help : {&english, &japanese}) {
+    for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  ", "  6  "})
+      EXPECT_NE(help->out.find(code), std::string::npos) << code;
+  }
+  EXPECT_EQ(device.OpenCount(), 0);
+}
+
+}  // namespace
+}  // namespace k58

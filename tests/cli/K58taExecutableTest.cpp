@@ -1,0 +1,142 @@
+// k58ta as a user runs it, against k58ta-sim as a user starts it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+class K58taExecutable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* k58ta = std::getenv("K58TA_BINARY");
+    const char* sim = std::getenv("K58TA_SIM_BINARY");
+    ASSERT_TRUE(k58ta && sim) << "K58TA_BINARY and K58TA_SIM_BINARY name the programs";
+    // The programs run in the test's folder.
+    k58ta_ = fs::absolute(k58ta).string();
+    sim_ = fs::absolute(sim).string();
+    dir_ = fs::temp_directory_path() / ("k58taexe_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (simPid_ > 0) {
+      ::kill(simPid_, SIGTERM);
+      ::waitpid(simPid_, nullptr, 0);
+    }
+    fs::remove_all(dir_);
+  }
+
+  static std::string Slurp(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  pid_t Spawn(const std::string& binary, std::vector<std::string> args,
+              const std::vector<std::string>& environment, const std::string& name) {
+    args.insert(args.begin(), binary);
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env(environment);
+    for (char** e = environ; *e; ++e) {
+      const std::string variable(*e);
+      if (!variable.starts_with("LANG=") && !variable.starts_with("LC_")) env.push_back(variable);
+    }
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = (dir_ / (name + ".out")).string();
+    const std::string err = (dir_ / (name + ".err")).string();
+    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  Outcome K58ta(std::vector<std::string> args, const std::string& lang = "C.UTF-8",
+                std::vector<std::string> environment = {}) {
+    environment.push_back("LANG=" + lang);
+    const pid_t pid = Spawn(k58ta_, std::move(args), environment, "k58ta");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir_ / "k58ta.out"),
+            Slurp(dir_ / "k58ta.err")};
+  }
+
+  // k58ta-sim serving on a link in the test's folder.
+  std::string StartSim() {
+    const std::string link = (dir_ / "com").string();
+    simPid_ = Spawn(sim_, {"--link", link}, {}, "sim");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::is_symlink(link) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::is_symlink(link));
+    return link;
+  }
+
+  std::string k58ta_;
+  std::string sim_;
+  fs::path dir_;
+  pid_t simPid_ = -1;
+};
+
+TEST_F(K58taExecutable, HelpFollowsTheLocaleAndUsageFaultsExitWithTwo) {
+  const Outcome english = K58ta({"--help"});
+  EXPECT_EQ(english.code, 0);
+  EXPECT_TRUE(english.out.starts_with("usage: k58ta")) << english.out;
+  const Outcome japanese = K58ta({"--help"}, "ja_JP.UTF-8");
+  EXPECT_TRUE(japanese.out.starts_with("使い方: k58ta")) << japanese.out;
+  const Outcome wrong = K58ta({"restore"}, "ja_JP.UTF-8");
+  EXPECT_EQ(wrong.code, 2);
+  EXPECT_EQ(wrong.err, "k58ta: restore には値が必要です\n使い方は k58ta --help で表示します\n");
+}
+
+TEST_F(K58taExecutable, TalksToTheSimulatedAdapterByDeviceOrAsComN) {
+  const std::string link = StartSim();
+  const Outcome byDevice = K58ta({"--device", link, "info"});
+  EXPECT_EQ(byDevice.code, 0) << byDevice.err;
+  EXPECT_EQ(byDevice.out, "version       ROM Version V1.60\nproduct name  QNT MILTO K-58TA\n");
+  EXPECT_EQ(byDevice.err, "") << "a progress line where standard error is no terminal";
+
+  // The last used port, as the setup utility left it in the current folder.
+  std::ofstream(dir_ / "COMPORT.DAT") << "3\r\n";
+  const Outcome asCom3 = K58ta({"backup", "k58ta.json"}, "C.UTF-8", {"K58TA_COM3=" + link});
+  EXPECT_EQ(asCom3.code, 0) << asCom3.err;
+  EXPECT_EQ(fs::status(dir_ / "k58ta.json").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(Slurp(dir_ / "COMPORT.DAT"), "3\r\n");
+
+  const Outcome missing = K58ta({"--device", (dir_ / "nothing").string(), "info"});
+  EXPECT_EQ(missing.code, 3);
+}
+
+}  // namespace

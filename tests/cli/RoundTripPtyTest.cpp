@@ -1,0 +1,167 @@
+// Backing up one simulated adapter and restoring onto another, as a user
+// clones settings: every dialog, older firmware, the dry run, refused
+// commands and unsound files.
+#include "CliPtyRig.h"
+#include "dialogs/MemoryControls.h"
+
+namespace k58 {
+namespace {
+
+using test::CliResult;
+
+class RoundTrip : public test::CliPtyRig {};
+
+TEST_F(RoundTrip, EveryDialogsSettingsReachAFactoryAdapterUnchanged) {
+  sim::SimServer& source = Serve();
+  sim::SimServer& target = Serve();
+  const SettingsImage factory = ReadBack(target);
+  Unfactory(source);
+  const SettingsImage original = ReadBack(source);
+  for (const SettingsGroup& group : SettingsGroups()) {
+    const bool changed = std::any_of(EntryPlaces().begin(), EntryPlaces().end(), [&](auto& p) {
+      return p.group == &group && !SameEntry(original, factory, p.reg);
+    });
+    EXPECT_TRUE(changed) << group.form.formName << " would be restored from factory settings";
+  }
+
+  const std::string file = folder.File("k58ta.json");
+  const CliResult backup = Run(source, {"backup", file});
+  ASSERT_EQ(backup.code, 0) << backup.err;
+  EXPECT_EQ(backup.err, "");
+  const CliResult restore = Run(target, {"restore", file});
+  ASSERT_EQ(restore.code, 0) << restore.err << restore.out;
+  EXPECT_NE(restore.out.find("\"k58ta store\" keeps the settings"), std::string::npos);
+
+  const SettingsImage cloned = ReadBack(target);
+  const SettingsImage after = ReadBack(source);
+  std::size_t compared = 0;
+  for (const EntryPlace& place : EntryPlaces()) {
+    if (!place.group) continue;
+    EXPECT_TRUE(SameEntry(cloned, after, place.reg)) << place.reg;
+    EXPECT_TRUE(SameEntry(after, original, place.reg)) << place.reg;
+    ++compared;
+  }
+  EXPECT_GT(compared, 0u);
+  EXPECT_TRUE(SetCommands(source).empty()) << "a backup changed its adapter";
+}
+
+TEST_F(RoundTrip, ANewerBackupOnOlderFirmwareSkipsTheRowsItLacksAndSaysWhich) {
+  sim::SimServer& source = Serve();
+  sim::SimConfig old;
+  old.version = "1.00";
+  sim::SimServer& target = Serve(old);
+  Unfactory(source);
+  const std::string file = folder.File("k58ta.json");
+  ASSERT_EQ(Run(source, {"backup", file}).code, 0);
+
+  // An older adapter refuses the commands of registers it lacks, so a
+  // restore that sent one would fail.
+  const CliResult restore = Run(target, {"restore", file});
+  ASSERT_EQ(restore.code, 0) << restore.err << restore.out;
+  std::size_t skipped = 0;
+  for (const SettingsGroup& group : SettingsGroups()) {
+    for (const WriterRow& row : group.rows()) {
+      if (row.gate <= 1.0f) continue;
+      EXPECT_NE(restore.out.find("(" + std::string(row.reg) + ")"), std::string::npos) << row.reg;
+      ++skipped;
+    }
+  }
+  EXPECT_GT(skipped, 0u);
+  EXPECT_NE(restore.out.find("skipped, firmware 1.00 lacks it: "), std::string::npos);
+
+  const SettingsImage cloned = ReadBack(target);
+  const SettingsImage original = ReadBack(source);
+  for (const EntryPlace& place : EntryPlaces()) {
+    if (place.group && ReadOutFills(place.reg, 1.0f)) {
+      EXPECT_TRUE(SameEntry(cloned, original, place.reg)) << place.reg;
+    }
+  }
+}
+
+TEST_F(RoundTrip, ADryRunSendsNothingAndPrintsTheLinesARestoreSends) {
+  sim::SimServer& source = Serve();
+  sim::SimServer& looked = Serve();
+  sim::SimServer& written = Serve();
+  Unfactory(source);
+  const std::string file = folder.File("k58ta.json");
+  ASSERT_EQ(Run(source, {"backup", file}).code, 0);
+
+  const CliResult dry = Run(looked, {"restore", file, "--dry-run"});
+  ASSERT_EQ(dry.code, 0) << dry.err;
+  EXPECT_TRUE(SetCommands(looked).empty());
+  EXPECT_NE(dry.err.find("command lines printed, nothing sent"), std::string::npos) << dry.err;
+
+  ASSERT_EQ(Run(written, {"restore", file}).code, 0);
+  std::string sent;
+  for (const std::string& line : SetCommands(written)) sent += line + "\n";
+  EXPECT_EQ(dry.out, sent);
+  EXPECT_FALSE(sent.empty());
+}
+
+TEST_F(RoundTrip, ARefusedCommandStopsTheRestoreAndSaysWhatWasWritten) {
+  sim::SimServer& source = Serve();
+  Unfactory(source);
+  const std::string file = folder.File("k58ta.json");
+  ASSERT_EQ(Run(source, {"backup", file}).code, 0);
+  sim::SimConfig refusing;
+  refusing.faults.emplace_back("AT$A8=*", sim::Fault::Action::Error);
+  sim::SimServer& target = Serve(refusing);
+
+  const CliResult restore = Run(target, {"restore", file});
+  EXPECT_EQ(restore.code, cli::kExitAdapterError);
+  const std::vector<std::string> commands = SetCommands(target);
+  ASSERT_FALSE(commands.empty());
+  EXPECT_TRUE(commands.back().starts_with("AT$A8=")) << commands.back();
+  EXPECT_NE(restore.err.find("refused " + commands.back()), std::string::npos) << restore.err;
+  EXPECT_NE(restore.out.find("ＴＥＬ１ポート設定: 2 of its commands accepted, then the adapter "
+                             "refused " +
+                             commands.back()),
+            std::string::npos)
+      << restore.out;
+  EXPECT_NE(restore.out.find("ＴＥＬ２ポート設定: not written"), std::string::npos) << restore.out;
+}
+
+TEST_F(RoundTrip, AnUnsoundFileSendsNothingAtAll) {
+  sim::SimServer& source = Serve();
+  const std::string file = folder.File("k58ta.json");
+  ASSERT_EQ(Run(source, {"backup", file}).code, 0);
+  const std::string sound = test::TempFolder::Read(file);
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = sound;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    const char* place;
+  } cases[] = {
+      {"cut short", sound.substr(0, sound.size() - 40), "line "},
+      {"a command smuggled into a number",
+       replaced("\"$E1\": {\n      \"kind\": \"text\",\n      \"value\": \"\"",
+                "\"$E1\": {\n      \"kind\": \"text\",\n      \"value\": \"1\\rAT&F\""),
+       "entries[\"$E1\"].value"},
+      {"no such option",
+       replaced("\"$A8\": {\n      \"kind\": \"digit\",\n      \"value\": 0",
+                "\"$A8\": {\n      \"kind\": \"digit\",\n      \"value\": 5"),
+       "entries[\"$A8\"].value"},
+      {"unknown register", replaced("\"$A8\"", "\"$A88\""), "entries[\"$A88\"]"},
+      {"the last entry bad, the first ones sound",
+       std::string(sound).replace(sound.rfind("\"kind\": \""), 9, "\"kind\": \"x"), "entries[\""},
+  };
+  sim::SimServer& target = Serve();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string bad = folder.Write("bad.json", c.text);
+    for (const char* command : {"restore", "diff"}) {
+      const CliResult result = Run(target, {command, bad});
+      EXPECT_EQ(result.code, cli::kExitFileError);
+      EXPECT_NE(result.err.find(bad + ": " + c.place), std::string::npos) << result.err;
+    }
+  }
+  EXPECT_TRUE(target.Transcript().empty());
+}
+
+}  // namespace
+}  // namespace k58
