@@ -270,7 +270,11 @@ std::string LabelOf(std::span<const ControlSpec> layout, const std::vector<Contr
   std::vector<std::string> names;
   for (const ControlAsk& ask : Shown(asked)) names.push_back(NameOf(layout, ask));
   if (names.size() == 1) return names.front();
-  return CommonWords(names);
+  std::string common = CommonWords(names);
+  if (!common.empty()) return common;
+  // Fields that share no word (an address and its sub-address): both names.
+  for (const std::string& name : names) common += (common.empty() ? "" : "／") + name;
+  return common;
 }
 
 EntryPlace::Field FieldOf(std::span<const ControlSpec> layout, std::string_view key) {

@@ -28,8 +28,10 @@ struct Outcome {
 class K58taExecutable : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* k58ta = std::getenv("K58TA_BINARY");
-    const char* sim = std::getenv("K58TA_SIM_BINARY");
+    // The build names the programs; the environment may name others.
+    const char* k58ta = std::getenv("K58TA_BINARY") ? std::getenv("K58TA_BINARY") : K58TA_BINARY;
+    const char* sim =
+        std::getenv("K58TA_SIM_BINARY") ? std::getenv("K58TA_SIM_BINARY") : K58TA_SIM_BINARY;
     ASSERT_TRUE(k58ta && sim) << "K58TA_BINARY and K58TA_SIM_BINARY name the programs";
     // The programs run in the test's folder.
     k58ta_ = fs::absolute(k58ta).string();
