@@ -81,9 +81,12 @@ bool AtLink::QueryCommand(const std::string& command, std::string& text) {
   std::string answer;
   if (!ReadResponse(answer)) return false;
   const std::size_t echoLength = EchoOn ? line.size() : 0;
-  // The echo comes first and the final code (6 or 2 characters) last.
+  // The echo comes first and the final code (6 or 2 characters) last. Noise
+  // before the echo would shift every value taken from a fixed offset, so an
+  // answer that does not start with its own echo is not taken.
   const std::size_t trimmed = echoLength + (VerboseCodes ? 4 : 0) + 2;
   if (answer.size() < trimmed) return false;
+  if (answer.compare(0, echoLength, line, 0, echoLength) != 0) return false;
   text = answer.substr(echoLength, answer.size() - trimmed);
   return true;
 }

@@ -1,13 +1,15 @@
-// One fault per settings dialog, through the window over a real pty: the
-// error box once, nothing sent after the fault, AdapterBusy clear, the
-// dialog closed and the main window back.
+// One fault per settings dialog and per data display sequence, through the
+// window over a real pty: the error box once, nothing sent after the fault,
+// AdapterBusy clear, and the window closed or closable.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPointer>
+#include <QPushButton>
 
 #include "app/Dialogs.h"
 #include "dialogs/SettingsDialog.h"
+#include "display/Dsp_Main.h"
 #include "image/ReadSettingsImage.h"
 #include "shell/Main.h"
 #include "support/HookEventPump.h"
@@ -45,6 +47,8 @@ struct WindowLine {
 };
 
 constexpr int kFaultyCommand = 3;
+const std::vector<WireFault> kWireFaults = {WireFault::Error, WireFault::Garbled,
+                                            WireFault::Vanished};
 
 TEST(WindowFault, EverySettingsDialogStopsShowsTheBoxOnceAndCloses) {
   std::vector<QString> buttons;
@@ -99,6 +103,82 @@ TEST(WindowFault, EverySettingsDialogStopsShowsTheBoxOnceAndCloses) {
       EXPECT_FALSE(line.session.AdapterBusy);
       EXPECT_TRUE(dialog.isNull());
       EXPECT_TRUE(main.isVisible());
+    }
+  }
+}
+
+// The data displays: Kakin's and Kousin's reading on opening and their
+// clearing, each with the fault on one command.
+TEST(WindowFault, EveryDisplaySequenceStopsShowsTheBoxOnceAndCanBeClosed) {
+  const struct {
+    const char* button;              // the menu's
+    bool clear;                      // the fault comes while clearing, not opening
+    const char* faulty;              // the command that meets the fault
+    std::vector<std::string> heard;  // up to and including it
+    std::vector<WireFault> faults;
+  } sequences[] = {
+      {"Command2",
+       false,
+       "AT\\C10",
+       {"AT\\Y0", "AT\\Y1", "AT\\Y2", "AT\\C00", "AT\\C10"},
+       kWireFaults},
+      {"Command2", true, "AT\\C21", {"AT\\C11", "AT\\C21"}, kWireFaults},
+      // The log is free text: an answer whose echo and final code are
+      // intact is shown whatever it holds (noise before the echo fails, as
+      // the in-memory matrix shows).
+      {"Command3", false, "AT\\H0", {"AT\\H0"}, {WireFault::Error, WireFault::Vanished}},
+      {"Command3", true, "AT%Z", {"AT%Z"}, kWireFaults},
+  };
+  for (const auto& sequence : sequences) {
+    for (WireFault fault : sequence.faults) {
+      SCOPED_TRACE(std::string(sequence.faulty) + " fault " +
+                   std::to_string(static_cast<int>(fault)));
+      WindowLine line;
+      sim::SimConfig config = line.server.Config();
+      if (fault == WireFault::Error)
+        config.faults.push_back({sequence.faulty, sim::Fault::Action::Error});
+      if (fault == WireFault::Garbled)
+        config.faults.push_back(
+            {sequence.faulty, sim::Fault::Action::Garbage, 0, "\r\n\x85+q\r\nOK\r\n"});
+      line.server.Reconfigure(config);
+      Main main(line.ctx);
+      RegisterDialogs(main);
+      main.show();
+      QPointer<ChildDialog> menuWindow = main.OpenDialog(QStringLiteral("Command7"));
+      auto* menu = qobject_cast<Dsp_Main*>(menuWindow.data());
+      ASSERT_NE(menu, nullptr);
+      // The pump runs once before each line: the cable goes just before the
+      // faulty one. Transcripts count from the start of the sequence.
+      const auto pullBeforeFaulty = [&](int) {
+        if (fault == WireFault::Vanished &&
+            line.server.Transcript().size() + 1 == sequence.heard.size())
+          line.server.Vanish();
+      };
+      QPointer<ChildDialog> display;
+      if (sequence.clear) {
+        display = menu->OpenChild(QLatin1String(sequence.button));
+        ASSERT_TRUE(display);
+        line.server.ClearTranscript();
+        line.pump.hook = pullBeforeFaulty;
+        line.messages.answers.push_back(Answer::Ok);
+        display->findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+      } else {
+        line.pump.hook = pullBeforeFaulty;
+        display = menu->OpenChild(QLatin1String(sequence.button));
+        ASSERT_TRUE(display);
+      }
+      QApplication::processEvents();
+
+      EXPECT_EQ(line.messages.Standard(), std::vector<StandardBox>{StandardBox::AtCommandError});
+      std::vector<std::string> expected = sequence.heard;
+      if (fault == WireFault::Vanished) expected.pop_back();
+      EXPECT_EQ(line.server.Transcript(), expected);
+      EXPECT_FALSE(line.session.AdapterBusy);
+      EXPECT_TRUE(display->findChild<QPushButton*>(QStringLiteral("Command1"))->isEnabled());
+      EXPECT_TRUE(display->close());
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(display.isNull());
+      delete menuWindow.data();
     }
   }
 }

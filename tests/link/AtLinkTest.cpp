@@ -93,6 +93,11 @@ TEST_F(AtLinkTest, QueryCommandReturnsTheTextBetweenEchoAndOkCode) {
       {"exactly echo and code", true, true, echo + kWordOk, true, ""},
       {"shorter than echo and code", true, true, kWordOk, false, "untouched"},
       {"ERROR", true, true, echo + kWordError, false, "untouched"},
+      // Noise before the echo would shift every value read from its offset.
+      {"noise before the echo", true, true, "\x85+q" + echo + "\r\nAT$D2 = 1\r\n" + kWordOk, false,
+       "untouched"},
+      {"another command's echo", true, true, "AT$D3?" + CR + "\r\nAT$D3 = 1\r\n" + kWordOk, false,
+       "untouched"},
   };
   for (const Query& c : cases) {
     link.EchoOn = c.echo;

@@ -6,6 +6,8 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
+#include <thread>
 
 #include "../startup/TempDir.h"
 #include "shell/Main.h"
@@ -46,8 +48,11 @@ bool ChooseFile(QWidget* dload, const QString& path) {
 // the question, the transfer window, the outcome box and the end of the
 // program, against the simulated adapter on a pty.
 TEST(UpdateFromTheMainWindow, EndsTheProgramWhateverTheOutcome) {
-  enum class Case { Succeeds, AdapterRefuses, FileGone };
-  for (Case c : {Case::Succeeds, Case::AdapterRefuses, Case::FileGone}) {
+  // The adapter refuses the download command or the image, sends a byte
+  // between blocks, or its cable is pulled when the first block is due.
+  enum class Case { Succeeds, AdapterRefuses, FileGone, CommandError, ByteBetweenBlocks, Vanished };
+  for (Case c : {Case::Succeeds, Case::AdapterRefuses, Case::FileGone, Case::CommandError,
+                 Case::ByteBetweenBlocks, Case::Vanished}) {
     SCOPED_TRACE(static_cast<int>(c));
     TempDir dir;
     const std::string file = dir.File("K58V160.BIN");
@@ -61,6 +66,8 @@ TEST(UpdateFromTheMainWindow, EndsTheProgramWhateverTheOutcome) {
     sim::SimConfig config;
     config.version = "1.40";
     config.failDownload = c == Case::AdapterRefuses;
+    config.byteDuringDownload = c == Case::ByteBetweenBlocks;
+    if (c == Case::CommandError) config.faults.push_back({"AT&#K58", sim::Fault::Action::Error});
     ASSERT_TRUE(line.Connect(config));
     line.session.AdapterMode = kNormal;
     RecordingMessages messages;
@@ -82,27 +89,44 @@ TEST(UpdateFromTheMainWindow, EndsTheProgramWhateverTheOutcome) {
     line.events.hook = [&](int) {
       QWidget* exe = TopLevel("DL_EXE");
       auto* percent = exe ? exe->findChild<QLabel*>(QStringLiteral("Label1")) : nullptr;
-      if (percent && percent->isVisible()) shown << percent->text();
+      if (!percent || !percent->isVisible()) return;
+      shown << percent->text();
+      if (c == Case::Vanished) line.server->Vanish();
+      // Room for the adapter's byte after the first block to arrive before
+      // the check that precedes the third.
+      if (c == Case::ByteBetweenBlocks && shown.size() == 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     };
     line.server->ClearTranscript();
     messages.answers = {Answer::Ok};
     dload->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
     Settle();
 
-    ASSERT_EQ(messages.shown.size(), c == Case::FileGone ? 3u : 2u);
+    const bool withBox = c == Case::FileGone || c == Case::CommandError;
+    ASSERT_EQ(messages.shown.size(), withBox ? 3u : 2u);
     EXPECT_EQ(messages.shown.front().title, "ﾊﾞｰｼﾞｮﾝｱｯﾌﾟ実行の確認");
     const auto& outcome = messages.shown.back();
     EXPECT_EQ(outcome.title, c == Case::Succeeds ? "ﾊﾞｰｼﾞｮﾝｱｯﾌﾟ終了" : "ﾊﾞｰｼﾞｮﾝｱｯﾌﾟ失敗");
     using Kind = RecordingMessages::Box::Kind;
     EXPECT_EQ(outcome.kind, c == Case::Succeeds ? Kind::Information : Kind::Warning);
+    std::string received;
+    line.server->WithAdapter([&](sim::SimulatedAdapter& a) { received = a.DownloadedBytes(); });
     if (c == Case::FileGone) {
       EXPECT_EQ(messages.Standard(), std::vector<StandardBox>{StandardBox::FileReadError});
       EXPECT_TRUE(line.server->Transcript().empty());  // the adapter heard nothing
+    } else if (c == Case::CommandError) {
+      EXPECT_EQ(messages.Standard(), std::vector<StandardBox>{StandardBox::AtCommandError});
+      EXPECT_TRUE(shown.isEmpty());
+      EXPECT_EQ(received, "");
+    } else if (c == Case::Vanished) {
+      EXPECT_EQ(shown, QStringList{QStringLiteral(" 0")});
+      EXPECT_EQ(received, "");
+    } else if (c == Case::ByteBetweenBlocks) {
+      EXPECT_EQ(shown, (QStringList{QStringLiteral(" 0"), QStringLiteral(" 34")}));
+      EXPECT_EQ(received, image.substr(0, 1024));
     } else {
       EXPECT_EQ(shown,
                 (QStringList{QStringLiteral(" 0"), QStringLiteral(" 34"), QStringLiteral(" 68")}));
-      std::string received;
-      line.server->WithAdapter([&](sim::SimulatedAdapter& a) { received = a.DownloadedBytes(); });
       EXPECT_EQ(received, image);
     }
     EXPECT_EQ(line.session.AdapterMode, kUpdateIncomplete);
