@@ -1,14 +1,15 @@
 // A long session against the simulated adapter over a pty: every dialog the
 // main window opens is opened, changed and registered, every window the
-// display menu opens is opened and closed, round after round. Prints the
-// peak resident memory after round 10 and after the last round, and the
-// top-level widgets still alive. Goal: under 2 MB of growth, none left.
+// display menu opens is opened, the charges and the log cleared, and closed,
+// round after round. Prints the peak resident memory after round 10 and after
+// the last round, and the top-level widgets still alive. Goal: under 2 MB of growth, none left.
 //
 //   bench_soak [rounds]   (default 500)
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <chrono>
 #include <cstdio>
@@ -84,6 +85,7 @@ int Run(int rounds) {
   main.show();
 
   long afterTen = 0;
+  std::size_t linesSent = 0;
   const auto start = std::chrono::steady_clock::now();
   for (int round = 1; round <= rounds; ++round) {
     for (const auto& [button, open] : main.Dialogs()) {
@@ -99,6 +101,13 @@ int Run(int rounds) {
           if (!child) continue;
           child->OpenAtParent();
           Settle();
+          // The charges and the log are cleared too (the question says yes).
+          if (child->objectName() == QLatin1String("Kakin") ||
+              child->objectName() == QLatin1String("Kousin")) {
+            if (auto* clear = child->findChild<QPushButton*>(QStringLiteral("Command1")))
+              clear->click();
+            Settle();
+          }
           child->close();
           Settle();
         }
@@ -106,6 +115,10 @@ int Run(int rounds) {
       }
       Settle();
     }
+    // The simulated adapter runs in this process: its transcript must not
+    // count as the utility's growth.
+    linesSent += line.server->Transcript().size();
+    line.server->ClearTranscript();
     if (round == 10) afterTen = PeakRssKb();
   }
   const double seconds =
@@ -115,8 +128,7 @@ int Run(int rounds) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w != &main && !w->inherits("QMenu")) ++alive;
   }
-  std::printf("rounds %d in %.1f s, %zu lines sent\n", rounds, seconds,
-              line.server->Transcript().size());
+  std::printf("rounds %d in %.1f s, %zu lines sent\n", rounds, seconds, linesSent);
   std::printf("peak RSS after round 10: %ld KiB\n", afterTen);
   std::printf("peak RSS after round %d: %ld KiB\n", rounds, atEnd);
   std::printf("growth: %ld KiB (goal: under 2048)\n", atEnd - afterTen);
