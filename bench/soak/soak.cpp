@@ -5,6 +5,8 @@
 // the last round, and the top-level widgets still alive. Goal: under 2 MB of growth, none left.
 //
 //   bench_soak [rounds]   (default 500)
+//   SOAK_SKIP_CLEANUP=1 heaptrack bench_soak N   (what is held at the end)
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <QApplication>
@@ -46,6 +48,11 @@ long PeakRssKb() {
   return usage.ru_maxrss;
 }
 
+// Bytes the allocator has handed out and not had back: what grows when
+// something is kept, unlike the resident size, which also holds the
+// allocator's free but unreturned pages.
+long HeapInUseKb() { return static_cast<long>(mallinfo2().uordblks / 1024); }
+
 void Settle() {
   for (int i = 0; i < 3; ++i) {
     QApplication::processEvents();
@@ -85,6 +92,7 @@ int Run(int rounds) {
   main.show();
 
   long afterTen = 0;
+  long heapAfterTen = 0;
   std::size_t linesSent = 0;
   const auto start = std::chrono::steady_clock::now();
   for (int round = 1; round <= rounds; ++round) {
@@ -119,7 +127,10 @@ int Run(int rounds) {
     // count as the utility's growth.
     linesSent += line.server->Transcript().size();
     line.server->ClearTranscript();
-    if (round == 10) afterTen = PeakRssKb();
+    if (round == 10) {
+      afterTen = PeakRssKb();
+      heapAfterTen = HeapInUseKb();
+    }
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -132,8 +143,17 @@ int Run(int rounds) {
   std::printf("peak RSS after round 10: %ld KiB\n", afterTen);
   std::printf("peak RSS after round %d: %ld KiB\n", rounds, atEnd);
   std::printf("growth: %ld KiB (goal: under 2048)\n", atEnd - afterTen);
+  const long heapAtEnd = HeapInUseKb();
+  std::printf("heap in use after round 10: %ld KiB, after round %d: %ld KiB (%+ld KiB)\n",
+              heapAfterTen, rounds, heapAtEnd, heapAtEnd - heapAfterTen);
   std::printf("top-level widgets left besides the main window: %d (goal: 0)\n", alive);
   std::printf("boxes shown: %d\n", boxes.shown);
+  // For a heap profiler: leave without running destructors, so that what the
+  // session still holds shows as not freed.
+  if (qEnvironmentVariableIsSet("SOAK_SKIP_CLEANUP")) {
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
   return 0;
 }
 

@@ -21,7 +21,9 @@ Kousin::Kousin(AppContext& ctx, QWidget* parentWindow)
   // Fixed pitch, so that the columns of the records line up.
   log_->setFont(UiFont(kGothic, 9));
   log_->setGeometry(16, 16, 474, 313);
-  display::PaintButtonFace(log_);
+  // Only the text area takes the face colour: scroll bars with a palette of
+  // their own would add new pixmaps to Qt's style cache with every window.
+  display::PaintButtonFace(log_->viewport());
 
   clear_ = display::AddButton(client, "Command1", "クリア", {496, 272, 57, 25}, font());
   back_ = display::AddButton(client, "Command2", "戻る", {496, 312, 57, 25}, font());
