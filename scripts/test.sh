@@ -6,9 +6,15 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
 rm -rf build/test build/asan
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK58_WERROR=ON
+# Most tests wait on a pty or a child process rather than the processor.
+test_jobs=$((jobs * 3))
+# Optimised without debug information: a third less compile time.
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+      -DK58_WERROR=ON
 cmake --build build/test -j "$jobs"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build/test --output-on-failure -j "$jobs"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DK58_WITH_GUI=OFF -DK58_SANITIZE=ON -DK58_BENCH=OFF -DK58_WERROR=ON
+QT_QPA_PLATFORM=offscreen ctest --test-dir build/test --output-on-failure -j "$test_jobs"
+# Line tables are all a sanitizer report needs.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
+      -DK58_WITH_GUI=OFF -DK58_SANITIZE=ON -DK58_BENCH=OFF -DK58_WERROR=ON
 cmake --build build/asan -j "$jobs"
-ctest --test-dir build/asan --output-on-failure -j "$jobs"
+ctest --test-dir build/asan --output-on-failure -j "$test_jobs"
