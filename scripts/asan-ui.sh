@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
-cmake -S . -B build/asan-ui -G Ninja -DCMAKE_BUILD_TYPE=Debug -DK58_SANITIZE=ON -DK58_BENCH=OFF \
+cmake -S . -B build/asan-ui -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DK58_SANITIZE=ON -DK58_BENCH=OFF \
       -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
 cmake --build build/asan-ui -j "$jobs"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"

@@ -92,7 +92,13 @@ class Run {
         sys_(system),
         trace_(system.clock),
         session_(system.device, system.clock, events_),
-        progress_(system.err, system.progress) {}
+        progress_(system.err, system.progress) {
+    // Why a port did not open, in the program's own stream.
+    session_.port.diagnostics = [this](const std::string& text) {
+      progress_.Clear();
+      sys_.err << "k58ta: " << text;
+    };
+  }
   ~Run() {
     session_.port.ClosePort();
     session_.port.SetObserver(nullptr);

@@ -80,7 +80,9 @@ std::string ShowTable(const SettingsImage& image, Language language) {
       row.push_back(Text(language, Msg::NotInFirmware));
     } else {
       row.push_back(ValueText(image, place.reg));
-      if (auto it = words.find(place.reg); it != words.end()) row.push_back(it->second);
+      // A list of numbers shows the number itself.
+      if (auto it = words.find(place.reg); it != words.end() && it->second != row.back())
+        row.push_back(it->second);
     }
     rows.push_back(std::move(row));
   }

@@ -55,8 +55,11 @@ TEST_F(CliSearchTest, APortThatCannotBeOpenedIsNamed) {
   device.FailOpen = true;
   const test::CliResult result = Run({"--port", "4", "store"});
   EXPECT_EQ(result.code, cli::kExitNoAdapter);
-  EXPECT_EQ(result.err,
-            "k58ta: cannot open COM4 (" + SerialPort::DevicePath(4) + ") as a serial line\n");
+  // Why, then what it means for k58ta.
+  EXPECT_TRUE(result.err.starts_with("k58ta: COM4 is " + SerialPort::DevicePath(4))) << result.err;
+  EXPECT_TRUE(result.err.ends_with("\nk58ta: cannot open COM4 (" + SerialPort::DevicePath(4) +
+                                   ") as a serial line\n"))
+      << result.err;
   EXPECT_TRUE(device.Lines().empty());
 }
 

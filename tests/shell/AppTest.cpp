@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "../startup/TempDir.h"
 #include "UiRig.h"
 #include "app/Demo.h"
 #include "app/Dialogs.h"
@@ -15,6 +16,7 @@
 #include "shell/ChildDialog.h"
 #include "shell/HelpWindow.h"
 #include "shell/Main.h"
+#include "support/SimLine.h"
 
 namespace k58 {
 namespace {
@@ -27,13 +29,17 @@ TEST(CommandLine, ReadsDemoAndScreenshotOptions) {
     bool error;
     std::string transcript = {};
     std::string trace = {};
+    bool fresh = false;
+    bool failUpdate = false;
   } cases[] = {
       {{}, std::nullopt, std::nullopt, false},
       {{"--demo"}, "1.60", std::nullopt, false},
-      {{"--demo=0.00"}, "0.00", std::nullopt, false},
+      {{"--demo=0.00"}, "0.00", std::nullopt, false, {}, {}, true},
+      {{"--demo", "--fail-update"}, "1.60", std::nullopt, false, {}, {}, false, true},
+      {{"--fail-update"}, std::nullopt, std::nullopt, true},
       {{"--demo="}, "", std::nullopt, true},
       {{"--screenshots", "out"}, std::nullopt, "out", false},
-      {{"--demo=1.40", "--screenshots=shots"}, "1.40", "shots", false},
+      {{"--demo=1.40", "--screenshots=shots"}, "1.40", "shots", false, {}, {}, true},
       {{"--screenshots"}, std::nullopt, std::nullopt, true},
       {{"--bogus"}, std::nullopt, std::nullopt, true},
       {{"--demo", "--transcript", "wire.txt"}, "1.60", std::nullopt, false, "wire.txt"},
@@ -52,38 +58,91 @@ TEST(CommandLine, ReadsDemoAndScreenshotOptions) {
     EXPECT_EQ(options.screenshotDir, c.dir);
     EXPECT_EQ(options.transcriptFile, c.transcript);
     EXPECT_EQ(options.traceFile, c.trace);
+    EXPECT_EQ(options.demoFresh, c.fresh);
+    EXPECT_EQ(options.failUpdate, c.failUpdate);
   }
 }
 
-TEST(DemoAdapters, MapEveryPortWithoutItsOwnDevice) {
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-  for (int n = 1; n <= 9; ++n) {
-    const std::string name = "K58TA_COM" + std::to_string(n);
-    const char* value = std::getenv(name.c_str());
-    saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    ::unsetenv(name.c_str());
-  }
-  ::setenv("K58TA_COM3", "/dev/ttyUSB7", 1);
-  {
-    DemoAdapters demo;
-    std::string error;
-    DemoSetup setup;
-    setup.version = "1.20";
-    ASSERT_TRUE(demo.Start(setup, error)) << error;
-    EXPECT_STREQ(std::getenv("K58TA_COM3"), "/dev/ttyUSB7");
-    for (int n : {1, 2, 4, 9}) {
-      const char* path = std::getenv(("K58TA_COM" + std::to_string(n)).c_str());
-      ASSERT_TRUE(path);
-      EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(path))) << path;
-    }
-    EXPECT_STRNE(std::getenv("K58TA_COM1"), std::getenv("K58TA_COM2"));
-  }
-  for (const auto& [name, value] : saved) {
-    if (value)
-      ::setenv(name.c_str(), value->c_str(), 1);
-    else
+// Clears K58TA_COM1 to 9 for a test and puts them back afterwards.
+class PortVariables {
+ public:
+  PortVariables() {
+    for (int n = 1; n <= 9; ++n) {
+      const std::string name = "K58TA_COM" + std::to_string(n);
+      const char* value = std::getenv(name.c_str());
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
       ::unsetenv(name.c_str());
+    }
   }
+  ~PortVariables() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(DemoAdapters, MapEveryPortWithoutItsOwnDevice) {
+  PortVariables ports;
+  ::setenv("K58TA_COM3", "/dev/ttyUSB7", 1);
+  DemoAdapters demo;
+  std::string error;
+  DemoSetup setup;
+  setup.version = "1.20";
+  ASSERT_TRUE(demo.Start(setup, error)) << error;
+  EXPECT_STREQ(std::getenv("K58TA_COM3"), "/dev/ttyUSB7");
+  for (int n : {1, 2, 4, 9}) {
+    const char* path = std::getenv(("K58TA_COM" + std::to_string(n)).c_str());
+    ASSERT_TRUE(path);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromLocal8Bit(path))) << path;
+  }
+  EXPECT_STRNE(std::getenv("K58TA_COM1"), std::getenv("K58TA_COM2"));
+}
+
+// What the demo adapter on COM1 reports as its firmware.
+std::string DemoFirmware() {
+  TermiosDevice device;
+  UnpausedClock clock;
+  NoEventPump events;
+  Session session(device, clock, events);
+  if (!session.port.OpenPort(1) || !session.port.PreparePort() ||
+      !session.port.SetPortSpeed(230400))
+    return "no line";
+  session.link.EchoOn = session.link.VerboseCodes = true;
+  std::string text;
+  session.link.QueryCommand("ATI3", text);
+  session.port.ClosePort();
+  return text;
+}
+
+// "--demo" finds the adapters as the last demo left them (an unfinished
+// update here); "--demo=VERSION" starts with new ones.
+TEST(DemoAdapters, KeepTheirFirmwareForTheNextDemoUnlessStartedAfresh) {
+  PortVariables ports;
+  QTemporaryDir dir;
+  const std::string folder = dir.path().toStdString();
+  TempDir::Write(DemoAdapters::StateFile(folder, 1), "k58ta-sim state 1\nfirmware=0.00\n");
+  const struct {
+    bool fresh;
+    const char* reported;
+  } starts[] = {{false, "ROM Version V0.00"}, {true, "ROM Version V1.40"}};
+  for (const auto& start : starts) {
+    DemoAdapters demo;
+    DemoSetup setup;
+    setup.version = "1.40";
+    setup.stateDir = folder;
+    setup.fresh = start.fresh;
+    std::string error;
+    ASSERT_TRUE(demo.Start(setup, error)) << error;
+    EXPECT_NE(DemoFirmware().find(start.reported), std::string::npos) << start.reported;
+    for (int n = 1; n <= 9; ++n) ::unsetenv(("K58TA_COM" + std::to_string(n)).c_str());
+  }
+  EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(DemoAdapters::StateFile(folder, 1))));
 }
 
 // Renders into the build folder, for looking at.
