@@ -43,6 +43,20 @@ struct ControlSpec {
   std::array<std::string_view, 3> nameFrom = {};
 };
 
+// A command button of the right-hand column that every settings dialog has
+// ("登録", "ｷｬﾝｾﾙ", the clear buttons): same left edge, same size.
+constexpr ControlSpec SideButton(std::string_view name, std::string_view caption, int top,
+                                 int index = -1) {
+  return {.kind = ControlKind::Button,
+          .name = name,
+          .index = index,
+          .caption = caption,
+          .left = 496,
+          .top = top,
+          .width = 57,
+          .height = 25};
+}
+
 // "Check3(1)" for index 1 of the array Check3; the bare name for a single
 // control. Option buttons are keyed the same way; their group is the bare
 // name.

@@ -189,19 +189,8 @@ std::vector<ControlSpec> BuildLayout() {
   for (const auto& bod : kBodFrames)
     AddListFrame(c, bod.frame, bod.list, 57, bod.entries, {bod.unit});
 
-  // "登録" above "ｷｬﾝｾﾙ", bottom right.
-  const std::pair<std::string_view, std::string_view> kButtons[] = {{"Command1", "登録"},
-                                                                    {"Command2", "ｷｬﾝｾﾙ"}};
-  for (int i = 0; i < 2; ++i) {
-    const auto& [name, caption] = kButtons[i];
-    c.push_back({.kind = Button,
-                 .name = name,
-                 .caption = caption,
-                 .left = 496,
-                 .top = 272 + 40 * i,
-                 .width = 57,
-                 .height = 25});
-  }
+  c.push_back(SideButton("Command1", "登録", 272));
+  c.push_back(SideButton("Command2", "ｷｬﾝｾﾙ", 312));
   return c;
 }
 

@@ -106,19 +106,9 @@ std::vector<ControlSpec> BuildLayout() {
                .top = 160,
                .width = 181,
                .height = 57});
-  constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kButtons = {
-      {{"Command1", "全クリア"}, {"Command3", "登録"}, {"Command2", "ｷｬﾝｾﾙ"}}};
-  int top = 232;
-  for (const auto& [name, caption] : kButtons) {
-    c.push_back({.kind = Button,
-                 .name = name,
-                 .caption = caption,
-                 .left = 496,
-                 .top = top,
-                 .width = 57,
-                 .height = 25});
-    top += 40;
-  }
+  c.push_back(SideButton("Command1", "全クリア", 232));
+  c.push_back(SideButton("Command3", "登録", 272));
+  c.push_back(SideButton("Command2", "ｷｬﾝｾﾙ", 312));
   return c;
 }
 

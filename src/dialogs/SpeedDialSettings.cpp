@@ -76,27 +76,11 @@ std::vector<ControlSpec> BuildLayout() {
     }
   }
 
-  struct ButtonSpec {
-    std::string_view name;
-    int index;
-    std::string_view caption;
-    int top;
-  };
-  constexpr ButtonSpec kButtons[] = {{"Command1", 1, "TEL1ｸﾘｱ", 168},
-                                     {"Command1", 2, "TEL2ｸﾘｱ", 200},
-                                     {"Command1", 0, "全クリア", 232},
-                                     {"Command3", -1, "登録", 272},
-                                     {"Command2", -1, "ｷｬﾝｾﾙ", 312}};
-  for (const ButtonSpec& button : kButtons) {
-    c.push_back({.kind = Button,
-                 .name = button.name,
-                 .index = button.index,
-                 .caption = button.caption,
-                 .left = 496,
-                 .top = button.top,
-                 .width = 57,
-                 .height = 25});
-  }
+  c.push_back(SideButton("Command1", "TEL1ｸﾘｱ", 168, 1));
+  c.push_back(SideButton("Command1", "TEL2ｸﾘｱ", 200, 2));
+  c.push_back(SideButton("Command1", "全クリア", 232, 0));
+  c.push_back(SideButton("Command3", "登録", 272));
+  c.push_back(SideButton("Command2", "ｷｬﾝｾﾙ", 312));
   return c;
 }
 

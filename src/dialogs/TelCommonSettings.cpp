@@ -219,20 +219,8 @@ std::vector<ControlSpec> BuildLayout() {
                .height = 22,
                .entries = kAnnouncements});
   AddForwardingTable(c);
-  c.push_back({.kind = Button,
-               .name = "Command2",
-               .caption = "登録",
-               .left = 496,
-               .top = 272,
-               .width = 57,
-               .height = 25});
-  c.push_back({.kind = Button,
-               .name = "Command1",
-               .caption = "ｷｬﾝｾﾙ",
-               .left = 496,
-               .top = 312,
-               .width = 57,
-               .height = 25});
+  c.push_back(SideButton("Command2", "登録", 272));
+  c.push_back(SideButton("Command1", "ｷｬﾝｾﾙ", 312));
   return c;
 }
 

@@ -75,8 +75,8 @@ std::vector<ControlSpec> BuildLayout() {
       {Label, "Label1", -1, "",
        "※モデムダイヤルインとメッセージあり情報通知を同時に利用することはできません。", 8, 333, 433,
        25});
-  controls.push_back({Button, "Command1", -1, "", "登録", 496, 290, 57, 25});
-  controls.push_back({Button, "Command2", -1, "", "ｷｬﾝｾﾙ", 496, 318, 57, 25});
+  controls.push_back(SideButton("Command1", "登録", 290));
+  controls.push_back(SideButton("Command2", "ｷｬﾝｾﾙ", 318));
   return controls;
 }
 
