@@ -14,6 +14,31 @@ std::string ControlKey(std::string_view name, int index) {
 
 std::string ControlKey(const ControlSpec& spec) { return ControlKey(spec.name, spec.index); }
 
+void StackOptions(std::vector<ControlSpec>& c, std::string_view group, std::string_view frame,
+                  int left, int width, std::span<const std::pair<int, std::string_view>> options,
+                  int top) {
+  int row = 0;
+  for (const auto& [index, caption] : options) {
+    c.push_back({.kind = ControlKind::OptionButton,
+                 .name = group,
+                 .index = index,
+                 .parent = frame,
+                 .caption = caption,
+                 .left = left,
+                 .top = top + kOptionHeight * row++,
+                 .width = width,
+                 .height = kOptionHeight});
+  }
+}
+
+void StackOptions(std::vector<ControlSpec>& c, std::string_view group, std::string_view frame,
+                  int left, int width, std::span<const std::string_view> captions, int top) {
+  std::vector<std::pair<int, std::string_view>> options;
+  for (std::string_view caption : captions)
+    options.emplace_back(static_cast<int>(options.size()), caption);
+  StackOptions(c, group, frame, left, width, options, top);
+}
+
 const ControlSpec* FindControl(std::span<const ControlSpec> layout, std::string_view key) {
   for (const ControlSpec& spec : layout) {
     if (ControlKey(spec) == key) return &spec;

@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace k58 {
 
@@ -56,6 +58,18 @@ constexpr ControlSpec SideButton(std::string_view name, std::string_view caption
           .width = 57,
           .height = 25};
 }
+
+// An option group's buttons stacked down a frame, one 16-pixel row each from
+// `top`, each `width` wide: (index, caption) in the order shown, or captions
+// alone for indexes 0, 1, 2... in order.
+inline constexpr int kOptionTop = 14;
+inline constexpr int kOptionHeight = 16;
+void StackOptions(std::vector<ControlSpec>& c, std::string_view group, std::string_view frame,
+                  int left, int width, std::span<const std::pair<int, std::string_view>> options,
+                  int top = kOptionTop);
+void StackOptions(std::vector<ControlSpec>& c, std::string_view group, std::string_view frame,
+                  int left, int width, std::span<const std::string_view> captions,
+                  int top = kOptionTop);
 
 // "Check3(1)" for index 1 of the array Check3; the bare name for a single
 // control. Option buttons are keyed the same way; their group is the bare

@@ -18,8 +18,6 @@ constexpr int kClientWidth = 563;
 constexpr int kClientHeight = 352;
 
 constexpr int kOptionLeft = 4;
-constexpr int kOptionTop = 14;
-constexpr int kOptionHeight = 16;
 
 // The drop-down lists' entries.
 constexpr std::string_view kZeroToTen[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
@@ -54,18 +52,8 @@ void AddFrame(std::vector<ControlSpec>& c, const FramePlace& f) {
 void AddOptionFrame(std::vector<ControlSpec>& c, const FramePlace& f, std::string_view group,
                     std::initializer_list<std::pair<int, std::string_view>> options) {
   AddFrame(c, f);
-  int row = 0;
-  for (const auto& [index, caption] : options) {
-    c.push_back({.kind = OptionButton,
-                 .name = group,
-                 .index = index,
-                 .parent = f.name,
-                 .caption = caption,
-                 .left = kOptionLeft,
-                 .top = kOptionTop + kOptionHeight * row++,
-                 .width = f.width - kOptionLeft - 1,
-                 .height = kOptionHeight});
-  }
+  StackOptions(c, group, f.name, kOptionLeft, f.width - kOptionLeft - 1,
+               std::span(options.begin(), options.size()));
 }
 
 struct FrameLabel {

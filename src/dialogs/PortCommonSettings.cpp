@@ -70,18 +70,7 @@ std::vector<ControlSpec> BuildLayout() {
                  .top = 12 + 63 * p,
                  .width = 185,
                  .height = 62});
-    for (int row = 0; row < 3; ++row) {
-      const auto& [index, caption] = kCallerOptions[row];
-      c.push_back({.kind = OptionButton,
-                   .name = kCallerGroups[p],
-                   .index = index,
-                   .parent = kPortFrames[p],
-                   .caption = caption,
-                   .left = 8,
-                   .top = 13 + 16 * row,
-                   .width = 172,
-                   .height = 16});
-    }
+    StackOptions(c, kCallerGroups[p], kPortFrames[p], 8, 172, kCallerOptions, 13);
   }
 
   // Incoming without sub-address, global incoming: a check box per port.
@@ -119,24 +108,8 @@ std::vector<ControlSpec> BuildLayout() {
                .top = 224,
                .width = 481,
                .height = 121});
-  c.push_back({.kind = OptionButton,
-               .name = "Option6",
-               .index = 0,
-               .parent = "Frame16",
-               .caption = "使用しない",
-               .left = 8,
-               .top = 14,
-               .width = 96,
-               .height = 16});
-  c.push_back({.kind = OptionButton,
-               .name = "Option6",
-               .index = 1,
-               .parent = "Frame16",
-               .caption = "使用する",
-               .left = 8,
-               .top = 30,
-               .width = 96,
-               .height = 16});
+  constexpr std::string_view kUseOptions[] = {"使用しない", "使用する"};
+  StackOptions(c, "Option6", "Frame16", 8, 96, kUseOptions);
   c.push_back({.kind = Label,
                .name = "Label3",
                .parent = "Frame16",

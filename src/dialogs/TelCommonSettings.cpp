@@ -16,8 +16,6 @@ constexpr int kClientWidth = 563;
 constexpr int kClientHeight = 361;
 
 constexpr int kOptionLeft = 8;
-constexpr int kOptionTop = 14;
-constexpr int kOptionHeight = 16;
 
 // A frame with its option group, the buttons stacked from the top in index
 // order.
@@ -86,20 +84,9 @@ void AddOptionFrames(std::vector<ControlSpec>& c) {
     const std::string_view parent = frame.index < 0    ? frame.name
                                     : frame.index == 0 ? "Frame10(0)"
                                                        : "Frame10(1)";
-    int index = 0;
-    for (std::string_view caption : frame.options) {
-      c.push_back(
-          {.kind = OptionButton,
-           .name = frame.group,
-           .index = index,
-           .parent = parent,
-           .caption = caption,
-           .left = frame.optionLeft,
-           .top = kOptionTop + index * kOptionHeight,
-           .width = frame.width - frame.optionLeft - (frame.optionLeft < kOptionLeft ? 0 : 2),
-           .height = kOptionHeight});
-      ++index;
-    }
+    StackOptions(c, frame.group, parent, frame.optionLeft,
+                 frame.width - frame.optionLeft - (frame.optionLeft < kOptionLeft ? 0 : 2),
+                 frame.options);
   }
 }
 

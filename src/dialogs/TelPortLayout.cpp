@@ -18,8 +18,6 @@ struct FrameSpec {
 };
 
 constexpr int kOptionLeft = 4;
-constexpr int kOptionTop = 14;
-constexpr int kOptionHeight = 16;
 
 std::vector<ControlSpec> BuildLayout() {
   using enum ControlKind;
@@ -57,13 +55,8 @@ std::vector<ControlSpec> BuildLayout() {
   for (const FrameSpec& frame : kFrames) {
     controls.push_back({Frame, frame.name, -1, frame.parent, frame.caption, frame.left, frame.top,
                         frame.width, frame.height});
-    int index = 0;
-    for (std::string_view caption : frame.options) {
-      controls.push_back({OptionButton, frame.group, index, frame.name, caption, kOptionLeft,
-                          kOptionTop + index * kOptionHeight, frame.width - kOptionLeft - 2,
-                          kOptionHeight});
-      ++index;
-    }
+    StackOptions(controls, frame.group, frame.name, kOptionLeft, frame.width - kOptionLeft - 2,
+                 frame.options);
   }
   controls.push_back({Label, "Label2", -1, "Frame22", "", 24, 16, 201, 18});
   // One pixel taller than on the form: its two lines in the IPA face need it.
