@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "WireRig.h"
 #include "dialogs/DataPortSettings.h"
 #include "dialogs/MemoryControls.h"
 #include "image/ReadSettingsImage.h"
 #include "sim/SimulatedAdapter.h"
-#include "support/SimLine.h"
 
 namespace k58 {
 namespace {
@@ -44,16 +44,6 @@ std::optional<std::string> Shown(const MemoryControls& controls, std::string_vie
   const std::optional<int> entry = controls.SelectedEntry(list);
   if (!entry) return std::nullopt;
   return controls.EntryText(list, *entry);
-}
-
-// A session on a simulated adapter with its settings read, the read-out's
-// lines forgotten.
-::testing::AssertionResult ConnectAndRead(SimLine& line, const sim::SimConfig& config) {
-  if (!line.Connect(config)) return ::testing::AssertionFailure() << "no simulated line";
-  if (!ReadSettingsImage(line.session.link, line.session.image))
-    return ::testing::AssertionFailure() << "read-out failed";
-  line.server->ClearTranscript();
-  return ::testing::AssertionSuccess();
 }
 
 struct WireCase {

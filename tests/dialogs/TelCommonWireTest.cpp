@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "WireRig.h"
 #include "dialogs/MemoryControls.h"
 #include "dialogs/TelCommonSettings.h"
 #include "image/ReadSettingsImage.h"
-#include "support/SimLine.h"
 
 namespace k58 {
 namespace {
@@ -65,10 +65,8 @@ TEST_P(TelCommonWireTest, SendsTheRowsTheFirmwareHasAndTheAdapterKeepsThem) {
   sim::SimConfig config;
   config.version = c.version;
   SimLine line;
-  ASSERT_TRUE(line.Connect(config));
+  ASSERT_TRUE(ConnectAndRead(line, config));
   Session& session = line.session;
-  ASSERT_TRUE(ReadSettingsImage(session.link, session.image));
-  line.server->ClearTranscript();
 
   MemoryControls controls(TelCommonLayout());
   LoadTelCommonSettings(session.image, controls);
