@@ -20,8 +20,11 @@ constexpr std::size_t kBlocks = 3;
 // block, 3 its confirmation after the last.
 class FaultyDownload : public DownloadDevice {
  public:
-  FaultyDownload(VirtualClock& clock, std::size_t position, Fault fault)
-      : DownloadDevice(clock), position_(position), fault_(fault) {
+  using DownloadDevice::DownloadDevice;
+
+  void Arm(std::size_t position, Fault fault) {
+    position_ = position;
+    fault_ = fault;
     if (position_ == 0) {
       if (fault_ == Fault::Error) commandAnswer = "AT&#K58\r\r\nERROR\r\n";
       if (fault_ == Fault::Silence) commandAnswer.clear();
@@ -51,8 +54,8 @@ class FaultyDownload : public DownloadDevice {
   }
 
  private:
-  std::size_t position_;
-  Fault fault_;
+  std::size_t position_ = 0;
+  Fault fault_ = Fault::Error;
   bool done_ = false;
 };
 
@@ -82,27 +85,15 @@ TEST(FirmwareFaultMatrix, TransferStopsAtTheFaultAndReportsItOnce) {
   for (std::size_t position = 0; position <= kBlocks; ++position) {
     for (Fault fault : kFaults) {
       SCOPED_TRACE(std::string(FaultName(fault)) + " at answer " + std::to_string(position));
-      TempDir dir;
-      VirtualClock clock;
-      FaultyDownload device(clock, position, fault);
-      HookEventPump events;
-      Session session{device, clock, events};
-      device.Open("/dev/test");
-      device.SetSpeed(230400);
-      session.AdapterMode = kNormal;
-      session.link.EchoOn = true;
-      session.link.VerboseCodes = true;
-      std::string image;
-      for (std::size_t i = 0; i < kImageSize; ++i) image += static_cast<char>(i % 251);
-      const std::string path = dir.File("FW.BIN");
-      TempDir::Write(path, image);
-      device.imageSize = kImageSize;
-      RecordingMessages messages;
-      messages.answers.push_back(Answer::Ok);
-      RecordingView view;
+      TransferRigWith<FaultyDownload> rig;
+      rig.device.Arm(position, fault);
+      const std::string path = rig.ImageFile(kImageSize);
+      rig.messages.answers.push_back(Answer::Ok);
+      Session& session = rig.session;
+      RecordingMessages& messages = rig.messages;
+      FaultyDownload& device = rig.device;
 
-      ASSERT_TRUE(StartUpdate(session, messages, path,
-                              [&] { return RunFirmwareTransfer(session, messages, path, view); }));
+      ASSERT_TRUE(StartUpdate(session, messages, path, [&] { return rig.Run(path); }));
 
       const Outcome expected = Expected(position, fault);
       using Kind = RecordingMessages::Box::Kind;
@@ -119,14 +110,14 @@ TEST(FirmwareFaultMatrix, TransferStopsAtTheFaultAndReportsItOnce) {
       EXPECT_EQ(device.blocks.size(), expected.blocks);
       // Nothing after the block the fault followed.
       EXPECT_EQ(device.Written(),
-                "AT&#K58\r" +
-                    image.substr(0, std::min(kImageSize, expected.blocks * kFirmwareBlockSize)));
+                "AT&#K58\r" + rig.image.substr(
+                                  0, std::min(kImageSize, expected.blocks * kFirmwareBlockSize)));
       // The next start searches the adapter anew, whatever happened.
       EXPECT_EQ(session.AdapterMode, kUpdateIncomplete);
       EXPECT_FALSE(session.AdapterBusy);
       // A silent adapter is given up on after its wait, never waited for
       // without end.
-      EXPECT_LT(clock.Elapsed(), 60.0);
+      EXPECT_LT(rig.clock.Elapsed(), 60.0);
     }
   }
 }

@@ -69,9 +69,11 @@ struct RecordingView : TransferView {
   void ShowPercent(const std::string& percent) override { percents.push_back(percent); }
 };
 
-// A connected session in normal mode whose adapter takes firmware.
-struct TransferRig {
-  TransferRig() {
+// A connected session in normal mode whose adapter takes firmware; Device
+// is a DownloadDevice that may misbehave.
+template <class Device>
+struct TransferRigWith {
+  TransferRigWith() {
     device.Open("/dev/test");
     device.SetSpeed(230400);
     session.AdapterMode = kNormal;
@@ -100,11 +102,13 @@ struct TransferRig {
   TempDir dir;
   std::string image;
   VirtualClock clock;
-  DownloadDevice device{clock};
+  Device device{clock};
   HookEventPump events;
   Session session{device, clock, events};
   RecordingMessages messages;
   RecordingView view;
 };
+
+using TransferRig = TransferRigWith<DownloadDevice>;
 
 }  // namespace k58
