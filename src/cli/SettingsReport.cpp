@@ -38,17 +38,6 @@ Json ValueJson(const SettingsImage& image, std::string_view reg) {
   }
 }
 
-bool SameValue(const SettingsImage& a, const SettingsImage& b, std::string_view reg) {
-  switch (a.KindOf(reg)) {
-    case EntryKind::Text:
-      return a.Text(reg) == b.Text(reg);
-    case EntryKind::Address:
-      return a.Address(reg) == b.Address(reg);
-    default:
-      return a.Int(reg) == b.Int(reg);
-  }
-}
-
 }  // namespace
 
 std::string ValueText(const SettingsImage& image, std::string_view reg) {
@@ -126,7 +115,7 @@ DiffReport Diff(const SettingsImage& adapter, const Backup& backup, Language lan
       notes += Text(language, Msg::DiffFirmwareLacks, {FullLabel(place), place.reg}) + "\n";
     } else if (!inFile && inAdapter) {
       notes += Text(language, Msg::DiffOnlyAdapter, {FullLabel(place), place.reg}) + "\n";
-    } else if (inFile && !SameValue(adapter, file, place.reg)) {
+    } else if (inFile && !adapter.SameValue(file, place.reg)) {
       ++report.differences;
       rows.push_back({std::string(place.reg), FullLabel(place),
                       WithWords(ValueText(adapter, place.reg), wordsOf(adapterWords, place.reg)),

@@ -157,6 +157,10 @@ EntryKind SettingsImage::KindOf(std::string_view reg) const {
   return SortedDefinitions()[IndexOf(reg)].kind;
 }
 
+bool SettingsImage::SameValue(const SettingsImage& other, std::string_view reg) const {
+  return values_[IndexOf(reg)] == other.values_[other.IndexOf(reg)];
+}
+
 std::int16_t& SettingsImage::Int(std::string_view reg) {
   auto* v = std::get_if<std::int16_t>(&values_[IndexOf(reg)]);
   if (!v) throw WrongType(reg, "an integer");

@@ -38,6 +38,8 @@ class SettingsImage {
 
   bool Has(std::string_view reg) const;
   EntryKind KindOf(std::string_view reg) const;
+  // Whether other holds the same value for reg.
+  bool SameValue(const SettingsImage& other, std::string_view reg) const;
 
   std::int16_t& Int(std::string_view reg);
   std::int16_t Int(std::string_view reg) const;

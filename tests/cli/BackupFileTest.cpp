@@ -16,17 +16,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 using What = FileFault::What;
 
-bool SameEntry(const SettingsImage& a, const SettingsImage& b, std::string_view reg) {
-  switch (a.KindOf(reg)) {
-    case EntryKind::Text:
-      return a.Text(reg) == b.Text(reg);
-    case EntryKind::Address:
-      return a.Address(reg) == b.Address(reg);
-    default:
-      return a.Int(reg) == b.Int(reg);
-  }
-}
-
 TEST(BackupFile, HoldsEveryEntryTheFirmwareHasAndReadsBackTheSame) {
   for (const char* version : {"1.00", "1.60"}) {
     SCOPED_TRACE(version);
@@ -45,7 +34,7 @@ TEST(BackupFile, HoldsEveryEntryTheFirmwareHasAndReadsBackTheSame) {
                           backup.present.end();
       EXPECT_EQ(inFile, has) << entry.reg;
       if (has) {
-        EXPECT_TRUE(SameEntry(backup.image, image, entry.reg)) << entry.reg;
+        EXPECT_TRUE(backup.image.SameValue(image, entry.reg)) << entry.reg;
       }
       held += has;
     }

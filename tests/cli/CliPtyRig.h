@@ -81,17 +81,6 @@ class CliPtyRig : public ::testing::Test {
     });
   }
 
-  static bool SameEntry(const SettingsImage& a, const SettingsImage& b, std::string_view reg) {
-    switch (a.KindOf(reg)) {
-      case EntryKind::Text:
-        return a.Text(reg) == b.Text(reg);
-      case EntryKind::Address:
-        return a.Address(reg) == b.Address(reg);
-      default:
-        return a.Int(reg) == b.Int(reg);
-    }
-  }
-
   TempFolder folder;
 
  private:

@@ -19,7 +19,7 @@ TEST_F(RoundTrip, EveryDialogsSettingsReachAFactoryAdapterUnchanged) {
   const SettingsImage original = ReadBack(source);
   for (const SettingsGroup& group : SettingsGroups()) {
     const bool changed = std::any_of(EntryPlaces().begin(), EntryPlaces().end(), [&](auto& p) {
-      return p.group == &group && !SameEntry(original, factory, p.reg);
+      return p.group == &group && !original.SameValue(factory, p.reg);
     });
     EXPECT_TRUE(changed) << group.form.formName << " would be restored from factory settings";
   }
@@ -37,8 +37,8 @@ TEST_F(RoundTrip, EveryDialogsSettingsReachAFactoryAdapterUnchanged) {
   std::size_t compared = 0;
   for (const EntryPlace& place : EntryPlaces()) {
     if (!place.group) continue;
-    EXPECT_TRUE(SameEntry(cloned, after, place.reg)) << place.reg;
-    EXPECT_TRUE(SameEntry(after, original, place.reg)) << place.reg;
+    EXPECT_TRUE(cloned.SameValue(after, place.reg)) << place.reg;
+    EXPECT_TRUE(after.SameValue(original, place.reg)) << place.reg;
     ++compared;
   }
   EXPECT_GT(compared, 0u);
@@ -73,7 +73,7 @@ TEST_F(RoundTrip, ANewerBackupOnOlderFirmwareSkipsTheRowsItLacksAndSaysWhich) {
   const SettingsImage original = ReadBack(source);
   for (const EntryPlace& place : EntryPlaces()) {
     if (place.group && ReadOutFills(place.reg, 1.0f)) {
-      EXPECT_TRUE(SameEntry(cloned, original, place.reg)) << place.reg;
+      EXPECT_TRUE(cloned.SameValue(original, place.reg)) << place.reg;
     }
   }
 }
