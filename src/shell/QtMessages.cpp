@@ -3,17 +3,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace k58 {
 namespace {
 
 const char* const kAnswerProperty = "k58Answer";
-
-QWidget* BoxParent() {
-  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-  return QApplication::activeWindow();
-}
 
 void AddButton(QMessageBox& box, const char* caption, QMessageBox::ButtonRole role, Answer answer,
                const char* objectName) {
@@ -39,10 +35,48 @@ std::unique_ptr<QMessageBox> MakeBox(const std::string& title, const std::string
   }
   box->setIcon(icon);
   box->setWindowModality(Qt::ApplicationModal);
+  // Answering a box is never the end of the program, even where it had to be
+  // shown without a window of its own.
+  box->setAttribute(Qt::WA_QuitOnClose, false);
   return box;
 }
 
 }  // namespace
+
+// Remembers the last window that was activated. Between a box closing and
+// the window manager activating the window below, no window is active; a box
+// shown in that gap (a command that fails right after its question was
+// answered) would otherwise stand alone, outside its window.
+class QtMessages::WindowTracker : public QObject {
+ public:
+  WindowTracker() { qApp->installEventFilter(this); }
+
+  QWidget* LastActive() const {
+    return lastActive_ && lastActive_->isVisible() ? lastActive_.data() : nullptr;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) {
+      auto* window = qobject_cast<QWidget*>(watched);
+      if (window && window->isWindow() && !qobject_cast<QMessageBox*>(window)) lastActive_ = window;
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> lastActive_;
+};
+
+QtMessages::QtMessages() : tracker_(std::make_unique<WindowTracker>()) {}
+
+QtMessages::~QtMessages() = default;
+
+QWidget* QtMessages::Owner() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return tracker_->LastActive();
+}
 
 QString QtMessages::DisplayText(const std::string& text) {
   QString shown = QString::fromStdString(text);
@@ -96,21 +130,21 @@ Answer QtMessages::AnswerOf(const QMessageBox& box) {
 }
 
 void QtMessages::Show(StandardBox which, int portNumber) {
-  MakeStandardBox(which, portNumber, BoxParent())->exec();
+  MakeStandardBox(which, portNumber, Owner())->exec();
 }
 
 Answer QtMessages::Ask(const std::string& title, const std::string& text, Buttons buttons) {
-  auto box = MakeQuestion(title, text, buttons, BoxParent());
+  auto box = MakeQuestion(title, text, buttons, Owner());
   box->exec();
   return AnswerOf(*box);
 }
 
 void QtMessages::Inform(const std::string& title, const std::string& text) {
-  MakeInformation(title, text, BoxParent())->exec();
+  MakeInformation(title, text, Owner())->exec();
 }
 
 void QtMessages::Warn(const std::string& title, const std::string& text) {
-  MakeWarning(title, text, BoxParent())->exec();
+  MakeWarning(title, text, Owner())->exec();
 }
 
 }  // namespace k58

@@ -14,6 +14,11 @@ namespace k58 {
 // the system's language.
 class QtMessages final : public Messages {
  public:
+  QtMessages();
+  ~QtMessages() override;
+  QtMessages(const QtMessages&) = delete;
+  QtMessages& operator=(const QtMessages&) = delete;
+
   void Show(StandardBox box, int portNumber = 0) override;
   Answer Ask(const std::string& title, const std::string& text, Buttons buttons) override;
   void Inform(const std::string& title, const std::string& text) override;
@@ -34,6 +39,13 @@ class QtMessages final : public Messages {
   static Answer AnswerOf(const QMessageBox& box);
   // A single CR (the texts' line break) becomes a line break for display.
   static QString DisplayText(const std::string& text);
+
+ private:
+  class WindowTracker;
+  // The window the person last worked in: the box belongs to it.
+  QWidget* Owner() const;
+
+  std::unique_ptr<WindowTracker> tracker_;
 };
 
 }  // namespace k58

@@ -4,13 +4,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFileSystemWatcher>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QStorageInfo>
+#include <QStringListModel>
 #include <QTreeView>
 
 #include "shell/Fonts.h"
@@ -47,6 +50,29 @@ std::vector<std::string> ToStd(const QStringList& list) {
   return result;
 }
 
+// The file-system model has four columns (name, size, type, date) where the
+// tree shows only the name, and a screen reader must meet only what is shown:
+// each folder as one item named by its name.
+class FolderNames : public QSortFilterProxyModel {
+ public:
+  FolderNames(QFileSystemModel* folders, QObject* parent, QString caption)
+      : QSortFilterProxyModel(parent), caption_(std::move(caption)) {
+    setSourceModel(folders);
+  }
+
+  // The tree's header is hidden, but assistive technology still reads it.
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section == 0) return caption_;
+    return QSortFilterProxyModel::headerData(section, orientation, role);
+  }
+
+ protected:
+  bool filterAcceptsColumn(int column, const QModelIndex&) const override { return column == 0; }
+
+ private:
+  QString caption_;
+};
+
 template <typename W>
 W* Place(W* widget, const char* name, const QString& accessibleName, const QRect& rect) {
   widget->setObjectName(QLatin1String(name));
@@ -74,7 +100,8 @@ Dload::Dload(AppContext& ctx, QWidget* parentWindow, QStringList roots)
                   10, QStringLiteral("HELP_DLOAD"), false),
       roots_(std::move(roots)),
       folders_(new QFileSystemModel(this)),
-      files_(new QFileSystemModel(this)) {
+      files_(new QStringListModel(this)),
+      folderWatch_(new QFileSystemWatcher(this)) {
   SetClientSize(kClientWidth, kClientHeight);
   QWidget* client = ClientArea();
   auto* line = new QFrame(client);
@@ -92,11 +119,11 @@ void Dload::BuildLists(QWidget* client) {
       MakeLabel(client, "Label2", "ディレクトリ", QRect(kLeft, 10, kColumnWidth, 20));
   folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
   folders_->setRootPath(QStringLiteral("/"));
+  folderNames_ = new FolderNames(folders_, this, dirLabel->text());
   dir1_ = Place(new QTreeView(client), "Dir1", dirLabel->text(),
                 QRect(kLeft, kListTop, kColumnWidth, kListHeight));
-  dir1_->setModel(folders_);
+  dir1_->setModel(folderNames_);
   dir1_->setHeaderHidden(true);
-  for (int column = 1; column < folders_->columnCount(); ++column) dir1_->hideColumn(column);
   dirLabel->setBuddy(dir1_);
   connect(dir1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { FolderChosen(current); });
@@ -109,11 +136,14 @@ void Dload::BuildLists(QWidget* client) {
   connect(drive1_, &QComboBox::activated, this, &Dload::DriveChosen);
 
   QLabel* fileLabel = MakeLabel(client, "Label1", "ファイル", QRect(kRight, 10, kColumnWidth, 20));
-  files_->setFilter(QDir::Files);
-  files_->setNameFilterDisables(false);  // not matching: not listed at all
+  // The list holds exactly the names it shows, at its top level: a view of a
+  // folder inside a file-system model offers assistive technology the
+  // model's top level instead (its first entry only).
   file1_ = Place(new QListView(client), "File1", fileLabel->text(),
                  QRect(kRight, kListTop, kColumnWidth, kListHeight));
   file1_->setModel(files_);
+  file1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  connect(folderWatch_, &QFileSystemWatcher::directoryChanged, this, &Dload::ListFiles);
   fileLabel->setBuddy(file1_);
   connect(file1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { FileChosen(current); });
@@ -171,23 +201,31 @@ void Dload::DriveChosen(int index) {
 }
 
 void Dload::FolderChosen(const QModelIndex& index) {
-  if (index.isValid()) OpenFolder(folders_->filePath(index));
+  if (index.isValid()) OpenFolder(folders_->filePath(folderNames_->mapToSource(index)));
 }
 
 void Dload::OpenFolder(const QString& path) {
   if (path == folder_) return;
+  if (!folder_.isEmpty()) folderWatch_->removePath(folder_);
   folder_ = path;
-  files_->setRootPath(path);
-  file1_->setRootIndex(files_->index(path));
+  folderWatch_->addPath(path);
+  ListFiles();
+}
+
+void Dload::ListFiles() {
+  // Name filters match whatever the case, as "*.BIN" should.
+  const QStringList names =
+      QDir(folder_).entryList(patterns_, QDir::Files, QDir::Name | QDir::IgnoreCase);
+  if (names != files_->stringList()) files_->setStringList(names);
 }
 
 // Shows path in the folder tree under the root that holds it, and its files.
 void Dload::ShowFolder(const QString& path) {
   const auto drive = static_cast<int>(RootOf(path.toStdString(), ToStd(roots_)));
   drive1_->setCurrentIndex(drive);
-  dir1_->setRootIndex(folders_->index(roots_.value(drive)));
+  dir1_->setRootIndex(folderNames_->mapFromSource(folders_->index(roots_.value(drive))));
   OpenFolder(path);
-  const QModelIndex index = folders_->index(path);
+  const QModelIndex index = folderNames_->mapFromSource(folders_->index(path));
   dir1_->setCurrentIndex(index);
   dir1_->scrollTo(index);
 }
@@ -204,13 +242,14 @@ void Dload::PatternTyped(const QString& text) {
 
 void Dload::SetPattern(const QString& pattern) {
   // An emptied pattern lists every file, as an empty filter does elsewhere.
-  files_->setNameFilters(pattern.isEmpty() ? QStringList() : QStringList{pattern});
+  patterns_ = pattern.isEmpty() ? QStringList() : QStringList{pattern};
+  if (!folder_.isEmpty()) ListFiles();
 }
 
 void Dload::FileChosen(const QModelIndex& index) {
   if (!index.isValid()) return;
   text1_->setText(QString::fromStdString(
-      ChosenPath(folder_.toStdString(), files_->fileName(index).toStdString())));
+      ChosenPath(folder_.toStdString(), index.data().toString().toStdString())));
 }
 
 void Dload::StartClicked() {

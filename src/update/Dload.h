@@ -7,9 +7,12 @@
 
 class QComboBox;
 class QFileSystemModel;
+class QFileSystemWatcher;
 class QLineEdit;
 class QListView;
 class QModelIndex;
+class QSortFilterProxyModel;
+class QStringListModel;
 class QTreeView;
 
 namespace k58 {
@@ -38,6 +41,7 @@ class Dload : public ChildDialog {
   void FolderChosen(const QModelIndex& index);
   void ShowFolder(const QString& path);
   void OpenFolder(const QString& path);
+  void ListFiles();
   void PatternTyped(const QString& text);
   void SetPattern(const QString& pattern);
   void FileChosen(const QModelIndex& index);
@@ -47,7 +51,10 @@ class Dload : public ChildDialog {
   QStringList roots_;
   QString folder_;
   QFileSystemModel* folders_;
-  QFileSystemModel* files_;
+  QSortFilterProxyModel* folderNames_ = nullptr;  // what Dir1 shows of folders_
+  QStringListModel* files_;
+  QStringList patterns_;
+  QFileSystemWatcher* folderWatch_;
   QTreeView* dir1_ = nullptr;
   QComboBox* drive1_ = nullptr;
   QListView* file1_ = nullptr;

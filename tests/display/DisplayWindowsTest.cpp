@@ -18,6 +18,7 @@
 #include "display/Kakin.h"
 #include "display/Kousin.h"
 #include "shell/Main.h"
+#include "shell/RealBoxes.h"
 #include "shell/UiRig.h"
 
 namespace k58 {
@@ -55,7 +56,9 @@ QString FieldText(QWidget* window, const char* name) {
 
 // The main window, showing, with its dialogs registered.
 struct MainRig : UiRig {
-  MainRig() {
+  // The boxes are the recorded ones unless a test brings real ones.
+  explicit MainRig(sim::SimConfig config = Adapter(230400), Messages* boxes = nullptr)
+      : UiRig(std::move(config)), windowCtx{session, boxes ? *boxes : messages, help} {
     session.image.Ati3 = "ROM Version V1.60";
     session.image.Ati4 = "QNT MILTO K-58TA \xBA\xDD";
     RegisterDialogs(main);
@@ -87,7 +90,8 @@ struct MainRig : UiRig {
     return Shown<Window>(form);
   }
   QPointer<Dsp_Main> menu;
-  Main main{ctx};
+  AppContext windowCtx;
+  Main main{windowCtx};
 };
 
 TEST(DisplayWindows, PositionsTravelFromMainToTheMenuToEachDisplayAndBack) {
@@ -181,6 +185,59 @@ TEST(DisplayWindows, ProductInformationShowsTheIdentificationTextsAsGiven) {
 }
 
 // A close request played between two commands by the event pump.
+// A failed clear with the program's real boxes, each answered by a click
+// while the window's controls are greyed behind it: the window must come back
+// idle and usable, and nothing may take the box's close for the end of the
+// program.
+TEST(DisplayWindows, AFailedClearAnsweredWithRealBoxesLeavesTheWindowOpenAndIdle) {
+  const struct {
+    const char* button;
+    const char* form;
+    const char* failing;
+  } cases[] = {
+      {"Command2", "Kakin", "AT\\C21"},
+      {"Command3", "Kousin", "AT%Z"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    sim::SimConfig config = Adapter(230400);
+    config.faults.push_back({c.failing, sim::Fault::Action::Error});
+    RealBoxClicker boxes({"OK", "OK"});
+    MainRig rig(config, &boxes.messages);
+    // The link lets the window system's events run before each line, as the
+    // program does.
+    rig.events.hook = [](int) { QApplication::processEvents(); };
+    QPointer<ChildDialog> window;
+    RunInApplicationLoop([&] {
+      window = rig.OpenDisplay<ChildDialog>(c.button, c.form);
+      ASSERT_TRUE(window);
+      Activate(window);
+      Click(window, "Command1");
+      Settle();
+    });
+    std::string titles;
+    for (const auto& box : boxes.seen) titles += box.title + " / " + box.text + "\n";
+    ASSERT_EQ(boxes.seen.size(), 2u) << titles;
+    EXPECT_EQ(boxes.seen[0].title, "ｸﾘｱ");
+    EXPECT_EQ(boxes.seen[1].text, "ATｺﾏﾝﾄﾞｴﾗｰ");
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(rig.main.isVisible());
+    EXPECT_FALSE(rig.session.AdapterBusy);
+    for (const char* name : {"Command1", "Command2"})
+      EXPECT_TRUE(window->findChild<QPushButton*>(QLatin1String(name))->isEnabled()) << name;
+    if (QLatin1String(c.form) == QLatin1String("Kakin")) {
+      EXPECT_EQ(FieldText(window, "Text4"), QStringLiteral("0"));
+      EXPECT_EQ(FieldText(window, "Text5"), QStringLiteral("300"));
+    }
+    // Usable: "戻る" hands back to the menu.
+    Click(window, "Command2");
+    Settle();
+    EXPECT_FALSE(window);
+    EXPECT_TRUE(rig.menu && rig.menu->isVisible());
+  }
+}
+
 TEST(DisplayWindows, ClosingIsRefusedWhileTheAdapterIsBusy) {
   MainRig rig;
   Dsp_Main* menu = rig.OpenMenu();

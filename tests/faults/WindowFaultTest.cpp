@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <map>
 
+#include "../shell/RealBoxes.h"
 #include "app/Dialogs.h"
 #include "dialogs/SettingsDialog.h"
 #include "display/Dsp_Main.h"
@@ -50,17 +52,29 @@ constexpr int kFaultyCommand = 3;
 const std::vector<WireFault> kWireFaults = {WireFault::Error, WireFault::Garbled,
                                             WireFault::Vanished};
 
+// The main window's buttons that open a settings dialog, with its form name.
+std::vector<std::pair<QString, QString>> SettingsDialogButtons() {
+  std::vector<std::pair<QString, QString>> buttons;
+  WindowLine probe;
+  Main main(probe.ctx);
+  RegisterDialogs(main);
+  for (const auto& [button, open] : main.Dialogs()) {
+    std::unique_ptr<ChildDialog> dialog(open(probe.ctx, nullptr));
+    if (qobject_cast<SettingsDialog*>(dialog.get()))
+      buttons.emplace_back(button, dialog->objectName());
+  }
+  return buttons;
+}
+
+QPushButton* RegisterButton(QWidget* dialog) {
+  for (auto* button : dialog->findChildren<QPushButton*>())
+    if (button->text() == QStringLiteral("登録")) return button;
+  return nullptr;
+}
+
 TEST(WindowFault, EverySettingsDialogStopsShowsTheBoxOnceAndCloses) {
   std::vector<QString> buttons;
-  {
-    WindowLine probe;
-    Main main(probe.ctx);
-    RegisterDialogs(main);
-    for (const auto& [button, open] : main.Dialogs()) {
-      std::unique_ptr<ChildDialog> dialog(open(probe.ctx, nullptr));
-      if (qobject_cast<SettingsDialog*>(dialog.get())) buttons.push_back(button);
-    }
-  }
+  for (const auto& [button, form] : SettingsDialogButtons()) buttons.push_back(button);
   ASSERT_FALSE(buttons.empty());
   for (const QString& button : buttons) {
     for (WireFault fault : {WireFault::Error, WireFault::Garbled, WireFault::Vanished}) {
@@ -103,6 +117,70 @@ TEST(WindowFault, EverySettingsDialogStopsShowsTheBoxOnceAndCloses) {
       EXPECT_FALSE(line.session.AdapterBusy);
       EXPECT_TRUE(dialog.isNull());
       EXPECT_TRUE(main.isVisible());
+    }
+  }
+}
+
+// The same with the program's real boxes, each answered by a mouse click
+// while the dialog's buttons are greyed behind it, inside the application's
+// own loop: the main window comes back, and nothing takes the box's close for
+// the end of the program. The two dialogs that check their input first stay
+// open after "入力ｴﾗｰ", usable, and register once the input is mended.
+TEST(WindowFault, SettingsDialogsAnsweredWithRealBoxesGiveTheMainWindowBack) {
+  const std::vector<std::pair<QString, QString>> dialogs = SettingsDialogButtons();
+  ASSERT_FALSE(dialogs.empty());
+  // The dialog, the field left empty and the one that needs it.
+  const std::map<QString, std::pair<const char*, const char*>> inputChecks = {
+      {QStringLiteral("TEL12Comm"), {"Text3(0)", "Text4(0)"}},
+      {QStringLiteral("Tan_A"), {"Text1(0)", "Text2(0)"}},
+  };
+  for (const auto& [button, form] : dialogs) {
+    const auto check = inputChecks.find(form);
+    for (bool badInput : {false, true}) {
+      if (badInput && check == inputChecks.end()) continue;
+      SCOPED_TRACE(form.toStdString() + (badInput ? " with bad input" : " with a command error"));
+      WindowLine line;
+      sim::SimConfig config = line.server.Config();
+      if (!badInput) config.faults.push_back({"AT*", sim::Fault::Action::Error, kFaultyCommand});
+      line.server.Reconfigure(config);
+      RealBoxClicker boxes({"OK"});
+      AppContext ctx{line.session, boxes.messages, line.help};
+      // The link lets the window system's events run before each line.
+      line.pump.hook = [](int) { QApplication::processEvents(); };
+      Main main(ctx);
+      RegisterDialogs(main);
+      main.show();
+      QPointer<ChildDialog> dialog;
+      RunInApplicationLoop([&] {
+        dialog = main.OpenDialog(button);
+        ASSERT_TRUE(dialog);
+        ActivateWindow(dialog);
+        auto* settings = qobject_cast<SettingsDialog*>(dialog.data());
+        if (badInput) {
+          settings->Controls().SetText(check->second.first, "");
+          settings->Controls().SetText(check->second.second, "12");
+        }
+        QTest::mouseClick(RegisterButton(dialog), Qt::LeftButton);
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        if (badInput && dialog) {
+          // Still open and usable: mend the entry and register.
+          EXPECT_TRUE(dialog->isVisible());
+          EXPECT_TRUE(line.server.Transcript().empty());
+          EXPECT_TRUE(RegisterButton(dialog)->isEnabled());
+          ActivateWindow(dialog);
+          settings->Controls().SetText(check->second.second, "");
+          QTest::mouseClick(RegisterButton(dialog), Qt::LeftButton);
+          for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        }
+      });
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      std::string seen;
+      for (const auto& box : boxes.seen) seen += box.text + "|";
+      EXPECT_EQ(seen, badInput ? "入力ｴﾗｰ|" : "ATｺﾏﾝﾄﾞｴﾗｰ|");
+      EXPECT_FALSE(line.session.AdapterBusy);
+      EXPECT_TRUE(dialog.isNull());
+      EXPECT_TRUE(main.isVisible());
+      if (badInput) EXPECT_FALSE(line.server.Transcript().empty());
     }
   }
 }

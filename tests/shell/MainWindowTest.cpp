@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include "RealBoxes.h"
 #include "UiRig.h"
 #include "shell/ChildDialog.h"
 #include "shell/Main.h"
@@ -207,6 +208,33 @@ TEST(MainWindow, RestoreDefaultsOnADigitCodeAdapterRunsInTheInitialWindow) {
   rig.messages.answers = {Answer::Cancel};
   main.findChild<QAction*>(QStringLiteral("INIT_F"))->trigger();
   EXPECT_TRUE(rig.device.Lines().empty());
+  rig.session.AdapterMode = kNotConnected;
+  main.close();
+}
+
+// A failed factory reset with the program's real boxes, answered by clicks,
+// inside the application's own loop: the main window stays, and answering
+// the error box is not taken for the end of the program.
+TEST(MainWindow, AFailedRestoreAnsweredWithRealBoxesKeepsTheMainWindow) {
+  sim::SimConfig config = Adapter(230400);
+  config.faults.push_back({"AT&F", sim::Fault::Action::Error});
+  UiRig rig(config);
+  RealBoxClicker boxes({"OK", "OK"});
+  AppContext ctx{rig.session, boxes.messages, rig.help};
+  rig.events.hook = [](int) { QApplication::processEvents(); };
+  Main main(ctx);
+  main.show();
+  RunInApplicationLoop([&] {
+    ActivateWindow(&main);
+    main.findChild<QAction*>(QStringLiteral("INIT_F"))->trigger();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  });
+  std::string seen;
+  for (const auto& box : boxes.seen) seen += box.title + "|";
+  EXPECT_EQ(seen, "初期値に戻す|ｴﾗｰﾒｯｾｰｼﾞ|");
+  EXPECT_TRUE(main.isVisible());
+  EXPECT_FALSE(rig.session.AdapterBusy);
+  EXPECT_EQ(rig.device.Lines(), std::vector<std::string>{"AT&F"});
   rig.session.AdapterMode = kNotConnected;
   main.close();
 }

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTreeView>
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
 
 #include "../shell/UiRig.h"
 #include "../startup/TempDir.h"
@@ -46,9 +52,19 @@ bool ListsSoon(QWidget* dload, const QStringList& names) {
   return Listed(dload) == names;
 }
 
+// The view's index of a path: the folder tree's through its file-system
+// model, the file list's by the file's name.
+QModelIndex IndexOf(QAbstractItemView* view, const QString& path) {
+  if (auto* proxy = qobject_cast<QAbstractProxyModel*>(view->model()))
+    return proxy->mapFromSource(static_cast<QFileSystemModel*>(proxy->sourceModel())->index(path));
+  const QString name = QFileInfo(path).fileName();
+  for (int row = 0; row < view->model()->rowCount(); ++row)
+    if (view->model()->index(row, 0).data().toString() == name) return view->model()->index(row, 0);
+  return {};
+}
+
 void ClickItem(QAbstractItemView* view, const QString& path) {
-  auto* model = static_cast<QFileSystemModel*>(view->model());
-  const QModelIndex index = model->index(path);
+  const QModelIndex index = IndexOf(view, path);
   view->scrollTo(index);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
 }
@@ -186,8 +202,7 @@ TEST(Dload, RootThatCannotBeEnteredFallsBackWithoutAWord) {
   emit drive->activated(0);
   EXPECT_EQ(static_cast<Dload*>(dload)->Folder(), QStringLiteral("/"));
   auto* tree = Find<QTreeView>(dload, "Dir1");
-  EXPECT_EQ(static_cast<QFileSystemModel*>(tree->model())->filePath(tree->rootIndex()),
-            QStringLiteral("/"));
+  EXPECT_EQ(tree->rootIndex(), IndexOf(tree, QStringLiteral("/")));
 }
 
 TEST(Dload, CancelBringsTheMainWindowBackAndInUpdateOnlyModeSaysWhy) {
@@ -230,6 +245,73 @@ TEST(Dload, StartDoesNothingWithoutAFileAndCancelKeepsTheChoice) {
   EXPECT_EQ(Find<QLineEdit>(dload, "Text1")->text(), t.Folder() + QStringLiteral("/FW2.BIN"));
   EXPECT_TRUE(t.rig.device.Written().empty());
   EXPECT_EQ(t.rig.session.AdapterMode, kNormal);
+}
+
+// What a screen reader can reach inside a list, tree or drop-down: the name
+// of every accessible item (or header) of the given roles below it, in the
+// order it offers them.
+QStringList AccessibleItems(QWidget* widget,
+                            std::initializer_list<QAccessible::Role> roles = {
+                                QAccessible::ListItem, QAccessible::TreeItem, QAccessible::Cell}) {
+  QStringList names;
+  std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+    for (int i = 0; i < node->childCount(); ++i) {
+      QAccessibleInterface* child = node->child(i);
+      if (!child) continue;
+      if (std::find(roles.begin(), roles.end(), child->role()) != roles.end())
+        names << child->text(QAccessible::Name);
+      else
+        walk(child);
+    }
+  };
+  walk(QAccessible::queryAccessibleInterface(widget));
+  return names;
+}
+
+TEST(Dload, ScreenReadersReachEveryShownFileFolderAndRootByItsName) {
+  QAccessible::setActive(true);
+  DloadRig t;
+  for (const char* name : {"AB.BIN", "FW1300.BIN"}) TempDir::Write(t.dir.File(name), "z");
+  std::filesystem::create_directory(t.dir.Path() / "sub" / "deeper");
+  QWidget* dload = t.Open();
+  ASSERT_TRUE(dload);
+  const QStringList files{QStringLiteral("AB.BIN"), QStringLiteral("fw.bin"),
+                          QStringLiteral("FW1300.BIN"), QStringLiteral("FW2.BIN")};
+  ASSERT_TRUE(ListsSoon(dload, files));
+  auto* list = Find<QListView>(dload, "File1");
+  QStringList reached = AccessibleItems(list);
+  reached.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(reached.join(u'|').toStdString(), files.join(u'|').toStdString());
+  // A file put into the folder while the dialog is open is listed and reached.
+  TempDir::Write(t.dir.File("LATE.BIN"), "z");
+  ASSERT_TRUE(ListsSoon(dload, QStringList(files) << QStringLiteral("LATE.BIN")));
+  EXPECT_TRUE(AccessibleItems(list).contains(QStringLiteral("LATE.BIN")));
+
+  // The tree shows the folders from the root down to the current one, each by
+  // its name only; open "sub" so that a folder below the current one shows too.
+  auto* tree = Find<QTreeView>(dload, "Dir1");
+  const QString sub = t.Folder() + QStringLiteral("/sub");
+  ClickItem(tree, sub);
+  tree->expandAll();
+  for (int i = 0; i < 200 && !AccessibleItems(tree).contains(QStringLiteral("deeper")); ++i)
+    QTest::qWait(10);
+  const QStringList folders = AccessibleItems(tree);
+  QStringList shown;
+  std::function<void(const QModelIndex&)> collect = [&](const QModelIndex& parent) {
+    for (int row = 0; row < tree->model()->rowCount(parent); ++row) {
+      const QModelIndex index = tree->model()->index(row, 0, parent);
+      if (tree->isRowHidden(row, parent)) continue;
+      shown << index.data().toString();
+      if (tree->isExpanded(index)) collect(index);
+    }
+  };
+  collect(tree->rootIndex());
+  EXPECT_EQ(folders.join(u'|').toStdString(), shown.join(u'|').toStdString());
+  // Its hidden header, which screen readers still meet, says what the tree is.
+  EXPECT_EQ(AccessibleItems(tree, {QAccessible::ColumnHeader}), QStringList{"ディレクトリ"});
+
+  EXPECT_EQ(AccessibleItems(Find<QComboBox>(dload, "Drive1")).join(u'|').toStdString(),
+            t.roots.join(u'|').toStdString());
 }
 
 TEST(DlExe, ShowsOnlyTheStatusLineUntilBlocksAreSent) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFileSystemModel>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -36,10 +36,11 @@ void Settle() {
 // Clicks the file in File1 once the list has loaded it.
 bool ChooseFile(QWidget* dload, const QString& path) {
   auto* list = dload->findChild<QListView*>(QStringLiteral("File1"));
-  auto* model = static_cast<QFileSystemModel*>(list->model());
-  for (int i = 0; i < 200 && model->rowCount(list->rootIndex()) == 0; ++i) QTest::qWait(10);
-  const QModelIndex index = model->index(path);
-  if (!index.isValid()) return false;
+  const QString name = QFileInfo(path).fileName();
+  const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                     name, 1, Qt::MatchExactly);
+  if (found.isEmpty()) return false;
+  const QModelIndex index = found.front();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
   return true;
 }
