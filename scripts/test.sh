@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from scratch and runs every test: the full
-# build, then the Qt-free core again under AddressSanitizer and UBSan.
+# build, then everything again, windows included, under AddressSanitizer,
+# UBSan and LeakSanitizer (tests/lsan.supp says what LeakSanitizer may ignore).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -13,8 +14,14 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_R
       -DK58_WERROR=ON
 cmake --build build/test -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build/test --output-on-failure -j "$test_jobs"
-# Line tables are all a sanitizer report needs.
+# Line tables are all a sanitizer report needs. The tests are listed when they
+# run, not at build time, so the build does not start every sanitized program.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
-      -DK58_WITH_GUI=OFF -DK58_SANITIZE=ON -DK58_BENCH=OFF -DK58_WERROR=ON
+      -DK58_SANITIZE=ON -DK58_BENCH=OFF -DK58_WERROR=ON \
+      -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
 cmake --build build/asan -j "$jobs"
-ctest --test-dir build/asan --output-on-failure -j "$test_jobs"
+# A leak, an overflow or undefined behaviour fails the test that met it. The
+# package is checked once, from the first build.
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+ASAN_OPTIONS="detect_leaks=1" QT_QPA_PLATFORM=offscreen \
+  ctest --test-dir build/asan --output-on-failure -j "$test_jobs" -LE package

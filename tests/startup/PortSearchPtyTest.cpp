@@ -1,5 +1,6 @@
-// Start-up over a real pseudo-terminal against the simulated adapter, with
-// the real clock: the silences at the wrong speeds are the point here.
+// Start-up over a real pseudo-terminal against the simulated adapter. The
+// silences at the wrong speeds are the point here; they run on a clock that
+// skips the rest of a wait once the line has stayed quiet for a moment.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "platform/SystemClock.h"
+#include "support/SimLine.h"
 #include "platform/TermiosDevice.h"
 #include "sim/SimServer.h"
 #include "startup/IdentifyAdapter.h"
@@ -20,9 +21,12 @@
 namespace k58 {
 namespace {
 
-// The real device, with a record of the speed every line went out at.
+// The real device, with a record of the speed every line went out at. A
+// wait that stays silent for a tenth of a second is taken as silent to its
+// end: the clock skips the rest.
 class SpeedRecordingDevice : public SerialDevice {
  public:
+  explicit SpeedRecordingDevice(Clock& clock) : clock_(clock) {}
   bool Open(const std::string& path) override { return inner.Open(path); }
   void Close() override { inner.Close(); }
   bool IsOpen() const override { return inner.IsOpen(); }
@@ -37,7 +41,10 @@ class SpeedRecordingDevice : public SerialDevice {
   void PurgeReceive() override { inner.PurgeReceive(); }
   bool ReceivePending() override { return inner.ReceivePending(); }
   ReadResult ReadNow(char& byte) override { return inner.ReadNow(byte); }
-  void WaitReadable(int ms) override { inner.WaitReadable(ms); }
+  void WaitReadable(int ms) override {
+    inner.WaitReadable(std::min(ms, kQuietMs));
+    if (!inner.ReceivePending()) clock_.Pause(ms);
+  }
   bool Write(const char* data, std::size_t length, std::size_t& written) override {
     line.append(data, length);
     if (line.ends_with('\r')) {
@@ -51,6 +58,10 @@ class SpeedRecordingDevice : public SerialDevice {
   int speed = 0;
   std::string line;
   std::vector<int> identifySpeeds;
+
+ private:
+  static constexpr int kQuietMs = 100;
+  Clock& clock_;
 };
 
 class NoWindows : public StartupWindows {
@@ -78,8 +89,8 @@ TEST(PortSearchOverPty, FindsTheSimulatedAdapterAt57600AfterTheFasterSpeeds) {
   ::setenv("K58TA_COM1", server.SlavePath().c_str(), 1);
 
   TempDir dir;
-  SpeedRecordingDevice device;
-  SystemClock clock;
+  FastForwardClock clock;
+  SpeedRecordingDevice device(clock);
   NoEventPump events;
   Session session(device, clock, events);
   RecordingMessages messages;
