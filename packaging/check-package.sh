@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from an already built tree and checks that it
-# holds what an installed utility needs, that its menu entry and manual pages
-# are valid, and that the installed program finds its help from any folder.
+# holds what an installed utility needs, that lintian finds nothing wrong with
+# it beyond what its override file explains, that its menu entry, software
+# centre entry and manual pages are valid, and that the installed program
+# finds its help from any folder.
 # Usage: check-package.sh BUILD_DIR WORK_DIR PROGRAM...
 set -euo pipefail
 build=$1 work=$2
@@ -35,7 +37,9 @@ for program in "${programs[@]}"; do
 done
 for file in /usr/share/k58ta/K58TA.Hlp /usr/share/applications/k58ta-setup.desktop \
   /usr/share/icons/hicolor/scalable/apps/k58ta-setup.svg \
-  /usr/share/fontconfig/conf.avail/60-k58ta-fonts.conf; do
+  /usr/share/fontconfig/conf.avail/60-k58ta-fonts.conf /usr/share/doc/k58ta/copyright \
+  /usr/share/doc/k58ta/changelog.Debian.gz /usr/share/lintian/overrides/k58ta \
+  /usr/share/metainfo/org.example.k58ta_setup.metainfo.xml; do
   expect_file "$file" -rw-r--r--
 done
 if grep -v ' /usr/' <<<"$listing" | grep -v ' /$' | grep -q .; then
@@ -50,8 +54,33 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-pl
     fail "Depends lacks $package"
 done
 
+# Only errors and warnings fail; the informational tags are printed. A tag
+# that is meant so goes into packaging/lintian-overrides with its reason.
+if ! lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1; then
+  cat "$work/lintian.log" >&2
+  fail "lintian reports errors or warnings (above)"
+fi
+grep -E '^[A-Z]: ' "$work/lintian.log" || true
+
 root=$work/root
 dpkg-deb --extract "$deb" "$root"
+
+# The software centre entry: valid together with the menu entry it launches,
+# named after its id, and providing programs that are in the package.
+appstreamcli validate-tree --no-net "$root" >"$work/appstream.log" 2>&1 || {
+  cat "$work/appstream.log" >&2
+  fail "appstreamcli rejects the software centre entry"
+}
+for metainfo in "$root"/usr/share/metainfo/*.metainfo.xml; do
+  id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$metainfo")
+  [[ $(basename "$metainfo") == "$id.metainfo.xml" ]] || fail "$(basename "$metainfo") has the id $id"
+  release=$(sed -n 's:.*<release version="\([^"]*\)".*:\1:p' "$metainfo" | head -n 1)
+  [[ $release == "$(dpkg-deb --field "$deb" Version | sed 's/-[^-]*$//')" ]] ||
+    fail "$id: the newest release is $release, not the packaged version"
+  for binary in $(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo"); do
+    [[ -x $root/usr/bin/$binary ]] || fail "$id provides $binary, not in the package"
+  done
+done
 
 entry=$root/usr/share/applications/k58ta-setup.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects the menu entry"
@@ -83,4 +112,4 @@ if ((failures)); then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "package checked: ${#programs[@]} programs, help, menu entry, icon, manual pages"
+echo "package checked: lintian, ${#programs[@]} programs, help, menu entry, software centre entry, icon, manual pages"
