@@ -8,6 +8,7 @@
 #include <set>
 
 #include "cli/SettingsCatalog.h"
+#include "cli/TextTable.h"
 #include "image/ReadSettingsImage.h"
 
 namespace k58 {
@@ -266,7 +267,12 @@ std::optional<FileFault> ReadBackup(std::string_view text, const SettingsImage& 
   try {
     ReadTop(Parse(text), read);
   } catch (const Found& found) {
-    return found.fault;
+    // A place can quote a name from the file and a syntax error its bytes;
+    // both are printed, so nothing quoted may steer the terminal.
+    FileFault fault = found.fault;
+    fault.place = cli::Printable(fault.place);
+    fault.detail = cli::Printable(fault.detail);
+    return fault;
   }
   backup = std::move(read);
   return std::nullopt;
