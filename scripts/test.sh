@@ -18,3 +18,5 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
       -DK58_WITH_GUI=OFF -DK58_SANITIZE=ON -DK58_BENCH=OFF -DK58_WERROR=ON
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan --output-on-failure -j "$test_jobs"
+# Every parser of outside input under libFuzzer, briefly (FUZZ_SECONDS each).
+bash scripts/fuzz.sh
