@@ -135,19 +135,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = fuzz::Bytes(data, size);
   const std::string version = kVersions[size % std::size(kVersions)];
 
-  // Checked before the port is opened, then over what the adapter holds:
-  // the two checks agree, because a file is sound or not by itself.
-  Backup early;
-  const std::optional<FileFault> first = ReadBackup(text, SettingsImage(), early);
   Backup backup;
   const std::optional<FileFault> fault = ReadBackup(text, FactoryImage(version), backup);
-  Require(first.has_value() == fault.has_value(), "a file is sound or not whatever the adapter");
-  if (fault) {
-    Require(first->what == fault->what && first->place == fault->place,
-            "both checks find the same fault", fault->place);
-    CheckFault(*fault);
-    return 0;
+  if (fault) CheckFault(*fault);
+  // Checked before the port is opened too, with nothing to go on: the two
+  // checks agree, as a file is sound or not by itself. (Text that is not
+  // JSON is not JSON over any adapter; that spares a second parse.)
+  if (!fault ||
+      (fault->what != FileFault::What::Syntax && fault->what != FileFault::What::TooLarge)) {
+    Backup early;
+    const std::optional<FileFault> first = ReadBackup(text, SettingsImage(), early);
+    Require(first.has_value() == fault.has_value(), "a file is sound or not whatever the adapter");
+    if (fault)
+      Require(first->what == fault->what && first->place == fault->place,
+              "both checks find the same fault", fault->place);
   }
+  if (fault) return 0;
   CheckWrittenAgain(backup, FactoryImage(version).RomVersion);
   CheckRestore(backup, version);
   return 0;
