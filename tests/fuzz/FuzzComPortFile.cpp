@@ -23,7 +23,8 @@ std::string Contents(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = fuzz::Bytes(data, size);
-  const std::string path = (fuzz::TemporaryFolder() / kComPortFileName).string();
+  const fuzz::ScopedFolder folder;
+  const std::string path = folder.File(kComPortFileName);
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(bytes.data(), static_cast<std::streamsize>(size));
 

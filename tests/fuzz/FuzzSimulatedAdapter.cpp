@@ -98,8 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool quietAfterEach = (setup & 0x20) != 0;
   std::string_view typed = fuzz::Bytes(data + 1, size - 1);
 
-  const std::string stateFile = (fuzz::TemporaryFolder() / "adapter.state").string();
-  std::filesystem::remove(stateFile);
+  const fuzz::ScopedFolder folder;
+  const std::string stateFile = folder.File("adapter.state");
   const SimConfig config = Configured(setup, stateFile);
   SimulatedAdapter adapter(config);
 

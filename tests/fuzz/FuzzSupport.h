@@ -35,21 +35,29 @@ inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// A folder of this process's own for the files a fuzzer writes, removed when
-// the run ends; in memory where the system has such a place, so that the
-// fsync of each stored file costs nothing.
-inline const std::filesystem::path& TemporaryFolder() {
-  static const std::filesystem::path folder = [] {
+// A folder for the files one input writes, gone with it (libFuzzer ends
+// without running exit handlers, so nothing may be left for them). In memory
+// where the system has such a place, so that the fsync of a stored file
+// costs nothing.
+class ScopedFolder {
+ public:
+  ScopedFolder() {
     const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
                                            ? std::filesystem::path("/dev/shm")
                                            : std::filesystem::temp_directory_path();
     std::string name = (base / "k58fuzz-XXXXXX").string();
     Require(::mkdtemp(name.data()) != nullptr, "a temporary folder can be made", name);
-    std::atexit([] { std::filesystem::remove_all(TemporaryFolder()); });
-    return std::filesystem::path(name);
-  }();
-  return folder;
-}
+    path_ = name;
+  }
+  ~ScopedFolder() { std::filesystem::remove_all(path_); }
+  ScopedFolder(const ScopedFolder&) = delete;
+  ScopedFolder& operator=(const ScopedFolder&) = delete;
+
+  std::string File(const char* name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
 
 // Well-formed UTF-8: no stray continuation byte, no overlong form, no
 // surrogate, nothing beyond U+10FFFF.
