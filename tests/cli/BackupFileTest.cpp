@@ -148,6 +148,19 @@ const HostileCase kHostile[] = {
        return s.substr(0, at) + "\"value\": 100000000000000000000000000000" + s.substr(end);
      },
      What::OutOfRange, "entries[\"$A8\"].value"},
+    {"a number beyond any float in a field",
+     [](const std::string& s) {
+       const std::size_t at = s.find("\"version\"");
+       return s.substr(0, at) + "\"version\": 1e999" + s.substr(s.find(',', at));
+     },
+     What::Syntax, "version"},
+    {"a number beyond any float in an entry",
+     [](const std::string& s) {
+       const std::size_t at = s.find("\"value\"", s.find("\"$A8\""));
+       const std::size_t end = s.find_first_of(",}\n", at + 8);
+       return s.substr(0, at) + "\"value\": -2e400" + s.substr(end);
+     },
+     What::Syntax, "entries[\"$A8\"].value"},
     {"no option for it", Entry("$A8", {{"kind", "digit"}, {"value", 7}}), What::OutOfRange,
      "entries[\"$A8\"].value"},
     {"negative", Entry("$A19", {{"kind", "number"}, {"value", -1}}), What::OutOfRange,
