@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev fonts-ipafont-gothic fontconfig libcli11-dev nlohmann-json3-dev
           # the Debian package and its check
-          dpkg-dev file desktop-file-utils groff-base lintian appstream)
+          dpkg-dev file desktop-file-utils groff-base lintian appstream
+          clang-14 libclang-rt-14-dev)  # the fuzzers (libFuzzer, sanitizers)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -25,3 +25,5 @@ cmake --build build/asan -j "$jobs"
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 ASAN_OPTIONS="detect_leaks=1" QT_QPA_PLATFORM=offscreen \
   ctest --test-dir build/asan --output-on-failure -j "$test_jobs" -LE package
+# Every parser of outside input under libFuzzer, briefly (FUZZ_SECONDS each).
+bash scripts/fuzz.sh

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "cli/SettingsCatalog.h"
+#include "cli/TextTable.h"
 #include "image/ReadSettingsImage.h"
 
 namespace k58 {
@@ -52,29 +53,41 @@ std::string LineAndColumn(std::string_view text, std::size_t offset) {
          std::to_string(std::max<std::size_t>(column, 1));
 }
 
+// Where the value being read stands, by the key read at each depth of
+// objects ({"entries": {"$A8": {"value": ...}}} is "entries", "$A8", "value").
+std::string PlaceOfValue(const std::vector<std::string>& keys) {
+  if (keys.size() >= 2 && keys[0] == "entries")
+    return EntryAt(keys[1], keys.size() >= 3 ? keys[2] : std::string());
+  return keys.empty() || keys.back().empty() ? "(the file)" : keys.back();
+}
+
+std::string WithoutPrefix(const std::string& message, std::string_view end) {
+  const auto at = message.find(end);
+  return at == std::string::npos ? message : message.substr(at + end.size());
+}
+
 // Parses, and notes the first key an object repeats: a JSON reader would
 // silently keep only one of them.
 Json Parse(std::string_view text) {
   std::vector<std::set<std::string>> seen;
-  std::vector<std::string> names;
-  std::string lastKey;
+  std::vector<std::string> keys;
   std::optional<FileFault> repeated;
   const Json::parser_callback_t noteKeys = [&](int, Json::parse_event_t event, Json& parsed) {
     switch (event) {
       case Json::parse_event_t::object_start:
         seen.emplace_back();
-        names.push_back(lastKey);
+        keys.emplace_back();
         break;
       case Json::parse_event_t::object_end:
         seen.pop_back();
-        names.pop_back();
+        keys.pop_back();
         break;
       case Json::parse_event_t::key:
-        lastKey = parsed.get<std::string>();
-        if (!seen.back().insert(lastKey).second && !repeated) {
-          repeated = names.size() == 2 && names.back() == "entries"
-                         ? FileFault{What::DuplicateRegister, EntryAt(lastKey), {}}
-                         : FileFault{What::UnknownField, lastKey, {}};
+        keys.back() = parsed.get<std::string>();
+        if (!seen.back().insert(keys.back()).second && !repeated) {
+          repeated = keys.size() == 2 && keys[0] == "entries"
+                         ? FileFault{What::DuplicateRegister, EntryAt(keys.back()), {}}
+                         : FileFault{What::UnknownField, keys.back(), {}};
         }
         break;
       default:
@@ -87,10 +100,12 @@ Json Parse(std::string_view text) {
     if (repeated) throw Found{*repeated};
     return json;
   } catch (const Json::parse_error& e) {
-    std::string detail = e.what();
-    if (const auto colon = detail.find(": "); colon != std::string::npos)
-      detail = detail.substr(colon + 2);
-    Fail(What::Syntax, LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1), detail);
+    Fail(What::Syntax, LineAndColumn(text, e.byte == 0 ? 0 : e.byte - 1),
+         WithoutPrefix(e.what(), ": "));
+  } catch (const Json::exception& e) {
+    // The reader refuses a number beyond any double ("1e999") without saying
+    // where; the key it belongs to does.
+    Fail(What::Syntax, PlaceOfValue(keys), WithoutPrefix(e.what(), "] "));
   }
 }
 
@@ -266,7 +281,12 @@ std::optional<FileFault> ReadBackup(std::string_view text, const SettingsImage& 
   try {
     ReadTop(Parse(text), read);
   } catch (const Found& found) {
-    return found.fault;
+    // A place can quote a name from the file and a syntax error its bytes;
+    // both are printed, so nothing quoted may steer the terminal.
+    FileFault fault = found.fault;
+    fault.place = cli::Printable(fault.place);
+    fault.detail = cli::Printable(fault.detail);
+    return fault;
   }
   backup = std::move(read);
   return std::nullopt;

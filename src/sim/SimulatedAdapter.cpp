@@ -15,9 +15,6 @@ constexpr std::string_view kProductName = "QNT MILTO K-58TA";
 // The state file's line for the firmware; no register has this name.
 constexpr std::string_view kFirmwareKey = "firmware";
 constexpr const char* kLoaderVersion = "0.00";
-// A line that never ends overflows the adapter's command buffer; the excess
-// is dropped as a real adapter would.
-constexpr std::size_t kMaxLine = 4096;
 
 std::string Upper(std::string_view text) {
   std::string result(text);

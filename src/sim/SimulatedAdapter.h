@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ class SimulatedAdapter {
     std::string bytes;
     int byteDelayMs = 0;
   };
+
+  // A line that never ends overflows the adapter's command buffer; the excess
+  // is dropped as a real adapter would.
+  static constexpr std::size_t kMaxLine = 4096;
 
   explicit SimulatedAdapter(SimConfig config);
 

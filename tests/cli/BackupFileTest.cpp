@@ -8,6 +8,7 @@
 #include "CliFixtures.h"
 #include "cli/BackupFile.h"
 #include "cli/SettingsCatalog.h"
+#include "cli/TextTable.h"
 #include "image/ReadSettingsImage.h"
 
 namespace k58 {
@@ -112,6 +113,12 @@ const HostileCase kHostile[] = {
     {"date a number", Changed([](Json& f) { f["date"] = 20250102; }), What::NotAString, "date"},
     {"unknown register", Entry("$Q1", {{"kind", "digit"}, {"value", 0}}), What::UnknownRegister,
      "entries[\"$Q1\"]"},
+    {"terminal escape in a register's name", Entry("\x1b]0;x\x07", {{"kind", "digit"}}),
+     What::UnknownRegister, "entries[\"?]0;x?\"]"},
+    {"C1 control in a field's name",
+     Changed([](Json& f) { f[std::string("\xC2\x9B") + "2J"] = 1; }), What::UnknownField, "?2J"},
+    {"a byte that is not UTF-8", Literal("{\"format\": \"k58ta\xFF\x1b[2J\"}"), What::Syntax,
+     "line 1, column "},
     {"register twice",
      [](const std::string& s) {
        const std::size_t at = s.find("\"$A8\"");
@@ -141,6 +148,19 @@ const HostileCase kHostile[] = {
        return s.substr(0, at) + "\"value\": 100000000000000000000000000000" + s.substr(end);
      },
      What::OutOfRange, "entries[\"$A8\"].value"},
+    {"a number beyond any float in a field",
+     [](const std::string& s) {
+       const std::size_t at = s.find("\"version\"");
+       return s.substr(0, at) + "\"version\": 1e999" + s.substr(s.find(',', at));
+     },
+     What::Syntax, "version"},
+    {"a number beyond any float in an entry",
+     [](const std::string& s) {
+       const std::size_t at = s.find("\"value\"", s.find("\"$A8\""));
+       const std::size_t end = s.find_first_of(",}\n", at + 8);
+       return s.substr(0, at) + "\"value\": -2e400" + s.substr(end);
+     },
+     What::Syntax, "entries[\"$A8\"].value"},
     {"no option for it", Entry("$A8", {{"kind", "digit"}, {"value", 7}}), What::OutOfRange,
      "entries[\"$A8\"].value"},
     {"negative", Entry("$A19", {{"kind", "number"}, {"value", -1}}), What::OutOfRange,
@@ -165,6 +185,9 @@ TEST(BackupFile, NamesTheFirstFaultOfAnUnsoundFileAndTakesNothingFromIt) {
     ASSERT_TRUE(fault.has_value());
     EXPECT_EQ(fault->what, c.what) << fault->place << " " << fault->detail;
     EXPECT_TRUE(fault->place.starts_with(c.place)) << fault->place;
+    // Both are printed; what they quote of the file must not steer a terminal.
+    EXPECT_EQ(cli::Printable(fault->place), fault->place);
+    EXPECT_EQ(cli::Printable(fault->detail), fault->detail);
     EXPECT_EQ(backup.ati3, "untouched");
     EXPECT_TRUE(backup.present.empty());
   }
