@@ -180,7 +180,9 @@ TEST(WindowFault, SettingsDialogsAnsweredWithRealBoxesGiveTheMainWindowBack) {
       EXPECT_FALSE(line.session.AdapterBusy);
       EXPECT_TRUE(dialog.isNull());
       EXPECT_TRUE(main.isVisible());
-      if (badInput) EXPECT_FALSE(line.server.Transcript().empty());
+      if (badInput) {
+        EXPECT_FALSE(line.server.Transcript().empty());
+      }
     }
   }
 }
