@@ -1,12 +1,12 @@
 #include "app/Screenshots.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <functional>

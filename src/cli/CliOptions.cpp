@@ -5,8 +5,8 @@
 namespace k58::cli {
 namespace {
 
-constexpr const char* kCommands[] = {"show",  "backup", "restore", "diff", "store",
-                                     "charges", "log",  "info",    "ports"};
+constexpr const char* kCommands[] = {"show",    "backup", "restore", "diff", "store",
+                                     "charges", "log",    "info",    "ports"};
 
 bool TakesFile(const std::string& command) {
   return command == "backup" || command == "restore" || command == "diff";

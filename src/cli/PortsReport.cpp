@@ -114,8 +114,7 @@ Json TextOrNull(const std::string& text) { return text.empty() ? Json() : Json(P
 std::string PortsTable(const PortTable& table, Language language) {
   const Words& w = language == Language::Japanese ? kJapanese : kEnglish;
   const Wording wording = language == Language::Japanese ? Wording::Japanese : Wording::English;
-  std::vector<std::vector<std::string>> rows = {
-      {w.heading, w.heading + std::size(w.heading)}};
+  std::vector<std::vector<std::string>> rows = {{w.heading, w.heading + std::size(w.heading)}};
   for (int n = 1; n <= 9; ++n) {
     const PortMapping& m = table[static_cast<std::size_t>(n)];
     const std::string node = m.device ? m.device->path : m.path;
@@ -134,16 +133,16 @@ std::string PortsJson(const PortTable& table) {
     const PortMapping& m = table[static_cast<std::size_t>(n)];
     const int error = AccessError(m);
     const char* problem = ProblemName(error);
-    ports.push_back({{"port", "COM" + std::to_string(n)},
-                     {"device", TextOrNull(m.device ? m.device->path : m.path)},
-                     {"path", TextOrNull(m.path)},
-                     {"stable_name", TextOrNull(m.device ? m.device->stableName : "")},
-                     {"description", TextOrNull(m.device ? Describe(*m.device, Wording::English)
-                                                         : "")},
-                     {"source", SourceName(m.source)},
-                     {"origin", TextOrNull(m.origin)},
-                     {"may_open", error == 0},
-                     {"problem", problem ? Json(problem) : Json()}});
+    ports.push_back(
+        {{"port", "COM" + std::to_string(n)},
+         {"device", TextOrNull(m.device ? m.device->path : m.path)},
+         {"path", TextOrNull(m.path)},
+         {"stable_name", TextOrNull(m.device ? m.device->stableName : "")},
+         {"description", TextOrNull(m.device ? Describe(*m.device, Wording::English) : "")},
+         {"source", SourceName(m.source)},
+         {"origin", TextOrNull(m.origin)},
+         {"may_open", error == 0},
+         {"problem", problem ? Json(problem) : Json()}});
   }
   return ports.dump(2) + "\n";
 }

@@ -31,14 +31,14 @@ std::string ExplainOpenFailure(const PortMapping& mapping, int error, const Devi
 // Why the search on a port stopped without an adapter, for the port selection.
 enum class PortProblem {
   None,
-  NoDevice,      // COMn stands for no device
-  Missing,       // the device it stands for is not there
-  NoPermission,  // this user may not open it
-  Busy,          // another program holds it
-  NotSerial,     // it opened but is no serial line
-  NoAnswer,      // no adapter answers at any speed
+  NoDevice,       // COMn stands for no device
+  Missing,        // the device it stands for is not there
+  NoPermission,   // this user may not open it
+  Busy,           // another program holds it
+  NotSerial,      // it opened but is no serial line
+  NoAnswer,       // no adapter answers at any speed
   ReadOutFailed,  // the adapter stopped answering while its settings were read
-  Other,         // an error of its own (error)
+  Other,          // an error of its own (error)
 };
 
 struct PortFailure {

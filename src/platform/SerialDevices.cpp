@@ -69,9 +69,9 @@ std::tuple<std::string, long, std::string> NumberOrder(const std::string& name) 
 // unnamed rather than guessed.
 std::string UartTypeName(const std::string& type) {
   static const std::map<std::string, std::string> kNames = {
-      {"1", "8250"},   {"2", "16450"},   {"3", "16550"},    {"4", "16550A"},  {"6", "16650"},
-      {"7", "16650V2"}, {"8", "16750"}, {"10", "16C950"}, {"11", "16654"}, {"12", "16850"},
-      {"14", "NS16550A"}};
+      {"1", "8250"},   {"2", "16450"},   {"3", "16550"},    {"4", "16550A"},
+      {"6", "16650"},  {"7", "16650V2"}, {"8", "16750"},    {"10", "16C950"},
+      {"11", "16654"}, {"12", "16850"},  {"14", "NS16550A"}};
   const auto it = kNames.find(type);
   return it == kNames.end() ? std::string() : it->second;
 }
@@ -94,9 +94,8 @@ std::string DeviceNodeName(const std::string& uevent, const std::string& fallbac
       const std::string name(line.substr(8));
       const std::deque<std::string> parts = Split(name);
       const bool plain = !name.empty() && name.front() != '/' &&
-                         std::none_of(parts.begin(), parts.end(), [](const std::string& p) {
-                           return p == "." || p == "..";
-                         });
+                         std::none_of(parts.begin(), parts.end(),
+                                      [](const std::string& p) { return p == "." || p == ".."; });
       return plain ? name : fallback;
     }
     at = end + 1;

@@ -77,8 +77,7 @@ class SysfsSerialDevices final : public SerialDevicesPresent {
 // A fixed list, for rendering the windows with a device to show.
 class RecordedSerialDevices final : public SerialDevicesPresent {
  public:
-  explicit RecordedSerialDevices(std::vector<FoundDevice> devices)
-      : devices_(std::move(devices)) {}
+  explicit RecordedSerialDevices(std::vector<FoundDevice> devices) : devices_(std::move(devices)) {}
   std::vector<FoundDevice> Find() const override { return devices_; }
   std::string Canonical(const std::string& path) const override { return path; }
   std::vector<std::string> WatchedDirectories() const override { return {}; }

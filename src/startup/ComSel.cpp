@@ -48,8 +48,7 @@ void SetText(QLabel* label, const QString& text, const QString& tip = QString())
 ComSel::ComSel(int currentPort, QWidget* owner)
     : ComSel(currentPort, PortFailure{}, OverviewOf(SystemSerialDevices()), owner) {}
 
-ComSel::ComSel(int currentPort, const PortFailure& failure, PortOverview overview,
-               QWidget* owner)
+ComSel::ComSel(int currentPort, const PortFailure& failure, PortOverview overview, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       chosen_(currentPort),
@@ -107,8 +106,8 @@ ComSel::ComSel(int currentPort, const PortFailure& failure, PortOverview overvie
   const int textWidth = devices->width() - 72;
   for (std::size_t i = 0; i < 9; ++i) {
     const int y = 20 + static_cast<int>(i) * kRowHeight;
-    Label4[i] = PlainLabel(devices, QStringLiteral("Label4(%1)").arg(i),
-                           QRect(12, y, 44, kLineHeight));
+    Label4[i] =
+        PlainLabel(devices, QStringLiteral("Label4(%1)").arg(i), QRect(12, y, 44, kLineHeight));
     Label5[i] = PlainLabel(devices, QStringLiteral("Label5(%1)").arg(i),
                            QRect(60, y, textWidth, kLineHeight));
     Label6[i] = PlainLabel(devices, QStringLiteral("Label6(%1)").arg(i),
@@ -157,8 +156,10 @@ void ComSel::Refresh() {
     const QString detail = QString::fromStdString(row.detail);
     SetText(Label4[i], QString::fromStdString(row.name));
     SetText(Label5[i], QString::fromStdString(row.description));
-    SetText(Label6[i], row.device.empty() ? QStringLiteral("—") : QString::fromStdString(row.device),
-            detail);
+    SetText(Label6[i], QString::fromStdString(row.device), detail);
+    // A number without a device takes one line; screen readers skip the other.
+    Label6[i]->setVisible(!row.device.empty());
+    if (row.device.empty()) Label6[i]->setAccessibleName(QStringLiteral("—"));
     // A screen reader hears the device with the option.
     Option[i]->setAccessibleDescription(
         QString::fromStdString(row.description + (row.device.empty() ? "" : " " + row.device)));

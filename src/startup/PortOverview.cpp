@@ -68,17 +68,20 @@ std::string FailureText(const PortFailure& failure) {
     case PortProblem::None:
       return {};
     case PortProblem::NoDevice:
-      return Number(m) + " には機器がありません。USB シリアルケーブルをつなぐと、下の一覧に現れます。";
+      return Number(m) +
+             " には機器がありません。\nUSB シリアルケーブルをつなぐと、下の一覧に現れます。";
     case PortProblem::Missing:
-      return Number(m) + " の機器 " + m.path + " が見つかりません。ケーブルの接続を確認してください。";
+      return Number(m) + " の機器 " + m.path +
+             " が見つかりません。\nケーブルの接続を確認してください。";
     case PortProblem::NoPermission:
-      return Subject(m) + "を使う権限がありません。" + PermissionRemedy(failure.facts);
+      return Subject(m) + "を使う権限がありません。\n" + PermissionRemedy(failure.facts);
     case PortProblem::Busy:
       return Subject(m) + "は他のプログラムが使用中です。";
     case PortProblem::NotSerial:
       return Subject(m) + "はシリアルポートではありません。";
     case PortProblem::NoAnswer:
-      return Subject(m) + "ではどの速度でもＴＡが応答しません。ケーブルとＴＡの電源を確認してください。";
+      return Subject(m) +
+             "ではどの速度でもＴＡが応答しません。\nケーブルとＴＡの電源を確認してください。";
     case PortProblem::ReadOutFailed:
       return Subject(m) + "のＴＡから設定値を読み出せませんでした。";
     case PortProblem::Other:

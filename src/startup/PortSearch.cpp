@@ -61,7 +61,8 @@ bool PortSearch::FinishOnPort(SearchOutcome& outcome) {
   if (!session_.port.SetWriteTimeouts(0, 10000) ||
       !ReadSettingsImage(session_.link, session_.image)) {
     // A port that never opened keeps the reason it did not.
-    if (opened && failure_.problem == PortProblem::None) failure_.problem = PortProblem::ReadOutFailed;
+    if (opened && failure_.problem == PortProblem::None)
+      failure_.problem = PortProblem::ReadOutFailed;
     messages_.Show(StandardBox::PortError, session_.ComPortNumber);
     session_.port.ClosePort();
     windows_.CloseSplash();

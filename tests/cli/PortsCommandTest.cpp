@@ -41,29 +41,35 @@ class PortsCommand : public ::testing::Test {
 };
 
 TEST_F(PortsCommand, ListsEveryNumberWithItsDeviceAndWhereItCameFrom) {
-  WriteConf("COM6=/dev/serial/by-id/usb-STMicroelectronics_STM32_Virtual_ComPort_6D8A33A45055-if00\n");
+  WriteConf(
+      "COM6=/dev/serial/by-id/usb-STMicroelectronics_STM32_Virtual_ComPort_6D8A33A45055-if00\n");
   ScopedEnv com4("K58TA_COM4", "/tmp/ta1");
   const test::CliResult result = Run({"ports"}, pc);
   EXPECT_EQ(result.code, cli::kExitOk);
   EXPECT_EQ(result.err, "");
-  const std::string none = "—                                                                              —\n";
-  EXPECT_EQ(result.out,
-            "port  device        may open     from               description                      "
-            "                                              stable name\n"
-            "COM1  /dev/ttyUSB0  yes          found              FTDI FT232R USB UART (USB "
-            "0403:6001, serial A50285BI)                          "
-            "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\n"
-            "COM2  /dev/ttyS0    yes          found              on-board serial port (16550A, "
-            "I/O 0x3f8)                                       —\n"
-            "COM3  —             —            —                  " + none +
-            "COM4  /tmp/ta1      no: missing  K58TA_COM4         " + none +
-            "COM5  —             —            —                  " + none +
-            "COM6  /dev/ttyACM0  yes          ports.conf line 1  STMicroelectronics STM32 Virtual "
-            "ComPort (USB 0483:5740, serial 6D8A33A45055)  "
-            "/dev/serial/by-id/usb-STMicroelectronics_STM32_Virtual_ComPort_6D8A33A45055-if00\n"
-            "COM7  —             —            —                  " + none +
-            "COM8  —             —            —                  " + none +
-            "COM9  —             —            —                  " + none);
+  // The blanks of the empty description column.
+  const std::string none = "—" + std::string(78, ' ') + "—";
+  const std::vector<std::string> lines = {
+      "port  device        may open     from               description" + std::string(68, ' ') +
+          "stable name",
+      "COM1  /dev/ttyUSB0  yes          found              FTDI FT232R USB UART (USB 0403:6001, "
+      "serial A50285BI)                          "
+      "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+      "COM2  /dev/ttyS0    yes          found              on-board serial port (16550A, I/O "
+      "0x3f8)                                       —",
+      "COM3  —             —            —                  " + none,
+      "COM4  /tmp/ta1      no: missing  K58TA_COM4         " + none,
+      "COM5  —             —            —                  " + none,
+      "COM6  /dev/ttyACM0  yes          ports.conf line 1  STMicroelectronics STM32 Virtual "
+      "ComPort (USB 0483:5740, serial 6D8A33A45055)  "
+      "/dev/serial/by-id/usb-STMicroelectronics_STM32_Virtual_ComPort_6D8A33A45055-if00",
+      "COM7  —             —            —                  " + none,
+      "COM8  —             —            —                  " + none,
+      "COM9  —             —            —                  " + none,
+  };
+  std::string expected;
+  for (const std::string& line : lines) expected += line + "\n";
+  EXPECT_EQ(result.out, expected);
   EXPECT_TRUE(device.Lines().empty());
   EXPECT_EQ(device.OpenCount(), 0);  // no adapter needed
 
@@ -119,8 +125,9 @@ TEST_F(PortsCommand, ACommandOnANumberWithoutADeviceFailsAtOnce) {
   EXPECT_EQ(result.code, cli::kExitNoAdapter);
   EXPECT_EQ(device.OpenCount(), 0);
   EXPECT_EQ(clock.Elapsed(), 0.0);
-  EXPECT_TRUE(result.err.starts_with("k58ta: COM1 has no device: no serial device is present for "
-                                     "it (\"k58ta ports\" lists what is).\n"))
+  EXPECT_TRUE(
+      result.err.starts_with("k58ta: COM1 has no device: no serial device is present for "
+                             "it (\"k58ta ports\" lists what is).\n"))
       << result.err;
   EXPECT_TRUE(result.err.ends_with("k58ta: cannot open COM1 (—) as a serial line\n")) << result.err;
 

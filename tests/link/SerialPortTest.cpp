@@ -45,10 +45,14 @@ TEST(SerialPortPath, UsesTheLastDigitAndTheEnvironmentOverride) {
     int number;
     std::string path;
   } cases[] = {
-      {1, "/dev/ttyS0"},  {3, "/dev/ttyS2"},   {12, "/dev/ttyS1"},
-      {7, "/tmp/adapter"}, {17, "/tmp/adapter"},
+      {1, "/dev/ttyS0"},
+      {3, "/dev/ttyS2"},
+      {12, "/dev/ttyS1"},
+      {7, "/tmp/adapter"},
+      {17, "/tmp/adapter"},
       // COM7 is taken, so the seventh device is COM8.
-      {8, "/dev/ttyS6"},  {9, "/dev/ttyS7"},
+      {8, "/dev/ttyS6"},
+      {9, "/dev/ttyS7"},
   };
   VirtualClock clock;
   ScriptedDevice device{clock};

@@ -11,8 +11,10 @@ namespace k58 {
 namespace {
 
 const char* kFtdi = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
-const char* kStm = "/dev/serial/by-id/usb-STMicroelectronics_STM32_Virtual_ComPort_6D8A33A45055-if00";
-const char* kProlific = "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0";
+const char* kStm =
+    "/dev/serial/by-id/usb-STMicroelectronics_STM32_Virtual_ComPort_6D8A33A45055-if00";
+const char* kProlific =
+    "/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0";
 
 std::vector<std::string> Paths(const std::vector<FoundDevice>& devices) {
   std::vector<std::string> paths;
@@ -99,8 +101,8 @@ TEST(SerialDiscovery, OrdersCablesByStableNameAndKeepsTheOrderWhenOneIsReplugged
   bare.stableName.clear();
   tree.Plug(bare);
   EXPECT_EQ(Paths(present.Find()),
-            (std::vector<std::string>{"/dev/ttyUSB1", "/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyUSB2",
-                                      "/dev/ttyS0", "/dev/ttyS10"}));
+            (std::vector<std::string>{"/dev/ttyUSB1", "/dev/ttyUSB0", "/dev/ttyACM0",
+                                      "/dev/ttyUSB2", "/dev/ttyS0", "/dev/ttyS10"}));
 }
 
 TEST(SerialDiscovery, DescribesPciCardsPlatformUartsAndCablesThatSayLittle) {
@@ -127,7 +129,8 @@ TEST(SerialDiscovery, DescribesPciCardsPlatformUartsAndCablesThatSayLittle) {
   tree.Write(pl011 + "/tty/ttyAMA0/io_type", "2\n");
   tree.Write(pl011 + "/tty/ttyAMA0/port", "0x0\n");
   tree.Link(pl011 + "/tty/ttyAMA0/device", "../../../fe201000.serial");
-  UsbCable plain = {"1-7", "ttyUSB5", "1a86", "7523", "", "", "", "ch341", "usb-1a86_USB_Serial-if00-port0"};
+  UsbCable plain = {
+      "1-7", "ttyUSB5", "1a86", "7523", "", "", "", "ch341", "usb-1a86_USB_Serial-if00-port0"};
   tree.Plug(plain);
   // A product string that repeats the maker's name is not doubled.
   tree.Plug({"1-8", "ttyUSB6", "10c4", "ea60", "Silicon Labs",
@@ -158,7 +161,8 @@ TEST(SerialDiscovery, NeverReadsOutsideItsRoot) {
   DeviceTree tree("vm");
   const std::string up = "../../../../../../../../../../../../../../../..";
   tree.Link("/sys/class/tty/ttyUSB0",
-            up + outside.Root() + "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/ttyUSB0/tty/ttyUSB0");
+            up + outside.Root() +
+                "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0/ttyUSB0/tty/ttyUSB0");
   tree.Link("/dev/serial/by-id/usb-escape", up + outside.Root() + "/dev/ttyUSB0");
   EXPECT_TRUE(SysfsSerialDevices(tree.Root()).Find().empty());
 

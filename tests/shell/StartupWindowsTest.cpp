@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -114,9 +113,9 @@ TEST(ComSel, NamesEachNumbersDeviceAndWhyThePortFailed) {
       {"STMicroelectronics STM32 Virtual ComPort（USB 0483:5740、シリアル番号 6D8A33A45055）",
        "usb-STMicroelectronics_STM32_Virtual_ComPort_6D8A33A45055-if00"},
       {"内蔵シリアルポート（16550A、I/O 0x3f8）", "/dev/ttyS0"},
-      {"（機器なし）", "—"},
+      {"（機器なし）", ""},
       {"環境変数 K58TA_COM5 で指定（見つかりません）", "/tmp/k58ta-not-there"},
-      {"（機器なし）", "—"},
+      {"（機器なし）", ""},
   };
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE(i);
@@ -124,6 +123,7 @@ TEST(ComSel, NamesEachNumbersDeviceAndWhyThePortFailed) {
     EXPECT_EQ(dialog.Label5[i]->text(), QString::fromUtf8(rows[i].description));
     EXPECT_EQ(dialog.Label6[i]->text(), QString::fromUtf8(rows[i].name));
     EXPECT_TRUE(dialog.Label5[i]->isVisible());
+    EXPECT_EQ(dialog.Label6[i]->isVisible(), *rows[i].name != '\0');
     EXPECT_EQ(dialog.Label5[i]->accessibleName(), dialog.Label5[i]->text());
   }
   EXPECT_EQ(dialog.Option[0]->toolTip().toStdString(),
@@ -134,7 +134,7 @@ TEST(ComSel, NamesEachNumbersDeviceAndWhyThePortFailed) {
   QLabel* reason = Label(dialog, QStringLiteral("Label3"));
   ASSERT_TRUE(reason);
   EXPECT_EQ(reason->text().toStdString(),
-            "COM1（/dev/ttyUSB0）を使う権限がありません。sudo usermod -aG dialout $USER "
+            "COM1（/dev/ttyUSB0）を使う権限がありません。\nsudo usermod -aG dialout $USER "
             "を実行し、ログインし直してください。");
   EXPECT_TRUE(reason->isVisible());
   // In the window's own labels' font, and inside the window.
@@ -242,7 +242,7 @@ TEST(LoadMain, APortWithoutADeviceFailsAtOnceAndThePortSelectionSaysWhy) {
   const int opened = rig.device.OpenCount();
   EXPECT_FALSE(LoadMain(main, dir.File("COMPORT.DAT")));
   EXPECT_EQ(reason.toStdString(),
-            "COM1 には機器がありません。USB シリアルケーブルをつなぐと、下の一覧に現れます。");
+            "COM1 には機器がありません。\nUSB シリアルケーブルをつなぐと、下の一覧に現れます。");
   EXPECT_EQ(rig.device.OpenCount(), opened);
   EXPECT_TRUE(rig.device.Lines().empty());
   EXPECT_EQ(rig.clock.Elapsed(), before);

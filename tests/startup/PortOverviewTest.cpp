@@ -51,27 +51,46 @@ TEST(FailureText, SaysWhyInAWordAndWhatToDo) {
     std::string text;
   } cases[] = {
       {PortProblem::None, cable, {}, 0, ""},
-      {PortProblem::NoDevice, none, {}, 0,
-       "COM3 には機器がありません。USB シリアルケーブルをつなぐと、下の一覧に現れます。"},
-      {PortProblem::Missing, missing, {}, ENOENT,
-       "COM2 の機器 /dev/serial/by-id/usb-cable-if00-port0 が見つかりません。"
+      {PortProblem::NoDevice,
+       none,
+       {},
+       0,
+       "COM3 には機器がありません。\nUSB シリアルケーブルをつなぐと、下の一覧に現れます。"},
+      {PortProblem::Missing,
+       missing,
+       {},
+       ENOENT,
+       "COM2 の機器 /dev/serial/by-id/usb-cable-if00-port0 が見つかりません。\n"
        "ケーブルの接続を確認してください。"},
       {PortProblem::NoPermission, cable, Facts(0660, false, false), EACCES,
-       "COM1（/dev/ttyUSB0）を使う権限がありません。sudo usermod -aG dialout $USER "
+       "COM1（/dev/ttyUSB0）を使う権限がありません。\nsudo usermod -aG dialout $USER "
        "を実行し、ログインし直してください。"},
       {PortProblem::NoPermission, cable, Facts(0660, true, false), EACCES,
-       "COM1（/dev/ttyUSB0）を使う権限がありません。グループ dialout には参加済みです。"
+       "COM1（/dev/ttyUSB0）を使う権限がありません。\nグループ dialout には参加済みです。"
        "ログインし直してください。"},
       {PortProblem::NoPermission, cable, Facts(0600, false, false), EACCES,
-       "COM1（/dev/ttyUSB0）を使う権限がありません。管理者に使用許可を依頼してください。"},
+       "COM1（/dev/ttyUSB0）を使う権限がありません。\n管理者に使用許可を依頼してください。"},
       {PortProblem::Busy, cable, {}, EBUSY, "COM1（/dev/ttyUSB0）は他のプログラムが使用中です。"},
-      {PortProblem::NotSerial, cable, {}, 0, "COM1（/dev/ttyUSB0）はシリアルポートではありません。"},
-      {PortProblem::NoAnswer, cable, {}, 0,
-       "COM1（/dev/ttyUSB0）ではどの速度でもＴＡが応答しません。"
+      {PortProblem::NotSerial,
+       cable,
+       {},
+       0,
+       "COM1（/dev/ttyUSB0）はシリアルポートではありません。"},
+      {PortProblem::NoAnswer,
+       cable,
+       {},
+       0,
+       "COM1（/dev/ttyUSB0）ではどの速度でもＴＡが応答しません。\n"
        "ケーブルとＴＡの電源を確認してください。"},
-      {PortProblem::ReadOutFailed, cable, {}, 0,
+      {PortProblem::ReadOutFailed,
+       cable,
+       {},
+       0,
        "COM1（/dev/ttyUSB0）のＴＡから設定値を読み出せませんでした。"},
-      {PortProblem::Other, cable, {}, EIO,
+      {PortProblem::Other,
+       cable,
+       {},
+       EIO,
        "COM1（/dev/ttyUSB0）を開けません（" + std::string(std::strerror(EIO)) + "）。"},
   };
   for (const auto& c : cases) {

@@ -9,8 +9,8 @@
 
 #include "SimRig.h"
 #include "TempDir.h"
-#include "startup/PortSearch.h"
 #include "platform/SerialDevices.h"
+#include "startup/PortSearch.h"
 #include "support/DeviceTree.h"
 #include "support/ScopedEnv.h"
 

@@ -17,8 +17,8 @@ struct UsbCable {
   std::string productId;
   std::string manufacturer;
   std::string product;
-  std::string serial;   // empty: the cable reports none
-  std::string driver;   // "pl2303"
+  std::string serial;      // empty: the cable reports none
+  std::string driver;      // "pl2303"
   std::string stableName;  // the by-id name, without its folder; empty: none
 };
 
@@ -29,9 +29,9 @@ class DeviceTree {
   explicit DeviceTree(const std::string& recorded) {
     std::string pattern = (std::filesystem::temp_directory_path() / "k58tree-XXXXXX").string();
     root_ = ::mkdtemp(pattern.data());
-    std::filesystem::copy(Recorded(recorded), root_,
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::copy_symlinks);
+    std::filesystem::copy(
+        Recorded(recorded), root_,
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
   }
   ~DeviceTree() {
     std::error_code ignored;
@@ -78,7 +78,8 @@ class DeviceTree {
     Write(tty + "/dev", "188:1\n");
     Write(tty + "/uevent", "MAJOR=188\nMINOR=1\nDEVNAME=" + c.tty + "\n");
     Link(tty + "/device", "../../../" + c.tty);
-    Link("/sys/class/tty/" + c.tty, "../../devices" + tty.substr(std::string("/sys/devices").size()));
+    Link("/sys/class/tty/" + c.tty,
+         "../../devices" + tty.substr(std::string("/sys/devices").size()));
     Write("/dev/" + c.tty, "");
     if (!c.stableName.empty()) Link("/dev/serial/by-id/" + c.stableName, "../../" + c.tty);
   }
@@ -99,8 +100,15 @@ class DeviceTree {
 // A Prolific cable, which reports no serial number.
 inline UsbCable ProlificCable(const std::string& socket = "1-1",
                               const std::string& tty = "ttyUSB1") {
-  return {socket, tty, "067b", "2303", "Prolific Technology Inc.", "USB-Serial Controller", "",
-          "pl2303", "usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0"};
+  return {socket,
+          tty,
+          "067b",
+          "2303",
+          "Prolific Technology Inc.",
+          "USB-Serial Controller",
+          "",
+          "pl2303",
+          "usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0"};
 }
 
 }  // namespace k58
