@@ -63,6 +63,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   app.add_flag("--fail-update", result.failUpdate);
   app.add_option("--transcript", result.transcriptFile);
   app.add_option("--trace", result.traceFile);
+  app.add_flag("--from-menu", result.fromMenu);
   app.add_flag("-h,--help", result.help);
   if (const std::optional<ArgumentFault> fault = ParseArguments(app, args)) {
     static const std::map<std::string, std::string> kNeeds = {

@@ -48,6 +48,7 @@ struct CommandLine {
   std::optional<std::string> screenshotDir;
   std::string transcriptFile;  // --transcript FILE, with --demo
   std::string traceFile;       // --trace FILE: every line to and from the adapter, with times
+  bool fromMenu = false;       // --from-menu: started from the desktop's menu entry
   bool help = false;
   std::string error;  // non-empty when the arguments make no sense
 };

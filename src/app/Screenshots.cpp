@@ -1,10 +1,13 @@
 #include "app/Screenshots.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 
@@ -79,6 +82,43 @@ void RenderBoxes(Renderer& out) {
   out.Save(QStringLiteral("DLOAD_failed"), failed.get());
 }
 
+// The port selection as a user with a USB-serial cable first meets it: the
+// cable found as COM1 but refused for want of the group.
+void RenderPortSelection(Renderer& out) {
+  FoundDevice cable;
+  cable.kind = FoundDevice::Kind::Usb;
+  cable.path = "/dev/ttyUSB0";
+  cable.stableName = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  cable.manufacturer = "FTDI";
+  cable.product = "FT232R USB UART";
+  cable.serial = "A50285BI";
+  cable.vendorId = "0403";
+  cable.productId = "6001";
+  cable.access = EACCES;
+  FoundDevice onBoard;
+  onBoard.path = "/dev/ttyS0";
+  onBoard.bus = "pnp";
+  onBoard.driver = "serial";
+  onBoard.ioPort = "0x3f8";
+  onBoard.uartType = "16550A";
+  onBoard.access = EACCES;
+  const RecordedSerialDevices recorded({cable, onBoard});
+  const PortTable table = AssignComPorts(PortTable{}, recorded.Find(), recorded);
+
+  PortFailure refused;
+  refused.problem = PortProblem::NoPermission;
+  refused.mapping = table[1];
+  refused.error = EACCES;
+  refused.facts.exists = true;
+  refused.facts.target = cable.path;
+  refused.facts.mode = S_IFCHR | 0660;
+  refused.facts.owner = "root";
+  refused.facts.group = "dialout";
+  ComSel comSel(1, refused, PortOverview{[table] { return table; }, {}});
+  out.Save(QStringLiteral("ComSel"), &comSel);
+  comSel.close();
+}
+
 // Saved under the dialog's form name; fallback names a dialog that failed to open.
 void RenderDialog(Renderer& out, Main& main, const QString& fallback, const DialogOpener& open) {
   ChildDialog* dialog = open(main.Context(), &main);
@@ -116,9 +156,7 @@ QStringList RenderScreenshots(Main& main, HelpWindow& help, const QString& dir,
   Kidou kidou;
   out.Save(QStringLiteral("KIDOU"), &kidou);
   kidou.close();
-  ComSel comSel(main.Context().session.ComPortNumber);
-  out.Save(QStringLiteral("ComSel"), &comSel);
-  comSel.close();
+  RenderPortSelection(out);
   // Rendered without showing: showing it would start the reset.
   Initial initial(main.Context(), &main);
   out.Save(QStringLiteral("INITIAL"), &initial, false);

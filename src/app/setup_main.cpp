@@ -20,12 +20,13 @@
 #include "shell/QtEventPump.h"
 #include "shell/QtMessages.h"
 #include "startup/ComPortFile.h"
+#include "startup/StateFolder.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: k58ta-setup [--demo[=VERSION] [--fail-update] [--transcript FILE]]\n"
-    "                   [--screenshots DIR] [--trace FILE]\n"
+    "                   [--screenshots DIR] [--trace FILE] [--from-menu]\n"
     "  --demo             every COMn without its own K58TA_COMn is a simulated adapter;\n"
     "                     each keeps its stored settings and firmware in\n"
     "                     k58ta-demo-COMn.state here, so the next --demo finds it again\n"
@@ -37,7 +38,9 @@ constexpr const char* kUsage =
     "  --screenshots DIR  start against simulated adapters, render every window to\n"
     "                     DIR/<form>.png without a display, and exit\n"
     "  --trace FILE       record every line sent to and received from the adapter,\n"
-    "                     with times, in FILE (to send along when something goes wrong)\n";
+    "                     with times, in FILE (to send along when something goes wrong)\n"
+    "  --from-menu        started from the menu entry: COMPORT.DAT and the demo's files\n"
+    "                     go to $XDG_STATE_HOME/k58ta (~/.local/state/k58ta), not here\n";
 
 int RunScreenshots(k58::Main& main, k58::HelpWindow& help, const QString& dir, qint64 startupMs) {
   QStringList failed;
@@ -75,13 +78,25 @@ int main(int argc, char** argv) {
   k58::InstallFontSubstitutions();
   QApplication::setFont(k58::UiFont(k58::kPGothic, 9));
 
+  // A menu start runs in the home folder, which is no place for our files.
+  std::string stateDir = QFile::encodeName(QDir::currentPath()).toStdString();
+  std::string comPortFile = k58::kComPortFileName;
+  if (options.fromMenu) {
+    stateDir = k58::MenuStateFolder();
+    if (!k58::MakeStateFolder(stateDir)) {
+      std::fprintf(stderr, "k58ta-setup: cannot create %s; the last used port is not kept\n",
+                   stateDir.empty() ? "$XDG_STATE_HOME/k58ta" : stateDir.c_str());
+      stateDir.clear();
+    }
+    comPortFile = stateDir.empty() ? std::string() : stateDir + "/" + k58::kComPortFileName;
+  }
+
   k58::DemoAdapters demo;
   if (options.demoVersion || options.screenshotDir) {
     k58::DemoSetup setup;
     setup.version = options.demoVersion.value_or(k58::kDefaultDemoVersion);
     // Rendering windows must not change what a demo left behind.
-    if (!options.screenshotDir)
-      setup.stateDir = QFile::encodeName(QDir::currentPath()).toStdString();
+    if (!options.screenshotDir) setup.stateDir = stateDir;
     setup.fresh = options.demoFresh;
     setup.failUpdate = options.failUpdate;
     setup.transcriptFile = options.transcriptFile;
@@ -116,7 +131,7 @@ int main(int argc, char** argv) {
 
   k58::Main main(ctx);
   k58::RegisterDialogs(main);
-  if (!k58::LoadMain(main, k58::kComPortFileName, interactive)) return interactive ? 0 : 1;
+  if (!k58::LoadMain(main, comPortFile, interactive)) return interactive ? 0 : 1;
   main.show();
   main.activateWindow();
   if (options.screenshotDir)

@@ -8,6 +8,7 @@
 
 #include "cli/BackupFile.h"
 #include "cli/FileIo.h"
+#include "cli/PortsReport.h"
 #include "cli/Restore.h"
 #include "cli/SettingsReport.h"
 #include "cli/TextTable.h"
@@ -94,6 +95,7 @@ class Run {
         session_(system.device, system.clock, events_),
         progress_(system.err, system.progress) {
     // Why a port did not open, in the program's own stream.
+    session_.port.SetDevicesPresent(*sys_.devicesPresent);
     session_.port.diagnostics = [this](const std::string& text) {
       progress_.Clear();
       sys_.err << "k58ta: " << text;
@@ -128,6 +130,7 @@ class Run {
   int Charges();
   int Log();
   int Info();
+  int Ports();
 
   const CliOptions& options_;
   CliSystem& sys_;
@@ -143,6 +146,8 @@ int Run::Execute() {
     sys_.out << Say(Msg::Usage);
     return kExitOk;
   }
+  // Listing the ports needs no adapter.
+  if (options_.command == "ports") return Ports();
   // A bad backup is refused before the port is touched.
   if (options_.command == "restore" || options_.command == "diff") {
     Backup backup;
@@ -181,9 +186,9 @@ int Run::Connect() {
   const bool direct = !options_.device.empty();
   const int number = options_.port.value_or(ReadComPortFile(sys_.comPortFile));
   session_.ComPortNumber = number;
+  const std::string path = direct ? options_.device : port.DevicePath(number);
   const std::string where =
-      direct ? options_.device
-             : Say(Msg::PortName, {std::to_string(number), SerialPort::DevicePath(number)});
+      direct ? path : Say(Msg::PortName, {std::to_string(number), path.empty() ? "—" : path});
   if (!(direct ? port.OpenDevice(options_.device) : port.OpenPort(number)) || !port.PreparePort()) {
     port.ClosePort();
     return Fail(kExitNoAdapter, Say(Msg::CannotOpen, {where}));
@@ -361,6 +366,14 @@ int Run::Info() {
   if (const int code = Query("ATI3", version); code != kExitOk) return code;
   if (const int code = Query("ATI4", product); code != kExitOk) return code;
   sys_.out << Tabulated({{Say(Msg::Version), version}, {Say(Msg::ProductName), product}});
+  return kExitOk;
+}
+
+int Run::Ports() {
+  std::vector<std::string> warnings;
+  const PortTable table = MapComPorts(*sys_.devicesPresent, &warnings);
+  for (const std::string& warning : warnings) sys_.err << "k58ta: " << warning << "\n";
+  sys_.out << (options_.json ? PortsJson(table) : PortsTable(table, sys_.language));
   return kExitOk;
 }
 

@@ -8,6 +8,7 @@
 #include "cli/CliTexts.h"
 #include "link/Clock.h"
 #include "link/SerialDevice.h"
+#include "platform/SerialDevices.h"
 
 namespace k58::cli {
 
@@ -25,6 +26,8 @@ struct CliSystem {
   bool progress = false;
   std::string comPortFile;  // read for the last used port; never written
   std::string date;         // recorded in a backup
+  // Where the COM numbers' devices are found: the running system's unless set.
+  const SerialDevicesPresent* devicesPresent = &SystemSerialDevices();
 };
 
 // Runs one k58ta command line; returns the exit code.

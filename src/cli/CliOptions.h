@@ -10,9 +10,9 @@ namespace k58::cli {
 
 // What the k58ta command line asks for.
 struct CliOptions {
-  std::string command;  // show, backup, restore, diff, store, charges, log or info
+  std::string command;  // show, backup, restore, diff, store, charges, log, info or ports
   std::string file;     // of backup, restore and diff
-  bool json = false;    // show --json
+  bool json = false;    // show --json, ports --json
   bool dryRun = false;  // restore --dry-run
   std::optional<int> port;
   std::string device;

@@ -35,6 +35,9 @@ commands:
   charges                   the call charges
   log                       the communication log
   info                      the firmware version and the product name
+  ports [--json]            COM1 to COM9: the device each one is, where that
+                            comes from, whether you may open it (no adapter
+                            needed)
 
 options:
   --port N        COMn, N from 1 to 9 (default: the port in COMPORT.DAT, else COM1)
@@ -43,8 +46,11 @@ options:
   -h, --help      this text
 
 COMn is the device in the environment variable K58TA_COMn when it is set,
-otherwise /dev/ttyS(n-1). A restore changes the settings the adapter works
-with; "k58ta store" keeps them after power-off.
+else the one ~/.config/k58ta/ports.conf names, else the n-th serial device
+present (USB-serial cables first, by their names in /dev/serial/by-id, then
+on-board ports); "k58ta ports" shows which. A COMn without a device fails at
+once. A restore changes the settings the adapter works with; "k58ta store"
+keeps them after power-off.
 
 exit status:
   0  done; for diff: no difference
@@ -70,6 +76,8 @@ exit status:
   charges                   通信料金
   log                       通信記録
   info                      バージョンと製品名称
+  ports [--json]            COM1～COM9 のデバイス、その指定元、使用可否の表示
+                            （ＴＡは不要）
 
 オプション:
   --port N        COMn（N は 1～9。省略時は COMPORT.DAT のポート、なければ COM1）
@@ -77,7 +85,10 @@ exit status:
   --trace ファイル 送受信したすべての行を時刻付きでファイルに記録
   -h, --help      この説明
 
-COMn は環境変数 K58TA_COMn があればそのデバイス、なければ /dev/ttyS(n-1) です。
+COMn は環境変数 K58TA_COMn があればそのデバイス、なければ ~/.config/k58ta/ports.conf
+で指定したデバイス、それもなければ n 番目に見つかったシリアルデバイス（USB シリアル
+ケーブルを /dev/serial/by-id の名前順に、続いて内蔵ポート）です。割り当ては
+k58ta ports で確認できます。デバイスのない COMn はすぐにエラーになります。
 restore で書き込んだ設定値は、k58ta store を実行しないとＴＡの電源を切ると
 保存されません。
 

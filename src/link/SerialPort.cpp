@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/OpenFailure.h"
 #include "platform/PortNames.h"
 
 namespace k58 {
@@ -22,21 +21,30 @@ SerialPort::SerialPort(SerialDevice& device, Clock& clock, EventPump& events)
       }),
       device_(device),
       clock_(clock),
-      events_(events) {}
+      events_(events),
+      present_(&SystemSerialDevices()) {}
 
-std::string SerialPort::DevicePath(int portNumber) { return MapComPort(portNumber).path; }
+std::string SerialPort::DevicePath(int portNumber) const {
+  return MapComPort(portNumber, *present_).path;
+}
 
 bool SerialPort::OpenPort(int portNumber) {
   // Only one port at a time: the previous one is given back, not leaked.
   ClosePort();
   std::vector<std::string> warnings;
-  const PortMapping mapping = MapComPort(portNumber, &warnings);
+  const PortMapping mapping = MapComPort(portNumber, *present_, &warnings);
   if (diagnostics) {
     for (const std::string& warning : warnings) diagnostics(warning + "\n");
   }
+  openFailure_ = PortFailure{};
+  openFailure_.mapping = mapping;
   if (!mapping.path.empty() && OpenDevice(mapping.path)) return true;
+  if (observer_ && mapping.path.empty())
+    observer_->Note("COM" + std::to_string(mapping.number) + " has no device");
+  const int error = mapping.path.empty() ? 0 : device_.LastOpenError();
+  openFailure_ = DiagnoseOpenFailure(mapping, error);
   if (diagnostics) {
-    diagnostics(ExplainOpenFailure(mapping, device_.LastOpenError(), InspectDevice(mapping.path)));
+    diagnostics(ExplainOpenFailure(mapping, error, InspectDevice(mapping.path)));
   }
   return false;
 }

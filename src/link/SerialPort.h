@@ -8,6 +8,8 @@
 #include "link/EventPump.h"
 #include "link/LineObserver.h"
 #include "link/SerialDevice.h"
+#include "platform/OpenFailure.h"
+#include "platform/SerialDevices.h"
 
 namespace k58 {
 
@@ -18,14 +20,24 @@ class SerialPort {
   SerialPort(SerialDevice& device, Clock& clock, EventPump& events);
 
   // COMn is the device named in K58TA_COMn, else the one ports.conf names,
-  // otherwise /dev/ttyS(n-1); only the last decimal digit of n counts.
-  static std::string DevicePath(int portNumber);
+  // otherwise the n-th serial device present; only the last decimal digit of
+  // n counts. Empty when COMn has no device.
+  std::string DevicePath(int portNumber) const;
+
+  // Where the serial devices present are found; the running system's unless
+  // set. The source must outlive the port.
+  void SetDevicesPresent(const SerialDevicesPresent& present) { present_ = &present; }
+  const SerialDevicesPresent& DevicesPresent() const { return *present_; }
 
   // Says what is wrong with ports.conf, and why a port did not open, to a
   // person at a terminal; no window shows this. Standard error by default.
   std::function<void(const std::string& text)> diagnostics;
 
+  // Fails at once when COMn has no device; OpenFailure then says why.
   bool OpenPort(int portNumber);
+  // Why the last OpenPort failed; after a success, problem None and the
+  // mapping it opened.
+  const PortFailure& OpenFailure() const { return openFailure_; }
   // Opens a device by its path, for a port named directly rather than as COMn.
   bool OpenDevice(const std::string& path);
   void ClosePort();
@@ -58,6 +70,8 @@ class SerialPort {
   Clock& clock_;
   EventPump& events_;
   LineObserver* observer_ = nullptr;
+  const SerialDevicesPresent* present_;
+  PortFailure openFailure_;
   int timerStart_ = 0;
 };
 

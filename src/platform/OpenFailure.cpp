@@ -73,10 +73,11 @@ std::string Subject(const PortMapping& mapping, const DeviceFacts& facts) {
     case PortSource::Environment:
     case PortSource::PortsConf:
       return text + " (named in " + mapping.origin + ")";
-    case PortSource::Default:
+    case PortSource::Found:
+    case PortSource::None:
       break;
   }
-  return text + " (the default)";
+  return text + " (found)";
 }
 
 std::string PermissionAdvice(const DeviceFacts& facts) {
@@ -99,7 +100,7 @@ std::string PermissionAdvice(const DeviceFacts& facts) {
          "\") does not let you read and write it; ask the administrator for access.\n";
 }
 
-std::string MissingAdvice(const PortMapping& mapping, const DeviceFacts& facts) {
+std::string MissingAdvice(const DeviceFacts& facts) {
   std::string text;
   if (facts.presentSerialDevices.empty()) {
     text += "  No USB-serial device is connected (/dev/serial/by-id/ is empty).\n";
@@ -107,12 +108,16 @@ std::string MissingAdvice(const PortMapping& mapping, const DeviceFacts& facts) 
     text += "  USB-serial devices connected now:\n";
     for (const std::string& device : facts.presentSerialDevices) text += "    " + device + "\n";
   }
-  if (mapping.source == PortSource::Default) {
-    const std::string conf = PortsConfPath();
-    text += "  Name your cable's device in " + (conf.empty() ? "ports.conf" : conf) +
-            ", for example\n    COM" + std::to_string(mapping.number) + "=/dev/serial/by-id/...\n";
-  }
   return text;
+}
+
+std::string NoDeviceAdvice(const PortMapping& mapping) {
+  const std::string conf = PortsConfPath();
+  return "COM" + std::to_string(mapping.number) +
+         " has no device: no serial device is present for it (\"k58ta ports\" lists what "
+         "is).\n  Plug in a USB-serial cable, or name a device for it in " +
+         (conf.empty() ? "ports.conf" : conf) + ", for example\n    COM" +
+         std::to_string(mapping.number) + "=/dev/serial/by-id/...\n";
 }
 
 }  // namespace
@@ -136,7 +141,7 @@ DeviceFacts InspectDevice(const std::string& path) {
 }
 
 std::string ExplainOpenFailure(const PortMapping& mapping, int error, const DeviceFacts& facts) {
-  if (mapping.path.empty()) return "COM" + std::to_string(mapping.number) + " has no device.\n";
+  if (mapping.path.empty()) return NoDeviceAdvice(mapping);
   const std::string subject = Subject(mapping, facts);
   switch (error) {
     case EACCES:
@@ -144,7 +149,7 @@ std::string ExplainOpenFailure(const PortMapping& mapping, int error, const Devi
       return subject + ": permission denied.\n" + PermissionAdvice(facts);
     case ENOENT:
       return subject + ": the device does not exist. Is the cable plugged in?\n" +
-             MissingAdvice(mapping, facts);
+             MissingAdvice(facts);
     case EBUSY:
     case EWOULDBLOCK:
       return subject + ": another program (a terminal program, a modem manager) holds it.\n";
@@ -153,6 +158,35 @@ std::string ExplainOpenFailure(const PortMapping& mapping, int error, const Devi
     default:
       return subject + ": " + std::strerror(error) + ".\n";
   }
+}
+
+PortFailure DiagnoseOpenFailure(const PortMapping& mapping, int error) {
+  PortFailure failure;
+  failure.mapping = mapping;
+  failure.error = error;
+  if (mapping.path.empty()) {
+    failure.problem = PortProblem::NoDevice;
+    return failure;
+  }
+  switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      failure.problem = PortProblem::Missing;
+      break;
+    case EACCES:
+    case EPERM:
+      failure.problem = PortProblem::NoPermission;
+      failure.facts = InspectDevice(mapping.path);
+      break;
+    case EBUSY:
+    case EWOULDBLOCK:
+      failure.problem = PortProblem::Busy;
+      break;
+    default:
+      failure.problem = PortProblem::Other;
+  }
+  return failure;
 }
 
 }  // namespace k58

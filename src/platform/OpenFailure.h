@@ -28,4 +28,27 @@ DeviceFacts InspectDevice(const std::string& path);
 // and what the user can do about it.
 std::string ExplainOpenFailure(const PortMapping& mapping, int error, const DeviceFacts& facts);
 
+// Why the search on a port stopped without an adapter, for the port selection.
+enum class PortProblem {
+  None,
+  NoDevice,       // COMn stands for no device
+  Missing,        // the device it stands for is not there
+  NoPermission,   // this user may not open it
+  Busy,           // another program holds it
+  NotSerial,      // it opened but is no serial line
+  NoAnswer,       // no adapter answers at any speed
+  ReadOutFailed,  // the adapter stopped answering while its settings were read
+  Other,          // an error of its own (error)
+};
+
+struct PortFailure {
+  PortProblem problem = PortProblem::None;
+  PortMapping mapping;
+  int error = 0;      // errno of the open, when it failed
+  DeviceFacts facts;  // owner, group and membership, when permission was refused
+};
+
+// The open of mapping failed with error (an errno value).
+PortFailure DiagnoseOpenFailure(const PortMapping& mapping, int error);
+
 }  // namespace k58

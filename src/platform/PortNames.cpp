@@ -104,42 +104,75 @@ std::string PortsConfPath() {
   return {};
 }
 
-PortMapping MapComPort(int portNumber, std::vector<std::string>* warnings) {
-  PortMapping mapping;
-  mapping.number = std::abs(portNumber % 10);
-  const std::string variable = "K58TA_COM" + std::to_string(mapping.number);
-  if (const char* mapped = std::getenv(variable.c_str()); mapped != nullptr && *mapped != '\0') {
-    mapping.path = mapped;
-    mapping.source = PortSource::Environment;
-    mapping.origin = variable;
-    return mapping;
-  }
-  // COM0 has no device of its own; an empty path makes the open fail.
-  if (mapping.number == 0) return mapping;
-
-  // Read on every open, so an edit takes effect at the next search pass.
+PortTable PinnedComPorts(std::vector<std::string>* warnings) {
+  PortTable table;
+  for (int n = 0; n <= 9; ++n) table[static_cast<std::size_t>(n)].number = n;
+  // Read on every call, so an edit takes effect at the next search pass.
   const std::string file = PortsConfPath();
   std::string text;
   const int error = file.empty() ? ENOENT : ReadFile(file, text);
-  if (error == 0) {
-    const PortsConf conf = ParsePortsConf(text);
-    if (warnings != nullptr) {
-      for (const PortsConf::Warning& w : conf.warnings) {
-        warnings->push_back(file + " line " + std::to_string(w.line) + ": ignored: " + w.reason);
-      }
-    }
+  if (error != ENOENT && error != 0 && warnings != nullptr)
+    warnings->push_back(file + ": cannot be read: " + std::strerror(error));
+  const PortsConf conf = error == 0 ? ParsePortsConf(text) : PortsConf{};
+  if (warnings != nullptr) {
+    for (const PortsConf::Warning& w : conf.warnings)
+      warnings->push_back(file + " line " + std::to_string(w.line) + ": ignored: " + w.reason);
+  }
+  for (PortMapping& mapping : table) {
     const auto index = static_cast<std::size_t>(mapping.number);
-    if (!conf.devices[index].empty()) {
+    const std::string variable = "K58TA_COM" + std::to_string(mapping.number);
+    if (const char* mapped = std::getenv(variable.c_str()); mapped != nullptr && *mapped != '\0') {
+      mapping.path = mapped;
+      mapping.source = PortSource::Environment;
+      mapping.origin = variable;
+    } else if (!conf.devices[index].empty()) {
       mapping.path = conf.devices[index];
       mapping.source = PortSource::PortsConf;
       mapping.origin = file + " line " + std::to_string(conf.lines[index]);
-      return mapping;
     }
-  } else if (error != ENOENT && warnings != nullptr) {
-    warnings->push_back(file + ": cannot be read: " + std::strerror(error));
   }
-  mapping.path = "/dev/ttyS" + std::to_string(mapping.number - 1);
-  return mapping;
+  return table;
+}
+
+PortTable AssignComPorts(PortTable table, const std::vector<FoundDevice>& devices,
+                         const SerialDevicesPresent& present) {
+  std::vector<bool> taken(devices.size(), false);
+  for (std::size_t n = 0; n < table.size(); ++n) table[n].number = static_cast<int>(n);
+  for (PortMapping& mapping : table) {
+    if (mapping.path.empty()) continue;
+    const std::string node = present.Canonical(mapping.path);
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+      if (devices[i].path != node) continue;
+      mapping.device = devices[i];
+      taken[i] = true;
+    }
+  }
+  std::size_t next = 0;
+  for (int n = 1; n <= 9; ++n) {
+    PortMapping& mapping = table[static_cast<std::size_t>(n)];
+    if (mapping.source != PortSource::None) continue;
+    while (next < devices.size() && taken[next]) ++next;
+    if (next == devices.size()) break;
+    mapping.path = devices[next].path;
+    mapping.source = PortSource::Found;
+    mapping.device = devices[next++];
+  }
+  return table;
+}
+
+PortTable MapComPorts(const SerialDevicesPresent& present, std::vector<std::string>* warnings) {
+  return AssignComPorts(PinnedComPorts(warnings), present.Find(), present);
+}
+
+PortMapping MapComPort(int portNumber, const SerialDevicesPresent& present,
+                       std::vector<std::string>* warnings) {
+  return MapComPorts(present, warnings)[static_cast<std::size_t>(std::abs(portNumber % 10))];
+}
+
+int AccessError(const PortMapping& mapping) {
+  if (mapping.device) return mapping.device->access;
+  if (mapping.path.empty()) return ENODEV;
+  return ::faccessat(AT_FDCWD, mapping.path.c_str(), R_OK | W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 }  // namespace k58

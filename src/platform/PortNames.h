@@ -1,9 +1,12 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/SerialDevices.h"
 
 namespace k58 {
 
@@ -28,18 +31,42 @@ PortsConf ParsePortsConf(std::string_view text);
 std::string PortsConfPath();
 
 // Where COMn's device comes from, in the order that counts.
-enum class PortSource { Environment, PortsConf, Default };
+enum class PortSource { Environment, PortsConf, Found, None };
 
 struct PortMapping {
   int number = 0;  // 1 to 9; 0 has no device
-  std::string path;
-  PortSource source = PortSource::Default;
-  std::string origin;  // "K58TA_COM1", "FILE line N", or empty for the default
+  std::string path;  // empty: COMn has no device
+  PortSource source = PortSource::None;
+  std::string origin;  // "K58TA_COM1", "FILE line N", or empty
+  // The device present that the path leads to, if any.
+  std::optional<FoundDevice> device;
 };
 
-// COMn is the device in K58TA_COMn when that is set, else the one ports.conf
-// names, else /dev/ttyS(n-1); only the last decimal digit of n counts. The
+// COM0 to COM9; COM0 never has a device of its own.
+using PortTable = std::array<PortMapping, 10>;
+
+// What K58TA_COMn and ports.conf name, without looking at the devices. The
 // ports.conf warnings, "FILE line N: ...", are added to warnings when given.
-PortMapping MapComPort(int portNumber, std::vector<std::string>* warnings = nullptr);
+PortTable PinnedComPorts(std::vector<std::string>* warnings = nullptr);
+
+// The pinned numbers keep their paths; the devices present that no pin leads
+// to (after canonical) take the other numbers in order, so that each device
+// has one number and a pin never hides another device.
+PortTable AssignComPorts(PortTable pinned, const std::vector<FoundDevice>& devices,
+                         const SerialDevicesPresent& present);
+
+// Every COM number: K58TA_COMn when set, else ports.conf, else the devices
+// present in order. Read afresh on each call, so a cable plugged in since
+// counts.
+PortTable MapComPorts(const SerialDevicesPresent& present,
+                      std::vector<std::string>* warnings = nullptr);
+
+// COMn as MapComPorts gives it; only the last decimal digit of n counts.
+PortMapping MapComPort(int portNumber, const SerialDevicesPresent& present,
+                       std::vector<std::string>* warnings = nullptr);
+
+// errno of a check whether this user may read and write the device; 0 when
+// so, ENODEV when COMn has none.
+int AccessError(const PortMapping& mapping);
 
 }  // namespace k58

@@ -17,7 +17,11 @@ void MainStartup::ShowSplash() { splash_.ShowCentred(); }
 
 void MainStartup::CloseSplash() { splash_.close(); }
 
-int MainStartup::ChoosePort(int current) { return interactive_ ? ComSel::Choose(current) : 0; }
+int MainStartup::ChoosePort(int current, const PortFailure& failure) {
+  if (!interactive_) return 0;
+  return ComSel::Choose(current, failure,
+                        OverviewOf(main_.Context().session.port.DevicesPresent()));
+}
 
 void MainStartup::DisableAllButUpdate() { main_.SetUpdateOnly(true); }
 

@@ -18,7 +18,7 @@ class MainStartup final : public StartupWindows {
   void CenterMain() override;
   void ShowSplash() override;
   void CloseSplash() override;
-  int ChoosePort(int current) override;
+  int ChoosePort(int current, const PortFailure& failure) override;
   void DisableAllButUpdate() override;
   void BringMainToFront() override;
 

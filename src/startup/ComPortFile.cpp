@@ -34,6 +34,7 @@ int ReadComPortFile(const std::string& path) {
 }
 
 bool WriteComPortFile(const std::string& path, int portNumber) {
+  if (path.empty()) return false;  // nowhere to keep it
   const std::string text = std::to_string(portNumber) + "\r\n";
   std::string temp = path + ".XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());

@@ -34,12 +34,17 @@ SearchOutcome PortSearch::Run() {
 
 bool PortSearch::SearchPort() {
   SerialPort& port = session_.port;
-  if (!port.OpenPort(session_.ComPortNumber)) return true;
+  const bool opened = port.OpenPort(session_.ComPortNumber);
+  failure_ = port.OpenFailure();
+  if (!opened) return true;
   if (!port.PreparePort()) {
     port.ClosePort();
+    failure_.problem = PortProblem::NotSerial;
     return true;
   }
-  return IdentifyAtAnySpeed(session_);
+  if (IdentifyAtAnySpeed(session_)) return true;
+  failure_.problem = PortProblem::NoAnswer;
+  return false;
 }
 
 bool PortSearch::FinishOnPort(SearchOutcome& outcome) {
@@ -52,8 +57,12 @@ bool PortSearch::FinishOnPort(SearchOutcome& outcome) {
     outcome = SearchOutcome::UpdateOnly;
     return true;
   }
+  const bool opened = session_.port.IsOpen();
   if (!session_.port.SetWriteTimeouts(0, 10000) ||
       !ReadSettingsImage(session_.link, session_.image)) {
+    // A port that never opened keeps the reason it did not.
+    if (opened && failure_.problem == PortProblem::None)
+      failure_.problem = PortProblem::ReadOutFailed;
     messages_.Show(StandardBox::PortError, session_.ComPortNumber);
     session_.port.ClosePort();
     windows_.CloseSplash();
@@ -66,7 +75,7 @@ bool PortSearch::FinishOnPort(SearchOutcome& outcome) {
 }
 
 bool PortSearch::AskForPort() {
-  session_.ComPortNumber = windows_.ChoosePort(session_.ComPortNumber);
+  session_.ComPortNumber = windows_.ChoosePort(session_.ComPortNumber, failure_);
   if (session_.ComPortNumber != 0) return true;
   session_.AdapterMode = kNotConnected;
   windows_.CloseSplash();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/OpenFailure.h"
 #include "startup/Messages.h"
 #include "startup/Session.h"
 
@@ -15,9 +16,10 @@ class StartupWindows {
   // KIDOU, shown without blocking; showing it again while visible is harmless.
   virtual void ShowSplash() = 0;
   virtual void CloseSplash() = 0;
-  // ComSel, modal. Returns the new port: 1 to 9, 0 for "ｷｬﾝｾﾙ", or current
-  // unchanged when the window was closed with its close box.
-  virtual int ChoosePort(int current) = 0;
+  // ComSel, modal, saying why the current port failed. Returns the new port:
+  // 1 to 9, 0 for "ｷｬﾝｾﾙ", or current unchanged when the window was closed
+  // with its close box.
+  virtual int ChoosePort(int current, const PortFailure& failure) = 0;
   // Every main-window button but "バージョンアップ" and "終了".
   virtual void DisableAllButUpdate() = 0;
   virtual void BringMainToFront() = 0;
@@ -43,6 +45,7 @@ class PortSearch {
   bool AskForPort();
 
   Session& session_;
+  PortFailure failure_;  // why the search on the current port stopped
   Messages& messages_;
   StartupWindows& windows_;
   std::string comPortFile_;

@@ -12,6 +12,7 @@
 #include "cli/SettingsCatalog.h"
 #include "image/AnswerValues.h"
 #include "image/ReadSettingsImage.h"
+#include "support/RecordedPorts.h"
 
 namespace k58::test {
 
@@ -86,7 +87,8 @@ struct CliResult {
 // k58ta run in this process on a device and clock of the test's choosing.
 inline CliResult RunK58ta(const std::vector<std::string>& args, SerialDevice& device, Clock& clock,
                           cli::Language language = cli::Language::English, bool progress = false,
-                          const std::string& comPortFile = "") {
+                          const std::string& comPortFile = "",
+                          const SerialDevicesPresent& present = NineUarts()) {
   std::ostringstream out;
   std::ostringstream err;
   cli::CliSystem system{device, clock, out, err};
@@ -94,6 +96,7 @@ inline CliResult RunK58ta(const std::vector<std::string>& args, SerialDevice& de
   system.progress = progress;
   system.comPortFile = comPortFile.empty() ? "/nonexistent/COMPORT.DAT" : comPortFile;
   system.date = "2025-01-02T03:04:05+0900";
+  system.devicesPresent = &present;
   const int code = cli::RunCli(args, system);
   return {code, out.str(), err.str()};
 }

@@ -37,6 +37,8 @@ TEST(CliOptions, ReadsEveryCommandWithItsOptionsBeforeOrAfterIt) {
       {{"store"}, "store", "", std::nullopt, ""},
       {{"charges"}, "charges", "", std::nullopt, ""},
       {{"log"}, "log", "", std::nullopt, ""},
+      {{"ports"}, "ports", "", std::nullopt, ""},
+      {{"ports", "--json"}, "ports", "", std::nullopt, "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

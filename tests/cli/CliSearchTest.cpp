@@ -26,13 +26,11 @@ TEST_F(CliSearchTest, NoAnswerAtAnySpeedIsReportedAfterEveryAttempt) {
   EXPECT_EQ(result.code, cli::kExitNoAdapter);
   EXPECT_EQ(device.Lines(), std::vector<std::string>(18, "ATI3"));
   EXPECT_EQ(device.Speed(), 9600);
-  EXPECT_EQ(device.OpenedPath(), SerialPort::DevicePath(1));
-  EXPECT_NE(result.err.find("\rlooking for the adapter on COM1 (" + SerialPort::DevicePath(1) +
-                            ") at 57600 bit/s\x1b[K"),
+  EXPECT_EQ(device.OpenedPath(), "/dev/ttyS0");
+  EXPECT_NE(result.err.find("\rlooking for the adapter on COM1 (/dev/ttyS0) at 57600 bit/s\x1b[K"),
             std::string::npos)
       << result.err;
-  EXPECT_TRUE(result.err.ends_with("k58ta: no adapter answers on COM1 (" +
-                                   SerialPort::DevicePath(1) + ") at any speed\n"))
+  EXPECT_TRUE(result.err.ends_with("k58ta: no adapter answers on COM1 (/dev/ttyS0) at any speed\n"))
       << result.err;
   EXPECT_TRUE(result.out.empty());
 }
@@ -56,9 +54,8 @@ TEST_F(CliSearchTest, APortThatCannotBeOpenedIsNamed) {
   const test::CliResult result = Run({"--port", "4", "store"});
   EXPECT_EQ(result.code, cli::kExitNoAdapter);
   // Why, then what it means for k58ta.
-  EXPECT_TRUE(result.err.starts_with("k58ta: COM4 is " + SerialPort::DevicePath(4))) << result.err;
-  EXPECT_TRUE(result.err.ends_with("\nk58ta: cannot open COM4 (" + SerialPort::DevicePath(4) +
-                                   ") as a serial line\n"))
+  EXPECT_TRUE(result.err.starts_with("k58ta: COM4 is /dev/ttyS3")) << result.err;
+  EXPECT_TRUE(result.err.ends_with("\nk58ta: cannot open COM4 (/dev/ttyS3) as a serial line\n"))
       << result.err;
   EXPECT_TRUE(device.Lines().empty());
 }
@@ -68,7 +65,7 @@ TEST_F(CliSearchTest, TheLastUsedPortIsReadAndLeftAsItWas) {
   const std::string file = folder.Write("COMPORT.DAT", "7\r\n");
   device.FailOpen = true;
   Run({"info"}, cli::Language::English, false, file);
-  EXPECT_EQ(device.OpenedPath(), SerialPort::DevicePath(7));
+  EXPECT_EQ(device.OpenedPath(), "/dev/ttyS6");
   EXPECT_EQ(test::TempFolder::Read(file), "7\r\n");
 }
 

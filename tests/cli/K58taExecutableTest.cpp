@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -120,6 +121,18 @@ TEST_F(K58taExecutable, HelpFollowsTheLocaleAndUsageFaultsExitWithTwo) {
   const Outcome wrong = K58ta({"restore"}, "ja_JP.UTF-8");
   EXPECT_EQ(wrong.code, 2);
   EXPECT_EQ(wrong.err, "k58ta: restore には値が必要です\n使い方は k58ta --help で表示します\n");
+}
+
+// Whatever serial devices this machine has: nine numbers under a heading.
+TEST_F(K58taExecutable, PortsListsTheNineNumbersWithoutAnAdapter) {
+  const Outcome text = K58ta({"ports"});
+  EXPECT_EQ(text.code, 0) << text.err;
+  EXPECT_TRUE(text.out.starts_with("port  device")) << text.out;
+  EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 10) << text.out;
+  EXPECT_NE(text.out.find("\nCOM9  "), std::string::npos) << text.out;
+  const Outcome json = K58ta({"ports", "--json"});
+  EXPECT_EQ(json.code, 0) << json.err;
+  EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '{'), 9) << json.out;
 }
 
 TEST_F(K58taExecutable, TalksToTheSimulatedAdapterByDeviceOrAsComN) {

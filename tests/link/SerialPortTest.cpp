@@ -12,6 +12,7 @@
 #include "link/SerialPort.h"
 #include "startup/TempDir.h"
 #include "support/HookEventPump.h"
+#include "support/RecordedPorts.h"
 #include "support/ScopedEnv.h"
 #include "support/ScriptedDevice.h"
 #include "support/VirtualClock.h"
@@ -44,10 +45,21 @@ TEST(SerialPortPath, UsesTheLastDigitAndTheEnvironmentOverride) {
     int number;
     std::string path;
   } cases[] = {
-      {1, "/dev/ttyS0"},  {3, "/dev/ttyS2"},   {9, "/dev/ttyS8"},
-      {12, "/dev/ttyS1"}, {7, "/tmp/adapter"}, {17, "/tmp/adapter"},
+      {1, "/dev/ttyS0"},
+      {3, "/dev/ttyS2"},
+      {12, "/dev/ttyS1"},
+      {7, "/tmp/adapter"},
+      {17, "/tmp/adapter"},
+      // COM7 is taken, so the seventh device is COM8.
+      {8, "/dev/ttyS6"},
+      {9, "/dev/ttyS7"},
   };
-  for (const Case& c : cases) EXPECT_EQ(SerialPort::DevicePath(c.number), c.path) << c.number;
+  VirtualClock clock;
+  ScriptedDevice device{clock};
+  HookEventPump events;
+  SerialPort port{device, clock, events};
+  port.SetDevicesPresent(NineUarts());
+  for (const Case& c : cases) EXPECT_EQ(port.DevicePath(c.number), c.path) << c.number;
 }
 
 TEST_F(SerialPortTest, OpensTheMappedDeviceAndAFailedOpenLeavesNoPort) {

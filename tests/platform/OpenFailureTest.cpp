@@ -42,7 +42,7 @@ TEST(ExplainOpenFailure, SaysWhyAndWhatToDo) {
   const PortMapping usb = Named(1, "/dev/ttyUSB0", PortSource::PortsConf, conf);
   const PortMapping byId =
       Named(2, "/dev/serial/by-id/usb-cable-if00-port0", PortSource::Environment, "K58TA_COM2");
-  const PortMapping plain = Named(3, "/dev/ttyS2", PortSource::Default, "");
+  const PortMapping plain = Named(3, "/dev/ttyS2", PortSource::Found, "");
   DeviceFacts missing;
   DeviceFacts cablesThere;
   cablesThere.presentSerialDevices = {"/dev/serial/by-id/usb-a-if00-port0",
@@ -84,15 +84,13 @@ TEST(ExplainOpenFailure, SaysWhyAndWhatToDo) {
         "K58TA_COM2): permission denied.\n",
         "/dev/ttyUSB3 (crw-rw----) belongs to group \"dialout\""},
        {}},
-      {"a default device that is not there",
+      {"a device found that has gone since",
        plain,
        ENOENT,
        cablesThere,
-       {"COM3 is /dev/ttyS2 (the default): the device does not exist. Is the cable plugged in?\n",
+       {"COM3 is /dev/ttyS2 (found): the device does not exist. Is the cable plugged in?\n",
         "connected now:\n    /dev/serial/by-id/usb-a-if00-port0\n    "
-        "/dev/serial/by-id/usb-b-if00-port0\n",
-        "Name your cable's device in /home/u/.config/k58ta/ports.conf, for example\n    "
-        "COM3=/dev/serial/by-id/...\n"},
+        "/dev/serial/by-id/usb-b-if00-port0\n"},
        {"permission"}},
       {"a named device that is not there",
        usb,
@@ -110,20 +108,22 @@ TEST(ExplainOpenFailure, SaysWhyAndWhatToDo) {
        plain,
        EIO,
        Device("/dev/ttyS2", 0660, true, true),
-       {"COM3 is /dev/ttyS2 (the default): Input/output error.\n"},
+       {"COM3 is /dev/ttyS2 (found): Input/output error.\n"},
        {}},
       {"a failure without a reason",
        plain,
        0,
        Device("/dev/ttyS2", 0660, true, true),
-       {"COM3 is /dev/ttyS2 (the default): cannot be opened.\n"},
+       {"COM3 is /dev/ttyS2 (found): cannot be opened.\n"},
        {}},
-      {"COM0",
-       Named(0, "", PortSource::Default, ""),
-       ENOENT,
+      {"a number with no device",
+       Named(4, "", PortSource::None, ""),
+       0,
        missing,
-       {"COM0 has no device.\n"},
-       {}},
+       {"COM4 has no device: no serial device is present for it (\"k58ta ports\" lists what is)",
+        "Plug in a USB-serial cable, or name a device for it in "
+        "/home/u/.config/k58ta/ports.conf, for example\n    COM4=/dev/serial/by-id/...\n"},
+       {"does not exist"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

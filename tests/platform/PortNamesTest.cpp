@@ -9,6 +9,7 @@
 
 #include "platform/PortNames.h"
 #include "startup/TempDir.h"
+#include "support/DeviceTree.h"
 #include "support/ScopedEnv.h"
 
 namespace k58 {
@@ -94,10 +95,15 @@ class PortMapTest : public ::testing::Test {
   std::vector<std::unique_ptr<ScopedEnv>> env;
   ScopedEnv config{"XDG_CONFIG_HOME", dir.Path().c_str()};
   std::string conf = dir.File("k58ta/ports.conf");
+  SysfsSerialDevices pc{DeviceTree::Recorded("pc")};
 };
 
-TEST_F(PortMapTest, TheEnvironmentWinsOverPortsConfWhichWinsOverTheDefault) {
-  WriteConf("COM1=/dev/ttyUSB0\nCOM2=/dev/serial/by-id/usb-cable-if00-port0\nCOM 3\nCOM5=/dev/x\n");
+// The pc tree has an FTDI cable (ttyUSB0), an STM32 board (ttyACM0) and
+// ttyS0, in that order.
+TEST_F(PortMapTest, TheEnvironmentWinsOverPortsConfWhichWinsOverTheDevicesFound) {
+  const std::string stm =
+      "/dev/serial/by-id/usb-STMicroelectronics_STM32_Virtual_ComPort_6D8A33A45055-if00";
+  WriteConf("COM1=/dev/ttyUSB0\nCOM2=" + stm + "\nCOM 3\nCOM5=/dev/x\n");
   ScopedEnv com1("K58TA_COM1", "/tmp/k58ta");
   ScopedEnv com5("K58TA_COM5", "");  // empty counts as unset
   struct Case {
@@ -105,48 +111,85 @@ TEST_F(PortMapTest, TheEnvironmentWinsOverPortsConfWhichWinsOverTheDefault) {
     std::string path;
     PortSource source;
     std::string origin;
+    std::string device;  // the device found that it leads to
   } cases[] = {
-      {1, "/tmp/k58ta", PortSource::Environment, "K58TA_COM1"},
-      {2, "/dev/serial/by-id/usb-cable-if00-port0", PortSource::PortsConf, conf + " line 2"},
-      {12, "/dev/serial/by-id/usb-cable-if00-port0", PortSource::PortsConf, conf + " line 2"},
-      {3, "/dev/ttyS2", PortSource::Default, ""},
-      {5, "/dev/x", PortSource::PortsConf, conf + " line 4"},
-      {9, "/dev/ttyS8", PortSource::Default, ""},
-      {10, "", PortSource::Default, ""},
+      {1, "/tmp/k58ta", PortSource::Environment, "K58TA_COM1", ""},
+      // Pinned by its stable name: that device gets no number of its own.
+      {2, stm, PortSource::PortsConf, conf + " line 2", "/dev/ttyACM0"},
+      {12, stm, PortSource::PortsConf, conf + " line 2", "/dev/ttyACM0"},
+      // The others take the free numbers in order, the FTDI cable too,
+      // though the ports.conf line that named it lost to K58TA_COM1.
+      {3, "/dev/ttyUSB0", PortSource::Found, "", "/dev/ttyUSB0"},
+      {4, "/dev/ttyS0", PortSource::Found, "", "/dev/ttyS0"},
+      {5, "/dev/x", PortSource::PortsConf, conf + " line 4", ""},
+      {6, "", PortSource::None, "", ""},
+      {9, "", PortSource::None, "", ""},
+      {10, "", PortSource::None, "", ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
     std::vector<std::string> warnings;
-    const PortMapping m = MapComPort(c.number, &warnings);
-    EXPECT_EQ(m.number, c.number % 10) << c.number;
-    EXPECT_EQ(m.path, c.path) << c.number;
-    EXPECT_EQ(m.source, c.source) << c.number;
-    EXPECT_EQ(m.origin, c.origin) << c.number;
-    if (c.number % 10 == 0 || c.number == 1) {
-      EXPECT_TRUE(warnings.empty()) << c.number;  // the file was not needed
-    } else {
-      EXPECT_EQ(warnings,
-                std::vector<std::string>{conf + " line 3: ignored: expected COMn=/path/to/device"})
-          << c.number;
-    }
+    const PortMapping m = MapComPort(c.number, pc, &warnings);
+    EXPECT_EQ(m.number, c.number % 10);
+    EXPECT_EQ(m.path, c.path);
+    EXPECT_EQ(m.source, c.source);
+    EXPECT_EQ(m.origin, c.origin);
+    EXPECT_EQ(m.device ? m.device->path : "", c.device);
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{conf + " line 3: ignored: expected COMn=/path/to/device"});
   }
+}
+
+TEST_F(PortMapTest, EveryDeviceFoundHasOneNumberAndTheRestHaveNone) {
+  const struct {
+    std::string conf;
+    std::vector<std::string> paths;  // COM1 to COM9
+  } cases[] = {
+      {"", {"/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyS0", "", "", "", "", "", ""}},
+      // A pin to a device found moves it; the others close up.
+      {"COM7=/dev/ttyUSB0\n",
+       {"/dev/ttyACM0", "/dev/ttyS0", "", "", "", "", "/dev/ttyUSB0", "", ""}},
+      // A pin to a device not found takes its number from the devices.
+      {"COM1=/dev/ttyUSB7\n",
+       {"/dev/ttyUSB7", "/dev/ttyUSB0", "/dev/ttyACM0", "/dev/ttyS0", "", "", "", "", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.conf);
+    WriteConf(c.conf);
+    const PortTable table = MapComPorts(pc);
+    for (int n = 1; n <= 9; ++n)
+      EXPECT_EQ(table[static_cast<std::size_t>(n)].path, c.paths[static_cast<std::size_t>(n - 1)]);
+  }
+  // Nothing present: no number has a device.
+  WriteConf("");
+  const PortTable none = MapComPorts(SysfsSerialDevices(DeviceTree::Recorded("vm")));
+  for (const PortMapping& m : none) EXPECT_EQ(m.source, PortSource::None) << m.number;
 }
 
 TEST_F(PortMapTest, AMissingFileIsNoFaultAndAnUnreadableOneIsReported) {
   std::vector<std::string> warnings;
-  EXPECT_EQ(MapComPort(1, &warnings).path, "/dev/ttyS0");
+  EXPECT_EQ(MapComPort(1, pc, &warnings).path, "/dev/ttyUSB0");
   EXPECT_TRUE(warnings.empty());
 
   std::filesystem::create_directories(conf);  // a folder where the file should be
-  EXPECT_EQ(MapComPort(1, &warnings).path, "/dev/ttyS0");
+  EXPECT_EQ(MapComPort(1, pc, &warnings).path, "/dev/ttyUSB0");
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0], conf + ": cannot be read: Is a directory");
 }
 
-TEST_F(PortMapTest, TheFileIsReadAgainAtEveryOpen) {
+TEST_F(PortMapTest, TheFileAndTheDevicesAreReadAgainAtEveryOpen) {
   WriteConf("COM1=/dev/ttyUSB0\n");
-  EXPECT_EQ(MapComPort(1).path, "/dev/ttyUSB0");
+  EXPECT_EQ(MapComPort(1, pc).path, "/dev/ttyUSB0");
   WriteConf("COM1=/dev/ttyUSB1\n");
-  EXPECT_EQ(MapComPort(1).path, "/dev/ttyUSB1");
+  EXPECT_EQ(MapComPort(1, pc).path, "/dev/ttyUSB1");
+
+  // A cable plugged in since counts.
+  WriteConf("");
+  DeviceTree tree("vm");
+  const SysfsSerialDevices present(tree.Root());
+  EXPECT_EQ(MapComPort(1, present).path, "");
+  tree.Plug(ProlificCable());
+  EXPECT_EQ(MapComPort(1, present).path, "/dev/ttyUSB1");
 }
 
 TEST(PortsConfPath, FollowsTheBaseDirectoryRules) {

@@ -10,6 +10,7 @@
 #include "shell/Main.h"
 #include "startup/ComSel.h"
 #include "startup/Kidou.h"
+#include "support/RecordedPorts.h"
 #include "update/Dload.h"
 
 namespace k58 {
@@ -40,6 +41,11 @@ TEST(Accessibility, EveryControlOfTheShellsWindowsIsNamed) {
   ExpectNamed(main);
   ComSel comSel(1);
   ExpectNamed(comSel);
+  PortFailure busy;
+  busy.problem = PortProblem::Busy;
+  busy.mapping = MapComPort(1, NineUarts());
+  ComSel afterFailure(1, busy, OverviewOf(NineUarts()));
+  ExpectNamed(afterFailure);
   Kidou kidou;
   ExpectNamed(kidou);
   Initial initial(rig.ctx, &main);

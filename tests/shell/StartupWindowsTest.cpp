@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <cerrno>
 #include <filesystem>
+#include <memory>
 
 #include "../startup/TempDir.h"
 #include "UiRig.h"
 #include "shell/ChildDialog.h"
+#include "shell/Fonts.h"
 #include "shell/Main.h"
 #include "shell/MainStartup.h"
 #include "startup/ComSel.h"
 #include "startup/Kidou.h"
+#include "support/DeviceTree.h"
 #include "support/ScopedEnv.h"
 
 namespace k58 {
@@ -48,40 +53,143 @@ TEST(ComSel, OffersTheCurrentPortAndReturnsTheChoice) {
   EXPECT_EQ(dialog.ChosenPort(), 2);
 }
 
-// Beside each COM number, as its tool tip and accessible description, the
-// device it stands for: so a person can tell which one is their USB cable.
-TEST(ComSel, EachPortShowsTheDeviceItStandsFor) {
-  TempDir dir;
-  const std::string device = dir.File("ttyUSB0");
-  TempDir::Write(device, "");
-  const std::string stableName = dir.File("usb-cable-if00-port0");
-  std::filesystem::create_symlink(device, stableName);
-  const std::string missing = dir.File("ttyUSB9");
-  std::filesystem::create_directories(dir.Path() / "k58ta");
-  TempDir::Write(dir.File("k58ta/ports.conf"), "COM3=" + missing + "\n");
-  ScopedEnv config("XDG_CONFIG_HOME", dir.Path().c_str());
-  ScopedEnv com1("K58TA_COM1", stableName.c_str());
-  ScopedEnv com2("K58TA_COM2", device.c_str());
-  ScopedEnv com3("K58TA_COM3", nullptr);
-  ScopedEnv com9("K58TA_COM9", nullptr);
+// K58TA_COM1 to 9 unset and an empty ports.conf folder, for a test.
+struct NoPins {
+  NoPins() {
+    for (int n = 1; n <= 9; ++n)
+      vars.push_back(std::make_unique<ScopedEnv>("K58TA_COM" + std::to_string(n), nullptr));
+  }
+  TempDir config;
+  ScopedEnv home{"XDG_CONFIG_HOME", config.Path().c_str()};
+  std::vector<std::unique_ptr<ScopedEnv>> vars;
+};
 
-  ComSel dialog(1);
-  const QString q1 = QString::fromStdString(stableName);
-  const QString q2 = QString::fromStdString(device);
-  const QString q3 = QString::fromStdString(missing);
-  EXPECT_EQ(dialog.Option[0]->toolTip(), q1 + QStringLiteral("\n→ ") + q2);
-  EXPECT_EQ(dialog.Option[0]->accessibleDescription(), q1 + QStringLiteral(" → ") + q2);
-  EXPECT_EQ(dialog.Option[1]->toolTip(), q2);
-  EXPECT_EQ(dialog.Option[2]->toolTip(), q3 + QStringLiteral("\n（デバイスがありません）"));
-  EXPECT_TRUE(dialog.Option[8]->toolTip().startsWith(QStringLiteral("/dev/ttyS8")));
-  EXPECT_EQ(dialog.Option[0]->accessibleName(), QStringLiteral("COM1"));
+// The program's own font, whose widths the window is laid out for.
+struct ProgramFont {
+  ProgramFont() { QApplication::setFont(UiFont(kPGothic, 9)); }
+  ~ProgramFont() { QApplication::setFont(saved); }
+  QFont saved = QApplication::font();
+};
+
+// Whether the label shows the text within two seconds, the event loop
+// running meanwhile. (QTRY_ macros report to QtTest, which gtest never hears.)
+bool Shows(QLabel* label, const QString& text) {
+  const bool shown = QTest::qWaitFor([&] { return label->text() == text; }, 2000);
+  if (!shown) ADD_FAILURE() << label->text().toStdString() << " instead of " << text.toStdString();
+  return shown;
 }
 
-TEST(ComSel, CancelGivesZeroAndTheCloseBoxKeepsThePort) {
-  PressInModal("Command2");
-  EXPECT_EQ(ComSel::Choose(4), 0);
-  QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
-  EXPECT_EQ(ComSel::Choose(4), 4);
+QLabel* Label(QWidget& window, const QString& name) {
+  QLabel* label = window.findChild<QLabel*>(name);
+  EXPECT_TRUE(label) << name.toStdString();
+  return label;
+}
+
+// Without hovering, a person reads which device each COM number is, which
+// have none, and why the port just searched failed.
+TEST(ComSel, NamesEachNumbersDeviceAndWhyThePortFailed) {
+  NoPins pins;
+  ProgramFont font;
+  ScopedEnv com5("K58TA_COM5", "/tmp/k58ta-not-there");
+  DeviceTree tree("pc");
+  const SysfsSerialDevices present(tree.Root());
+  const PortTable table = MapComPorts(present);
+  PortFailure failure;
+  failure.problem = PortProblem::NoPermission;
+  failure.mapping = table[1];
+  failure.error = EACCES;
+  failure.facts.exists = true;
+  failure.facts.mode = S_IFCHR | 0660;
+  failure.facts.group = "dialout";
+
+  ComSel dialog(1, failure, OverviewOf(present));
+  dialog.show();
+  const struct {
+    const char* description;
+    const char* name;
+  } rows[] = {
+      {"FTDI FT232R USB UART（USB 0403:6001、シリアル番号 A50285BI）",
+       "usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"},
+      {"STMicroelectronics STM32 Virtual ComPort（USB 0483:5740、シリアル番号 6D8A33A45055）",
+       "usb-STMicroelectronics_STM32_Virtual_ComPort_6D8A33A45055-if00"},
+      {"内蔵シリアルポート（16550A、I/O 0x3f8）", "/dev/ttyS0"},
+      {"（機器なし）", ""},
+      {"環境変数 K58TA_COM5 で指定（見つかりません）", "/tmp/k58ta-not-there"},
+      {"（機器なし）", ""},
+  };
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(dialog.Label4[i]->text(), QStringLiteral("COM%1").arg(i + 1));
+    EXPECT_EQ(dialog.Label5[i]->text(), QString::fromUtf8(rows[i].description));
+    EXPECT_EQ(dialog.Label6[i]->text(), QString::fromUtf8(rows[i].name));
+    EXPECT_TRUE(dialog.Label5[i]->isVisible());
+    EXPECT_EQ(dialog.Label6[i]->isVisible(), *rows[i].name != '\0');
+    EXPECT_EQ(dialog.Label5[i]->accessibleName(), dialog.Label5[i]->text());
+  }
+  EXPECT_EQ(dialog.Option[0]->toolTip().toStdString(),
+            "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\n→ /dev/ttyUSB0");
+  EXPECT_EQ(dialog.Option[0]->accessibleName(), QStringLiteral("COM1"));
+  EXPECT_TRUE(dialog.Option[0]->accessibleDescription().startsWith(QStringLiteral("FTDI FT232R")));
+
+  QLabel* reason = Label(dialog, QStringLiteral("Label3"));
+  ASSERT_TRUE(reason);
+  EXPECT_EQ(reason->text().toStdString(),
+            "COM1（/dev/ttyUSB0）を使う権限がありません。\nsudo usermod -aG dialout $USER "
+            "を実行し、ログインし直してください。");
+  EXPECT_TRUE(reason->isVisible());
+  // In the window's own labels' font, and inside the window.
+  EXPECT_EQ(reason->font(), Label(dialog, QStringLiteral("Label1"))->font());
+  EXPECT_EQ(dialog.Label5[0]->font(), reason->font());
+  EXPECT_TRUE(dialog.rect().contains(reason->geometry()));
+  EXPECT_GE(reason->height(), reason->heightForWidth(reason->width()));
+  const QWidget* frame2 = dialog.findChild<QWidget*>(QStringLiteral("Frame2"));
+  ASSERT_TRUE(frame2);
+  EXPECT_TRUE(dialog.rect().contains(frame2->geometry()));
+  // The Part's controls are all still there.
+  for (const char* name : {"Label1", "Label2", "Frame1", "ComSel", "Command2"})
+    EXPECT_TRUE(dialog.findChild<QWidget*>(QLatin1String(name))) << name;
+  dialog.close();
+}
+
+// Plugging a cable in or out while the window is open shows within a second
+// or two; udev's stable name may come a little after the device node.
+TEST(ComSel, FollowsCablesPluggedInAndOutWhileOpen) {
+  NoPins pins;
+  ProgramFont font;
+  const struct {
+    const char* tree;
+    bool lateStableName;
+  } cases[] = {{"vm", false}, {"pc", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tree);
+    DeviceTree tree(c.tree);
+    const SysfsSerialDevices present(tree.Root());
+    ComSel dialog(1, PortFailure{}, OverviewOf(present));
+    dialog.show();
+    const std::size_t at = present.Find().size();  // the first number without a device
+    EXPECT_EQ(dialog.Label5[at]->text(), QStringLiteral("（機器なし）"));
+
+    UsbCable cable = ProlificCable("1-1", "ttyUSB1");
+    const std::string stableName = cable.stableName;
+    if (c.lateStableName) cable.stableName.clear();
+    tree.Plug(cable);
+    const QString prolific =
+        QStringLiteral("Prolific Technology Inc. USB-Serial Controller（USB 067b:2303）");
+    if (c.lateStableName) {
+      // Without its stable name it comes after the cables that have one.
+      EXPECT_TRUE(Shows(dialog.Label5[2], prolific));
+      EXPECT_EQ(dialog.Label6[2]->text(), QStringLiteral("/dev/ttyUSB1"));
+      tree.Link("/dev/serial/by-id/" + stableName, "../../ttyUSB1");
+      cable.stableName = stableName;
+    }
+    // By its stable name it sorts after the FTDI cable and before the STM32.
+    const std::size_t place = c.lateStableName ? 1 : 0;
+    EXPECT_TRUE(Shows(dialog.Label6[place], QString::fromStdString(stableName)));
+    EXPECT_EQ(dialog.Label5[place]->text(), prolific);
+    tree.Unplug(cable);
+    EXPECT_TRUE(Shows(dialog.Label5[at], QStringLiteral("（機器なし）")));
+    dialog.close();
+  }
 }
 
 TEST(Kidou, ShowsItsMessage) {
@@ -112,6 +220,33 @@ TEST(LoadMain, UpdateOnlyAdapterLeavesOnlyUpdateAndExitWithOneBox) {
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(w->objectName() == QStringLiteral("KIDOU") && w->isVisible());
   main.close();
+}
+
+// A COM number without a device fails at once, and the port selection says so.
+TEST(LoadMain, APortWithoutADeviceFailsAtOnceAndThePortSelectionSaysWhy) {
+  NoPins pins;
+  UiRig rig;
+  rig.device.Close();
+  const SysfsSerialDevices nothing(DeviceTree::Recorded("vm"));
+  rig.session.port.SetDevicesPresent(nothing);
+  TempDir dir;
+  Main main(rig.ctx);
+  QString reason;
+  QTimer::singleShot(0, [&reason] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_TRUE(modal);
+    reason = modal->findChild<QLabel*>(QStringLiteral("Label3"))->text();
+    modal->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+  });
+  const double before = rig.clock.Elapsed();
+  const int opened = rig.device.OpenCount();
+  EXPECT_FALSE(LoadMain(main, dir.File("COMPORT.DAT")));
+  EXPECT_EQ(reason.toStdString(),
+            "COM1 には機器がありません。\nUSB シリアルケーブルをつなぐと、下の一覧に現れます。");
+  EXPECT_EQ(rig.device.OpenCount(), opened);
+  EXPECT_TRUE(rig.device.Lines().empty());
+  EXPECT_EQ(rig.clock.Elapsed(), before);
+  EXPECT_EQ(rig.messages.Standard(), std::vector<StandardBox>{StandardBox::PortError});
 }
 
 TEST(LoadMain, CancelInThePortSelectionEndsWithoutFurtherMessages) {

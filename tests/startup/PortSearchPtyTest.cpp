@@ -69,7 +69,7 @@ class NoWindows : public StartupWindows {
   void CenterMain() override {}
   void ShowSplash() override {}
   void CloseSplash() override {}
-  int ChoosePort(int) override {
+  int ChoosePort(int, const PortFailure&) override {
     ++choices;
     return 0;
   }

@@ -9,7 +9,9 @@
 
 #include "SimRig.h"
 #include "TempDir.h"
+#include "platform/SerialDevices.h"
 #include "startup/PortSearch.h"
+#include "support/DeviceTree.h"
 #include "support/ScopedEnv.h"
 
 namespace k58 {
@@ -22,14 +24,16 @@ class FakeWindows : public StartupWindows {
   std::vector<std::string> calls;
   std::deque<int> choices;
   std::vector<int> offered;        // the port ComSel opened with, each time
+  std::vector<PortFailure> failures;  // and why it failed
   std::function<void()> onChoose;  // the user changes something meanwhile
 
   void CenterMain() override { calls.push_back("center"); }
   void ShowSplash() override { calls.push_back("splash"); }
   void CloseSplash() override { calls.push_back("close splash"); }
-  int ChoosePort(int current) override {
+  int ChoosePort(int current, const PortFailure& failure) override {
     calls.push_back("comsel");
     offered.push_back(current);
+    failures.push_back(failure);
     if (onChoose) onChoose();
     if (choices.empty()) throw std::logic_error("unscripted port selection");
     const int port = choices.front();
@@ -82,7 +86,7 @@ TEST(PortSearch, FindsAnAdapterAt57600AfterTheFasterSpeedsAndReadsItsSettings) {
 TEST(PortSearch, WithoutComportDatStartsOnCom1AndWritesIt) {
   Search s(Adapter(230400));
   EXPECT_EQ(s.Run(), SearchOutcome::Normal);
-  EXPECT_EQ(s.rig.device.OpenedPath(), SerialPort::DevicePath(1));
+  EXPECT_EQ(s.rig.device.OpenedPath(), "/dev/ttyS0");
   EXPECT_EQ(s.rig.session.ComPortNumber, 1);
   EXPECT_EQ(TempDir::Read(s.comPort), "1\r\n");
   EXPECT_EQ(s.rig.IdentifySpeeds(), (std::vector<int>{230400, 230400}));
@@ -92,7 +96,7 @@ TEST(PortSearch, StartsOnThePortInComportDat) {
   Search s(Adapter(230400));
   TempDir::Write(s.comPort, "7\r\n");
   EXPECT_EQ(s.Run(), SearchOutcome::Normal);
-  EXPECT_EQ(s.rig.device.OpenedPath(), SerialPort::DevicePath(7));
+  EXPECT_EQ(s.rig.device.OpenedPath(), "/dev/ttyS6");
   EXPECT_EQ(TempDir::Read(s.comPort), "7\r\n");
 }
 
@@ -191,7 +195,7 @@ TEST(PortSearch, ChosenPortIsSearchedAgainAndRemembered) {
   s.windows.onChoose = [&] { s.rig.device.FailOpen = false; };
   EXPECT_EQ(s.Run(), SearchOutcome::Normal);
   EXPECT_EQ(s.windows.offered, std::vector<int>{2});
-  EXPECT_EQ(s.rig.device.OpenedPath(), SerialPort::DevicePath(5));
+  EXPECT_EQ(s.rig.device.OpenedPath(), "/dev/ttyS4");
   EXPECT_EQ(TempDir::Read(s.comPort), "5\r\n");
   EXPECT_EQ(s.rig.messages.Standard(), std::vector<StandardBox>{StandardBox::PortError});
   EXPECT_EQ(s.rig.session.AdapterMode, kNormal);
@@ -217,6 +221,62 @@ TEST(PortSearch, FailedReadOutShowsThePortBoxAndOffersAnotherPort) {
   EXPECT_EQ(s.rig.messages.Standard(), std::vector<StandardBox>{StandardBox::PortError});
   EXPECT_FALSE(s.rig.device.IsOpen());
   EXPECT_EQ(TempDir::Read(s.comPort), "1\r\n");
+}
+
+// A number that stands for no device fails at once: no open, no attempt,
+// no time spent, and the port selection hears why.
+TEST(PortSearch, ANumberWithoutADeviceFailsAtOnce) {
+  Search s(Adapter(230400));
+  const SysfsSerialDevices nothing(DeviceTree::Recorded("vm"));
+  s.rig.session.port.SetDevicesPresent(nothing);
+  ScopedEnv com1("K58TA_COM1", nullptr);
+  TempDir config;
+  ScopedEnv home("XDG_CONFIG_HOME", config.Path().c_str());
+  s.windows.choices = {0};
+  EXPECT_EQ(s.Run(), SearchOutcome::Cancelled);
+  EXPECT_EQ(s.rig.device.OpenCount(), 0);
+  EXPECT_TRUE(s.rig.device.Lines().empty());
+  EXPECT_EQ(s.rig.clock.Elapsed(), 0.0);
+  EXPECT_EQ(s.rig.messages.Standard(), std::vector<StandardBox>{StandardBox::PortError});
+  ASSERT_EQ(s.windows.failures.size(), 1u);
+  EXPECT_EQ(s.windows.failures[0].problem, PortProblem::NoDevice);
+  EXPECT_EQ(s.windows.failures[0].mapping.number, 1);
+}
+
+// Each way a search can stop without an adapter reaches the port selection
+// as its own reason, with the device it concerned.
+TEST(PortSearch, ThePortSelectionHearsWhyThePortFailed) {
+  sim::SimConfig stopsAnswering = Adapter(230400);
+  stopsAnswering.faults.push_back({"AT$A8?", sim::Fault::Action::Error});
+  const struct {
+    const char* what;
+    sim::SimConfig adapter;
+    bool failOpen;
+    int openErrno;
+    bool failPrepare;
+    PortProblem problem;
+  } cases[] = {
+      {"not allowed", Adapter(230400), true, EACCES, false, PortProblem::NoPermission},
+      {"held", Adapter(230400), true, EBUSY, false, PortProblem::Busy},
+      {"gone", Adapter(230400), true, ENOENT, false, PortProblem::Missing},
+      {"no serial line", Adapter(230400), false, 0, true, PortProblem::NotSerial},
+      {"silent", Adapter(4800), false, 0, false, PortProblem::NoAnswer},
+      {"stops answering", stopsAnswering, false, 0, false, PortProblem::ReadOutFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Search s(c.adapter);
+    TempDir::Write(s.comPort, "3\r\n");
+    s.rig.device.FailOpen = c.failOpen;
+    s.rig.device.OpenErrno = c.openErrno;
+    s.rig.device.FailPrepare = c.failPrepare;
+    s.windows.choices = {0};
+    EXPECT_EQ(s.Run(), SearchOutcome::Cancelled);
+    ASSERT_EQ(s.windows.failures.size(), 1u);
+    EXPECT_EQ(s.windows.failures[0].problem, c.problem);
+    EXPECT_EQ(s.windows.failures[0].mapping.number, 3);
+    EXPECT_EQ(s.windows.failures[0].mapping.path, "/dev/ttyS2");
+  }
 }
 
 }  // namespace

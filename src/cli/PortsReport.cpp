@@ -1,0 +1,150 @@
+#include "cli/PortsReport.h"
+
+#include <cerrno>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "cli/TextTable.h"
+
+namespace k58::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct Words {
+  const char* heading[6];
+  const char* none;
+  const char* found;
+  const char* lineBefore;  // "ports.conf line 3"
+  const char* lineAfter;
+  const char* yes;
+  const char* noPermission;
+  const char* missing;
+  const char* otherwise;  // no, with the system's reason
+};
+
+constexpr Words kEnglish = {{"port", "device", "may open", "from", "description", "stable name"},
+                            "—",
+                            "found",
+                            "ports.conf line ",
+                            "",
+                            "yes",
+                            "no: permission",
+                            "no: missing",
+                            "no: "};
+constexpr Words kJapanese = {{"ポート", "デバイス", "使用可否", "指定元", "機器", "固定名"},
+                             "—",
+                             "検出",
+                             "ports.conf ",
+                             " 行目",
+                             "可",
+                             "不可（権限なし）",
+                             "不可（見つかりません）",
+                             "不可: "};
+
+// "FILE line 3" as the line number alone.
+std::string ConfLine(const std::string& origin) {
+  const std::size_t at = origin.rfind(" line ");
+  return at == std::string::npos ? origin : origin.substr(at + 6);
+}
+
+std::string From(const PortMapping& m, const Words& w) {
+  switch (m.source) {
+    case PortSource::Environment:
+      return m.origin;
+    case PortSource::PortsConf:
+      return w.lineBefore + ConfLine(m.origin) + w.lineAfter;
+    case PortSource::Found:
+      return w.found;
+    case PortSource::None:
+      break;
+  }
+  return w.none;
+}
+
+std::string MayOpen(const PortMapping& m, const Words& w) {
+  if (m.path.empty()) return w.none;
+  switch (const int error = AccessError(m)) {
+    case 0:
+      return w.yes;
+    case EACCES:
+    case EPERM:
+      return w.noPermission;
+    case ENOENT:
+      return w.missing;
+    default:
+      return w.otherwise + std::string(std::strerror(error));
+  }
+}
+
+const char* SourceName(PortSource source) {
+  switch (source) {
+    case PortSource::Environment:
+      return "environment";
+    case PortSource::PortsConf:
+      return "ports.conf";
+    case PortSource::Found:
+      return "found";
+    case PortSource::None:
+      break;
+  }
+  return "none";
+}
+
+const char* ProblemName(int error) {
+  switch (error) {
+    case 0:
+      return nullptr;
+    case EACCES:
+    case EPERM:
+      return "permission";
+    case ENOENT:
+      return "missing";
+    case ENODEV:
+      return "no device";
+    default:
+      return "error";
+  }
+}
+
+Json TextOrNull(const std::string& text) { return text.empty() ? Json() : Json(Printable(text)); }
+
+}  // namespace
+
+std::string PortsTable(const PortTable& table, Language language) {
+  const Words& w = language == Language::Japanese ? kJapanese : kEnglish;
+  const Wording wording = language == Language::Japanese ? Wording::Japanese : Wording::English;
+  std::vector<std::vector<std::string>> rows = {{w.heading, w.heading + std::size(w.heading)}};
+  for (int n = 1; n <= 9; ++n) {
+    const PortMapping& m = table[static_cast<std::size_t>(n)];
+    const std::string node = m.device ? m.device->path : m.path;
+    const std::string stable = m.device ? m.device->stableName : std::string();
+    rows.push_back({"COM" + std::to_string(n), node.empty() ? w.none : Printable(node),
+                    MayOpen(m, w), From(m, w),
+                    m.device ? Printable(Describe(*m.device, wording)) : w.none,
+                    stable.empty() ? w.none : Printable(stable)});
+  }
+  return Tabulated(rows);
+}
+
+std::string PortsJson(const PortTable& table) {
+  Json ports = Json::array();
+  for (int n = 1; n <= 9; ++n) {
+    const PortMapping& m = table[static_cast<std::size_t>(n)];
+    const int error = AccessError(m);
+    const char* problem = ProblemName(error);
+    ports.push_back(
+        {{"port", "COM" + std::to_string(n)},
+         {"device", TextOrNull(m.device ? m.device->path : m.path)},
+         {"path", TextOrNull(m.path)},
+         {"stable_name", TextOrNull(m.device ? m.device->stableName : "")},
+         {"description", TextOrNull(m.device ? Describe(*m.device, Wording::English) : "")},
+         {"source", SourceName(m.source)},
+         {"origin", TextOrNull(m.origin)},
+         {"may_open", error == 0},
+         {"problem", problem ? Json(problem) : Json()}});
+  }
+  return ports.dump(2) + "\n";
+}
+
+}  // namespace k58::cli

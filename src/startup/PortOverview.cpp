@@ -1,0 +1,93 @@
+#include "startup/PortOverview.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace k58 {
+
+namespace {
+
+std::string Number(const PortMapping& mapping) { return "COM" + std::to_string(mapping.number); }
+
+// COMn and the device's shortest name: "COM1（/dev/ttyUSB0）".
+std::string Subject(const PortMapping& mapping) {
+  const std::string path = mapping.device ? mapping.device->path : mapping.path;
+  return path.empty() ? Number(mapping) : Number(mapping) + "（" + path + "）";
+}
+
+std::string PermissionRemedy(const DeviceFacts& facts) {
+  const std::string group = facts.group.empty() ? "dialout" : facts.group;
+  const bool groupMayUse = (facts.mode & S_IRGRP) != 0 && (facts.mode & S_IWGRP) != 0;
+  if (facts.exists && !groupMayUse) return "管理者に使用許可を依頼してください。";
+  if (facts.groupListsUser && !facts.sessionHasGroup)
+    return "グループ " + group + " には参加済みです。ログインし直してください。";
+  return "sudo usermod -aG " + group + " $USER を実行し、ログインし直してください。";
+}
+
+}  // namespace
+
+PortOverview OverviewOf(const SerialDevicesPresent& present) {
+  return {[&present] { return MapComPorts(present); }, present.WatchedDirectories()};
+}
+
+PortRow DescribePort(const PortMapping& mapping) {
+  PortRow row;
+  row.name = Number(mapping);
+  if (mapping.device) {
+    const FoundDevice& d = *mapping.device;
+    row.description = Describe(d, Wording::Japanese);
+    row.device = d.stableName.empty() ? d.path : d.stableName.substr(d.stableName.rfind('/') + 1);
+    row.detail = d.stableName.empty() ? d.path : d.stableName + "\n→ " + d.path;
+    if (mapping.path != d.path && mapping.path != d.stableName)
+      row.detail = mapping.path + "\n→ " + d.path;
+    return row;
+  }
+  switch (mapping.source) {
+    case PortSource::None:
+    case PortSource::Found:
+      row.description = "（機器なし）";
+      return row;
+    case PortSource::Environment:
+      row.description = "環境変数 " + mapping.origin + " で指定";
+      break;
+    case PortSource::PortsConf:
+      row.description = "ports.conf で指定";
+      break;
+  }
+  if (AccessError(mapping) == ENOENT) row.description += "（見つかりません）";
+  row.device = mapping.path;
+  row.detail = mapping.path;
+  return row;
+}
+
+std::string FailureText(const PortFailure& failure) {
+  const PortMapping& m = failure.mapping;
+  switch (failure.problem) {
+    case PortProblem::None:
+      return {};
+    case PortProblem::NoDevice:
+      return Number(m) +
+             " には機器がありません。\nUSB シリアルケーブルをつなぐと、下の一覧に現れます。";
+    case PortProblem::Missing:
+      return Number(m) + " の機器 " + m.path +
+             " が見つかりません。\nケーブルの接続を確認してください。";
+    case PortProblem::NoPermission:
+      return Subject(m) + "を使う権限がありません。\n" + PermissionRemedy(failure.facts);
+    case PortProblem::Busy:
+      return Subject(m) + "は他のプログラムが使用中です。";
+    case PortProblem::NotSerial:
+      return Subject(m) + "はシリアルポートではありません。";
+    case PortProblem::NoAnswer:
+      return Subject(m) +
+             "ではどの速度でもＴＡが応答しません。\nケーブルとＴＡの電源を確認してください。";
+    case PortProblem::ReadOutFailed:
+      return Subject(m) + "のＴＡから設定値を読み出せませんでした。";
+    case PortProblem::Other:
+      break;
+  }
+  return Subject(m) + "を開けません（" + std::strerror(failure.error) + "）。";
+}
+
+}  // namespace k58

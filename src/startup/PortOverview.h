@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/OpenFailure.h"
+#include "platform/PortNames.h"
+#include "platform/SerialDevices.h"
+
+namespace k58 {
+
+// What the port selection shows beside the COM numbers: the table is read
+// again whenever one of the watched folders changes.
+struct PortOverview {
+  std::function<PortTable()> read;
+  std::vector<std::string> watched;
+};
+
+// The ports as the search maps them, watched where devices come and go.
+PortOverview OverviewOf(const SerialDevicesPresent& present);
+
+// One COM number in the port selection's words.
+struct PortRow {
+  std::string name;         // "COM1"
+  std::string description;  // what the device is, or that there is none
+  std::string device;       // its stable name without the folder, else its path
+  std::string detail;       // every path that leads to it, for a tool tip
+};
+
+PortRow DescribePort(const PortMapping& mapping);
+
+// Why the port just searched has no adapter, and what the user can do; empty
+// when nothing failed.
+std::string FailureText(const PortFailure& failure);
+
+}  // namespace k58
