@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <functional>
 
-#include "cli/BackupFile.h"
-#include "cli/FileIo.h"
-#include "cli/Restore.h"
 #include "cli/SettingsReport.h"
 #include "cli/TextTable.h"
 #include "image/AnswerValues.h"
 #include "image/ReadSettingsImage.h"
 #include "link/EventPump.h"
 #include "link/LineTrace.h"
+#include "settings/BackupFile.h"
+#include "settings/FileIo.h"
+#include "settings/Restore.h"
 #include "startup/ComPortFile.h"
 #include "startup/IdentifyAdapter.h"
 #include "startup/Session.h"

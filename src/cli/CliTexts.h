@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/BackupFile.h"
+#include "settings/BackupFile.h"
 
 namespace k58::cli {
 

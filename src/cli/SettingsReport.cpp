@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "cli/SettingsCatalog.h"
 #include "cli/TextTable.h"
 #include "image/ReadSettingsImage.h"
+#include "settings/SettingsCatalog.h"
 
 namespace k58::cli {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "cli/BackupFile.h"
 #include "cli/CliTexts.h"
-#include "cli/Restore.h"
 #include "image/SettingsImage.h"
+#include "settings/BackupFile.h"
+#include "settings/Restore.h"
 
 // What k58ta prints about settings: the read-out as a table or as JSON, the
 // differences between an adapter and a backup, and what a restore did. Pure

@@ -2,7 +2,7 @@
 // clones settings: every dialog, older firmware, the dry run, refused
 // commands and unsound files.
 #include "CliPtyRig.h"
-#include "dialogs/MemoryControls.h"
+#include "settings/MemoryControls.h"
 
 namespace k58 {
 namespace {
