@@ -128,6 +128,8 @@ class Run {
   int Charges();
   int Log();
   int Info();
+  int KeepAutoBackup(const SettingsImage& target, std::ostream& report);
+  int ListBackups();
 
   const CliOptions& options_;
   CliSystem& sys_;
@@ -143,6 +145,7 @@ int Run::Execute() {
     sys_.out << Say(Msg::Usage);
     return kExitOk;
   }
+  if (options_.command == "backups") return ListBackups();
   // A bad backup is refused before the port is touched.
   if (options_.command == "restore" || options_.command == "diff") {
     Backup backup;
@@ -231,7 +234,7 @@ int Run::Show() {
 int Run::SaveBackup() {
   SettingsImage image;
   if (const int code = ReadImage(image); code != kExitOk) return code;
-  const std::string text = BackupText(image, sys_.date);
+  const std::string text = BackupText(image, IsoDate(sys_.now()));
   std::string error;
   if (!backupFile_.Commit(text, error))
     return Fail(kExitFileError, Say(Msg::CannotWrite, {options_.file, error}));
@@ -253,6 +256,9 @@ int Run::RestoreBackup() {
   Backup backup;
   if (const int code = LoadBackup(target, backup); code != kExitOk) return code;
   std::ostream& report = options_.dryRun ? sys_.err : sys_.out;
+  if (!options_.dryRun && !options_.noBackup) {
+    if (const int code = KeepAutoBackup(target, report); code != kExitOk) return code;
+  }
   report << Say(Msg::RestoreFile, {Printable(backup.ati3), Printable(backup.date)}) << "\n";
 
   RestoreOutcome outcome;
@@ -284,6 +290,31 @@ int Run::RestoreBackup() {
   }
   report << Say(Msg::RestoreDone, {std::to_string(sent)}) << "\n"
          << Say(Msg::RestoreStoreHint) << "\n";
+  return kExitOk;
+}
+
+// The adapter's settings as read, kept before the restore sends its first line.
+int Run::KeepAutoBackup(const SettingsImage& target, std::ostream& report) {
+  const AutoBackups backups(sys_.backupFolder, sys_.now);
+  std::string path;
+  std::string error;
+  if (!backups.Write(target, BackupReason::Restore, path, error))
+    return Fail(kExitFileError, Say(Msg::AutoBackupFailed, {backups.Folder(), error}));
+  report << Say(Msg::AutoBackupWritten, {path}) << "\n";
+  return kExitOk;
+}
+
+int Run::ListBackups() {
+  const AutoBackups backups(sys_.backupFolder, sys_.now);
+  std::vector<BackupListing> found;
+  std::string error;
+  if (!backups.List(found, error))
+    return Fail(kExitFileError, Say(Msg::CannotRead, {backups.Folder(), error}));
+  if (found.empty()) {
+    sys_.out << Say(Msg::BackupsNone, {backups.Folder()}) << "\n";
+    return kExitOk;
+  }
+  sys_.out << BackupsTable(found, sys_.language);
   return kExitOk;
 }
 

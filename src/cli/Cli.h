@@ -8,6 +8,7 @@
 #include "cli/CliTexts.h"
 #include "link/Clock.h"
 #include "link/SerialDevice.h"
+#include "settings/AutoBackups.h"
 
 namespace k58::cli {
 
@@ -24,7 +25,8 @@ struct CliSystem {
   // Standard error is a terminal: a progress line is shown there.
   bool progress = false;
   std::string comPortFile;  // read for the last used port; never written
-  std::string date;         // recorded in a backup
+  LocalClock now = LocalNow;  // dates a backup and names an automatic one
+  std::string backupFolder;   // of the automatic backups
 };
 
 // Runs one k58ta command line; returns the exit code.

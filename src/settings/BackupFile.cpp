@@ -26,6 +26,37 @@ constexpr std::array<std::pair<EntryKind, std::string_view>, 5> kKindNames = {{
 
 constexpr std::string_view kTopFields[] = {"format", "version", "date", "ati3", "ati4", "entries"};
 
+// The English and the Japanese words of each fault; {0} is its detail.
+struct FaultWords {
+  const char* english;
+  const char* japanese;
+};
+
+constexpr std::pair<What, FaultWords> kFaults[] = {
+    {What::TooLarge,
+     {"far too large for a backup ({0} bytes)", "バックアップとしては大きすぎます（{0} バイト）"}},
+    {What::Syntax, {"not valid JSON ({0})", "JSON として正しくありません（{0}）"}},
+    {What::NotAnObject, {"must be an object {...}", "オブジェクト {...} でなければなりません"}},
+    {What::UnknownField, {"unknown or repeated field", "不明または重複したフィールドです"}},
+    {What::MissingField, {"missing", "ありません"}},
+    {What::NotAString, {"must be a text in quotes, not {0}", "文字列でなければなりません（{0}）"}},
+    {What::ControlCharacter, {"holds a control character", "制御文字が含まれています"}},
+    {What::NotThisFormat,
+     {"not a k58ta backup (\"{0}\")", "k58ta のバックアップではありません（\"{0}\"）"}},
+    {What::NewerVersion,
+     {"written by a newer k58ta (format version {0})",
+      "新しい k58ta で作成されています（形式バージョン {0}）"}},
+    {What::BadVersion, {"not a format version: {0}", "形式バージョンが正しくありません: {0}"}},
+    {What::UnknownRegister, {"no such register", "そのようなレジスタはありません"}},
+    {What::DuplicateRegister, {"register given twice", "レジスタが重複しています"}},
+    {What::WrongKind, {"the register is of kind \"{0}\"", "このレジスタの種類は \"{0}\" です"}},
+    {What::NotAnInteger, {"not a whole number: {0}", "整数ではありません: {0}"}},
+    {What::OutOfRange, {"outside the register's range ({0})", "レジスタの範囲外です（{0}）"}},
+    {What::NotDigits,
+     {"only the digits 0 to 9 are allowed: \"{0}\"", "数字 0～9 以外の文字があります: \"{0}\""}},
+    {What::TooLong, {"longer than {0} characters", "{0} 文字を超えています"}},
+};
+
 // A fault found while checking; thrown to the one place that reports it.
 struct Found {
   FileFault fault;
@@ -270,6 +301,18 @@ std::optional<FileFault> ReadBackup(std::string_view text, const SettingsImage& 
   }
   backup = std::move(read);
   return std::nullopt;
+}
+
+std::string FaultText(Language language, const FileFault& fault) {
+  for (const auto& [what, words] : kFaults) {
+    if (what != fault.what) continue;
+    const std::string_view pattern = language == Language::Japanese ? words.japanese : words.english;
+    std::string text(pattern);
+    if (const std::size_t at = text.find("{0}"); at != std::string::npos)
+      text.replace(at, 3, fault.detail);
+    return text;
+  }
+  return {};
 }
 
 }  // namespace k58

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/SettingsImage.h"
+#include "settings/Language.h"
 
 // The backup file: the adapter's settings as JSON, one entry per register
 // with its kind, next to the identification texts and the date.
@@ -68,6 +69,9 @@ struct Backup {
 // Reads a backup over `base`. On a fault `backup` is left as it was.
 std::optional<FileFault> ReadBackup(std::string_view text, const SettingsImage& base,
                                     Backup& backup);
+
+// What is wrong with a backup file, in words (without the place).
+std::string FaultText(Language language, const FileFault& fault);
 
 // The file's kind name of an entry kind ("digit", "number", "strictNumber",
 // "text", "address").

@@ -1,6 +1,9 @@
 #include "settings/Restore.h"
 
+#include <algorithm>
+
 #include "settings/MemoryControls.h"
+#include "settings/SettingsCatalog.h"
 
 namespace k58 {
 namespace {
@@ -19,6 +22,19 @@ class GroupSender final : public CommandSender {
   GroupRestore& group_;
 };
 
+void CopyEntry(const SettingsImage& from, SettingsImage& to, std::string_view reg) {
+  switch (from.KindOf(reg)) {
+    case EntryKind::Text:
+      to.Text(reg) = from.Text(reg);
+      break;
+    case EntryKind::Address:
+      to.Address(reg) = from.Address(reg);
+      break;
+    default:
+      to.Int(reg) = from.Int(reg);
+  }
+}
+
 class CountingSender final : public CommandSender {
  public:
   bool SendCommand(const std::string&) override {
@@ -35,6 +51,7 @@ RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
   SettingsImage work = backup;
   work.RomVersion = target.RomVersion;
   RestoreOutcome outcome;
+  outcome.adapter = target;
   for (const SettingsGroup& group : SettingsGroups()) {
     GroupRestore& done = outcome.groups.emplace_back();
     done.group = &group;
@@ -53,7 +70,9 @@ RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
       if (fate == RowFate::Skip) done.skipped.push_back(&row);
     }
     GroupSender lines(sender, done);
-    done.failed = !WriteRows(group.rows(), controls, work, lines);
+    done.failed = !WriteRows(group.rows(), controls, work, lines, [&](const WriterRow& row) {
+      CopyEntry(work, outcome.adapter, row.reg);
+    });
     outcome.ok = !done.failed;
   }
   return outcome;
@@ -63,6 +82,17 @@ int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target
   CountingSender counter;
   Restore(backup, target, counter);
   return counter.count;
+}
+
+std::vector<std::string> SkippedItems(const GroupRestore& group) {
+  std::vector<std::string> items;
+  for (const WriterRow* row : group.skipped) {
+    const EntryPlace& place = PlaceOf(row->reg);
+    std::string item = place.label.empty() ? std::string(row->reg)
+                                           : place.label + " (" + std::string(row->reg) + ")";
+    if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(std::move(item));
+  }
+  return items;
 }
 
 }  // namespace k58

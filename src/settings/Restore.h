@@ -21,6 +21,9 @@ struct GroupRestore {
 struct RestoreOutcome {
   std::vector<GroupRestore> groups;  // in the main window's order
   bool ok = true;
+  // The target's settings afterwards as far as the restore knows them: the
+  // target's image with the entry of every command the adapter took.
+  SettingsImage adapter;
 };
 
 // Writes a backup onto an adapter as its dialogs would: for each dialog in
@@ -35,5 +38,10 @@ RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
 
 // How many command lines the restore sends when none fails.
 int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target);
+
+// The settings a dialog's restore left out because the target's firmware
+// lacks them, each once: "発信規制 ($A19)", or the register alone where no
+// label names it.
+std::vector<std::string> SkippedItems(const GroupRestore& group);
 
 }  // namespace k58

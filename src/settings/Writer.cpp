@@ -105,7 +105,7 @@ RowFate FateOf(const WriterRow& row, const ControlReader& controls, float romVer
 }
 
 bool WriteRows(std::span<const WriterRow> rows, const ControlReader& controls, SettingsImage& image,
-               CommandSender& sender) {
+               CommandSender& sender, const AcceptedRow& accepted) {
   for (const WriterRow& row : rows) {
     const RowFate fate = FateOf(row, controls, image.RomVersion);
     if (fate == RowFate::Skip) continue;
@@ -113,6 +113,7 @@ bool WriteRows(std::span<const WriterRow> rows, const ControlReader& controls, S
     StoreRow(row, controls, image);
     if (row.form == CommandForm::None) continue;
     if (!sender.SendCommand(RowCommand(row, image))) return false;
+    if (accepted) accepted(row);
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,8 +72,10 @@ RowFate FateOf(const WriterRow& row, const ControlReader& controls, float romVer
 // The one loop of every writer: for each row the firmware has, in order,
 // reads its control, stores the entry and sends the command. Stops at the
 // first command that fails and returns false; the failed row's entry then
-// already holds its new value, later entries keep theirs.
+// already holds its new value, later entries keep theirs. `accepted` hears of
+// every row whose command the adapter took.
+using AcceptedRow = std::function<void(const WriterRow& row)>;
 bool WriteRows(std::span<const WriterRow> rows, const ControlReader& controls, SettingsImage& image,
-               CommandSender& sender);
+               CommandSender& sender, const AcceptedRow& accepted = {});
 
 }  // namespace k58

@@ -18,14 +18,16 @@ struct CliResult {
 // k58ta run in this process on a device and clock of the test's choosing.
 inline CliResult RunK58ta(const std::vector<std::string>& args, SerialDevice& device, Clock& clock,
                           cli::Language language = cli::Language::English, bool progress = false,
-                          const std::string& comPortFile = "") {
+                          const std::string& comPortFile = "",
+                          const std::string& backupFolder = "") {
   std::ostringstream out;
   std::ostringstream err;
   cli::CliSystem system{device, clock, out, err};
   system.language = language;
   system.progress = progress;
   system.comPortFile = comPortFile.empty() ? "/nonexistent/COMPORT.DAT" : comPortFile;
-  system.date = "2025-01-02T03:04:05+0900";
+  system.now = FixedLocalTime;
+  system.backupFolder = backupFolder;
   const int code = cli::RunCli(args, system);
   return {code, out.str(), err.str()};
 }

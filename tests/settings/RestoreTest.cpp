@@ -2,6 +2,8 @@
 // target's firmware skips and where a refused command leaves the rest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SettingsFixtures.h"
 #include "settings/MemoryControls.h"
 #include "settings/Restore.h"
@@ -16,6 +18,73 @@ std::string CommandOf(const SettingsGroup& group, const WriterRow& row, Settings
   group.load(image, controls);
   StoreRow(row, controls, image);
   return RowCommand(row, image);
+}
+
+// The image at every entry a dialog writes unlike `WritableImage`: the
+// lowest value its controls offer, other digits in texts.
+SettingsImage OtherImage(const std::string& version) {
+  SettingsImage image = test::WritableImage(version);
+  for (const EntryPlace& place : EntryPlaces()) {
+    if (!place.group || !ReadOutFills(place.reg, image.RomVersion)) continue;
+    if (place.kind == EntryKind::Text) {
+      image.Text(place.reg) = test::FieldText(place.field, 3);
+    } else if (place.kind == EntryKind::Address) {
+      image.Address(place.reg) = {test::FieldText(place.field, 3), ""};
+    } else if (!place.values.empty()) {
+      image.Int(place.reg) = static_cast<std::int16_t>(*place.values.begin());
+    }
+  }
+  return image;
+}
+
+// The entries the restore's image must agree with the backup on: those its
+// dialogs write, where the target's firmware has them.
+std::vector<std::string_view> WrittenEntries(float version, const SettingsGroup* only = nullptr) {
+  std::vector<std::string_view> regs;
+  for (const EntryPlace& place : EntryPlaces()) {
+    if (place.group && (!only || place.group == only) && ReadOutFills(place.reg, version))
+      regs.push_back(place.reg);
+  }
+  return regs;
+}
+
+TEST(Restore, TheImageAfterwardsHoldsWhatTheAdapterTookAndItsOwnForTheRest) {
+  for (const char* version : {"1.00", "1.60"}) {
+    SCOPED_TRACE(version);
+    const SettingsImage backup = test::WritableImage("1.60");
+    const SettingsImage target = OtherImage(version);
+    RecordingSender sender;
+    const RestoreOutcome outcome = Restore(backup, target, sender);
+    ASSERT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.adapter.Ati3, target.Ati3);
+    EXPECT_FLOAT_EQ(outcome.adapter.RomVersion, target.RomVersion);
+    const auto written = WrittenEntries(target.RomVersion);
+    for (const EntryPlace& place : EntryPlaces()) {
+      const bool isWritten = std::find(written.begin(), written.end(), place.reg) != written.end();
+      const SettingsImage& expected = isWritten ? backup : target;
+      EXPECT_TRUE(outcome.adapter.SameValue(expected, place.reg)) << place.reg;
+    }
+  }
+}
+
+TEST(Restore, ARefusedCommandLeavesItsEntryAndTheRestAsTheAdapterHadThem) {
+  const SettingsImage backup = test::WritableImage("1.60");
+  const SettingsImage target = OtherImage("1.60");
+  RecordingSender all;
+  const RestoreOutcome full = Restore(backup, target, all);
+  const std::size_t firstOfSecond = full.groups[0].sent.size();
+  RecordingSender sender;
+  sender.failOn = all.lines[firstOfSecond];  // the second dialog's first line
+  const RestoreOutcome outcome = Restore(backup, target, sender);
+  ASSERT_FALSE(outcome.ok);
+
+  const SettingsGroup* first = &SettingsGroups()[0];
+  for (std::string_view reg : WrittenEntries(1.6f, first))
+    EXPECT_TRUE(outcome.adapter.SameValue(backup, reg)) << reg;
+  for (std::size_t g = 1; g < SettingsGroups().size(); ++g) {
+    for (std::string_view reg : WrittenEntries(1.6f, &SettingsGroups()[g]))
+      EXPECT_TRUE(outcome.adapter.SameValue(target, reg)) << reg;
+  }
 }
 
 TEST(Restore, ANewerBackupOnOlderFirmwareSkipsExactlyTheGatedRows) {

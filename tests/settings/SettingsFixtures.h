@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -47,6 +48,20 @@ inline SettingsImage WritableImage(const std::string& version) {
     }
   }
   return image;
+}
+
+// 2025-01-02 03:04:05 in Japan, whatever the machine's time zone.
+inline std::tm FixedLocalTime() {
+  std::tm time{};
+  time.tm_year = 125;
+  time.tm_mon = 0;
+  time.tm_mday = 2;
+  time.tm_hour = 3;
+  time.tm_min = 4;
+  time.tm_sec = 5;
+  time.tm_gmtoff = 9 * 3600;
+  time.tm_zone = "JST";
+  return time;
 }
 
 // A folder of its own for a test's files, removed afterwards.
