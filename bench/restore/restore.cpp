@@ -3,7 +3,7 @@
 // bit/s, next to its floor: the 50 ms pause before every command plus the
 // line time of every byte both ways (10 bits a byte). The backup is the
 // adapter's own settings, so every run sends the same lines.
-#include "cli/Restore.h"
+#include "settings/Restore.h"
 
 #include <chrono>
 #include <cstdio>

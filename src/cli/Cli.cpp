@@ -6,16 +6,16 @@
 #include <cstdio>
 #include <functional>
 
-#include "cli/BackupFile.h"
-#include "cli/FileIo.h"
 #include "cli/PortsReport.h"
-#include "cli/Restore.h"
 #include "cli/SettingsReport.h"
-#include "cli/TextTable.h"
+#include "settings/TextTable.h"
 #include "image/AnswerValues.h"
 #include "image/ReadSettingsImage.h"
 #include "link/EventPump.h"
 #include "link/LineTrace.h"
+#include "settings/BackupFile.h"
+#include "settings/FileIo.h"
+#include "settings/Restore.h"
 #include "startup/ComPortFile.h"
 #include "startup/IdentifyAdapter.h"
 #include "startup/Session.h"
@@ -131,6 +131,8 @@ class Run {
   int Log();
   int Info();
   int Ports();
+  int KeepAutoBackup(const SettingsImage& target, std::ostream& report);
+  int ListBackups();
 
   const CliOptions& options_;
   CliSystem& sys_;
@@ -148,6 +150,7 @@ int Run::Execute() {
   }
   // Listing the ports needs no adapter.
   if (options_.command == "ports") return Ports();
+  if (options_.command == "backups") return ListBackups();
   // A bad backup is refused before the port is touched.
   if (options_.command == "restore" || options_.command == "diff") {
     Backup backup;
@@ -236,7 +239,7 @@ int Run::Show() {
 int Run::SaveBackup() {
   SettingsImage image;
   if (const int code = ReadImage(image); code != kExitOk) return code;
-  const std::string text = BackupText(image, sys_.date);
+  const std::string text = BackupText(image, IsoDate(sys_.now()));
   std::string error;
   if (!backupFile_.Commit(text, error))
     return Fail(kExitFileError, Say(Msg::CannotWrite, {options_.file, error}));
@@ -258,6 +261,9 @@ int Run::RestoreBackup() {
   Backup backup;
   if (const int code = LoadBackup(target, backup); code != kExitOk) return code;
   std::ostream& report = options_.dryRun ? sys_.err : sys_.out;
+  if (!options_.dryRun && !options_.noBackup) {
+    if (const int code = KeepAutoBackup(target, report); code != kExitOk) return code;
+  }
   report << Say(Msg::RestoreFile, {Printable(backup.ati3), Printable(backup.date)}) << "\n";
 
   RestoreOutcome outcome;
@@ -289,6 +295,31 @@ int Run::RestoreBackup() {
   }
   report << Say(Msg::RestoreDone, {std::to_string(sent)}) << "\n"
          << Say(Msg::RestoreStoreHint) << "\n";
+  return kExitOk;
+}
+
+// The adapter's settings as read, kept before the restore sends its first line.
+int Run::KeepAutoBackup(const SettingsImage& target, std::ostream& report) {
+  const AutoBackups backups(sys_.backupFolder, sys_.now);
+  std::string path;
+  std::string error;
+  if (!backups.Write(target, BackupReason::Restore, path, error))
+    return Fail(kExitFileError, Say(Msg::AutoBackupFailed, {backups.Folder(), error}));
+  report << Say(Msg::AutoBackupWritten, {path}) << "\n";
+  return kExitOk;
+}
+
+int Run::ListBackups() {
+  const AutoBackups backups(sys_.backupFolder, sys_.now);
+  std::vector<BackupListing> found;
+  std::string error;
+  if (!backups.List(found, error))
+    return Fail(kExitFileError, Say(Msg::CannotRead, {backups.Folder(), error}));
+  if (found.empty()) {
+    sys_.out << Say(Msg::BackupsNone, {backups.Folder()}) << "\n";
+    return kExitOk;
+  }
+  sys_.out << BackupsTable(found, sys_.language);
   return kExitOk;
 }
 

@@ -9,6 +9,7 @@
 #include "link/Clock.h"
 #include "link/SerialDevice.h"
 #include "platform/SerialDevices.h"
+#include "settings/AutoBackups.h"
 
 namespace k58::cli {
 
@@ -25,9 +26,10 @@ struct CliSystem {
   // Standard error is a terminal: a progress line is shown there.
   bool progress = false;
   std::string comPortFile;  // read for the last used port; never written
-  std::string date;         // recorded in a backup
   // Where the COM numbers' devices are found: the running system's unless set.
   const SerialDevicesPresent* devicesPresent = &SystemSerialDevices();
+  LocalClock now = LocalNow;  // dates a backup and names an automatic one
+  std::string backupFolder;   // of the automatic backups
 };
 
 // Runs one k58ta command line; returns the exit code.

@@ -5,8 +5,8 @@
 namespace k58::cli {
 namespace {
 
-constexpr const char* kCommands[] = {"show",    "backup", "restore", "diff", "store",
-                                     "charges", "log",    "info",    "ports"};
+constexpr const char* kCommands[] = {"show",    "backup", "restore", "diff",  "store",
+                                     "charges", "log",    "info",    "ports", "backups"};
 
 bool TakesFile(const std::string& command) {
   return command == "backup" || command == "restore" || command == "diff";
@@ -35,7 +35,10 @@ bool ParseCliOptions(const std::vector<std::string>& args, Language language, Cl
     if (TakesFile(name)) command->add_option("FILE", options.file);
     if (std::string_view(name) == "show" || std::string_view(name) == "ports")
       command->add_flag("--json", options.json);
-    if (std::string_view(name) == "restore") command->add_flag("--dry-run", options.dryRun);
+    if (std::string_view(name) == "restore") {
+      command->add_flag("--dry-run", options.dryRun);
+      command->add_flag("--no-backup", options.noBackup);
+    }
   }
   app.require_subcommand(0, 1);
 

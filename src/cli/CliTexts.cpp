@@ -7,8 +7,6 @@
 namespace k58::cli {
 namespace {
 
-using What = FileFault::What;
-
 struct Pair {
   const char* english;
   const char* japanese;
@@ -27,10 +25,13 @@ adapter over a serial line.
 commands:
   show [--json]             every setting: register, dialog and item, value
   backup FILE               save the settings to FILE (JSON)
-  restore FILE [--dry-run]  write the settings in FILE to the adapter, dialog
-                            by dialog; --dry-run prints the command lines
-                            instead of sending them
+  restore FILE [--dry-run] [--no-backup]
+                            write the settings in FILE to the adapter, dialog
+                            by dialog, after keeping its own in the backups
+                            folder; --dry-run prints the command lines instead
+                            of sending them; --no-backup keeps nothing
   diff FILE                 what differs between the adapter and FILE
+  backups                   the automatic backups, newest first
   store                     keep the settings after power-off (AT$S)
   charges                   the call charges
   log                       the communication log
@@ -52,6 +53,11 @@ on-board ports); "k58ta ports" shows which. A COMn without a device fails at
 once. A restore changes the settings the adapter works with; "k58ta store"
 keeps them after power-off.
 
+Before a restore sends anything, the adapter's settings are kept in the backups
+folder, $XDG_STATE_HOME/k58ta/backups (~/.local/state/k58ta/backups), where
+k58ta-setup keeps them before restoring defaults, a firmware update or a
+restore; the newest 20 stay. "k58ta restore" of such a file brings them back.
+
 exit status:
   0  done; for diff: no difference
   1  diff: the adapter and the file differ
@@ -59,7 +65,8 @@ exit status:
   3  the port cannot be opened, or no adapter answers on it
   4  the adapter's last firmware update did not finish
   5  the adapter refused a command or did not answer
-  6  a file cannot be read or written, or the backup is unsound; nothing was sent
+  6  a file cannot be read or written (the automatic backup too), or the backup
+     is unsound; nothing was sent
 )",
     R"(使い方: k58ta [--port N | --device パス] [--trace ファイル] コマンド
 
@@ -68,10 +75,13 @@ exit status:
 コマンド:
   show [--json]             全設定値の表示（レジスタ、設定画面と項目、値）
   backup ファイル           設定値をファイルに保存（JSON）
-  restore ファイル [--dry-run]
+  restore ファイル [--dry-run] [--no-backup]
+                            ＴＡの設定値をバックアップフォルダに保存してから、
                             ファイルの設定値を設定画面ごとに書き込む。
-                            --dry-run では送信せずにコマンド行を表示する
+                            --dry-run では送信せずにコマンド行を表示する。
+                            --no-backup では保存しない
   diff ファイル             ＴＡとファイルの設定値の違いを表示
+  backups                   自動バックアップの一覧（新しい順）
   store                     設定値を不揮発性メモリに書き込む（AT$S）
   charges                   通信料金
   log                       通信記録
@@ -92,6 +102,11 @@ k58ta ports で確認できます。デバイスのない COMn はすぐにエ�
 restore で書き込んだ設定値は、k58ta store を実行しないとＴＡの電源を切ると
 保存されません。
 
+restore は送信の前にＴＡの設定値をバックアップフォルダ
+$XDG_STATE_HOME/k58ta/backups（~/.local/state/k58ta/backups）に保存します。
+k58ta-setup も初期値に戻す前、バージョンアップの前、復元の前に同じフォルダに
+保存します。新しい 20 件を残します。そのファイルを restore すると元に戻ります。
+
 終了コード:
   0  正常終了（diff: 違いなし）
   1  diff: ＴＡとファイルに違いあり
@@ -99,7 +114,8 @@ restore で書き込んだ設定値は、k58ta store を実行しないとＴＡ
   3  ポートを開けない、またはＴＡが応答しない
   4  ＴＡがバージョンアップ未完状態
   5  ＴＡがコマンドを拒否した、または応答しない
-  6  ファイルを読み書きできない、またはバックアップの内容が不正（何も送信していない）
+  6  ファイル（自動バックアップを含む）を読み書きできない、またはバックアップの
+     内容が不正（何も送信していない）
 )"};
 
 constexpr std::pair<Msg, Pair> kTexts[] = {
@@ -158,6 +174,18 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
     {Msg::RestoreStoreHint,
      {"\"k58ta store\" keeps the settings after power-off",
       "電源を切った後も設定値を保存するには k58ta store を実行してください"}},
+    {Msg::AutoBackupWritten,
+     {"the adapter's settings before the restore: {0}", "復元前のＴＡの設定値: {0}"}},
+    {Msg::AutoBackupFailed,
+     {"cannot keep the adapter's settings before the restore in {0}: {1}; nothing was sent "
+      "(--no-backup restores without keeping them)",
+      "復元前のＴＡの設定値を {0} に保存できません: {1}。何も送信していません"
+      "（--no-backup で保存せずに復元します）"}},
+    {Msg::BackupsHeader, {"date|firmware|taken before|file", "日時|ファームウェア|理由|ファイル"}},
+    {Msg::BackupsNone, {"no automatic backups in {0}", "{0} に自動バックアップはありません"}},
+    {Msg::ReasonDefaults, {"restoring defaults", "初期値に戻す前"}},
+    {Msg::ReasonUpdate, {"firmware update", "バージョンアップ前"}},
+    {Msg::ReasonRestore, {"restore", "復元前"}},
     {Msg::DiffHeader, {"register|setting|adapter||file", "レジスタ|設定項目|ＴＡ||ファイル"}},
     {Msg::DiffSame, {"no difference", "違いはありません"}},
     {Msg::DiffCount, {"{0} differences", "違い {0} 件"}},
@@ -176,30 +204,6 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
     {Msg::ProductName, {"product name", "製品名称"}},
 };
 
-constexpr std::pair<What, Pair> kFaults[] = {
-    {What::TooLarge,
-     {"far too large for a backup ({0} bytes)", "バックアップとしては大きすぎます（{0} バイト）"}},
-    {What::Syntax, {"not valid JSON ({0})", "JSON として正しくありません（{0}）"}},
-    {What::NotAnObject, {"must be an object {...}", "オブジェクト {...} でなければなりません"}},
-    {What::UnknownField, {"unknown or repeated field", "不明または重複したフィールドです"}},
-    {What::MissingField, {"missing", "ありません"}},
-    {What::NotAString, {"must be a text in quotes, not {0}", "文字列でなければなりません（{0}）"}},
-    {What::ControlCharacter, {"holds a control character", "制御文字が含まれています"}},
-    {What::NotThisFormat,
-     {"not a k58ta backup (\"{0}\")", "k58ta のバックアップではありません（\"{0}\"）"}},
-    {What::NewerVersion,
-     {"written by a newer k58ta (format version {0})",
-      "新しい k58ta で作成されています（形式バージョン {0}）"}},
-    {What::BadVersion, {"not a format version: {0}", "形式バージョンが正しくありません: {0}"}},
-    {What::UnknownRegister, {"no such register", "そのようなレジスタはありません"}},
-    {What::DuplicateRegister, {"register given twice", "レジスタが重複しています"}},
-    {What::WrongKind, {"the register is of kind \"{0}\"", "このレジスタの種類は \"{0}\" です"}},
-    {What::NotAnInteger, {"not a whole number: {0}", "整数ではありません: {0}"}},
-    {What::OutOfRange, {"outside the register's range ({0})", "レジスタの範囲外です（{0}）"}},
-    {What::NotDigits,
-     {"only the digits 0 to 9 are allowed: \"{0}\"", "数字 0～9 以外の文字があります: \"{0}\""}},
-    {What::TooLong, {"longer than {0} characters", "{0} 文字を超えています"}},
-};
 
 std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
   std::string text;
@@ -232,13 +236,6 @@ std::string Text(Language language, Msg message, std::initializer_list<std::stri
   if (message == Msg::Usage) return Pick(language, kUsage);
   for (const auto& [id, pair] : kTexts) {
     if (id == message) return Fill(Pick(language, pair), args);
-  }
-  return {};
-}
-
-std::string FaultText(Language language, const FileFault& fault) {
-  for (const auto& [what, pair] : kFaults) {
-    if (what == fault.what) return Fill(Pick(language, pair), {fault.detail});
   }
   return {};
 }

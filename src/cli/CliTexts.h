@@ -4,11 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "cli/BackupFile.h"
+#include "settings/BackupFile.h"
+#include "settings/Language.h"
 
 namespace k58::cli {
 
-enum class Language { English, Japanese };
+using k58::Language;
 
 // Japanese when the locale's messages category says so (LC_ALL, then
 // LC_MESSAGES, then LANG, as the C library looks them up), else English.
@@ -22,7 +23,8 @@ enum ExitCode {
   kExitNoAdapter = 3,  // the port cannot be opened or no adapter answers on it
   kExitUpdateOnly = 4,
   kExitAdapterError = 5,  // a query or command failed
-  kExitFileError = 6,     // a file cannot be read or written, or a backup is unsound
+  kExitFileError = 6,     // a file cannot be read or written (the automatic backup too), or a
+                          // backup is unsound
 };
 
 enum class Msg {
@@ -59,6 +61,13 @@ enum class Msg {
   RestoreDryRun,
   RestoreNoDialog,
   RestoreStoreHint,
+  AutoBackupWritten,
+  AutoBackupFailed,
+  BackupsHeader,
+  BackupsNone,
+  ReasonDefaults,
+  ReasonUpdate,
+  ReasonRestore,
   DiffHeader,
   DiffSame,
   DiffCount,
@@ -75,9 +84,6 @@ enum class Msg {
 
 // The text of a message with {0}, {1}, ... replaced by the arguments.
 std::string Text(Language language, Msg message, std::initializer_list<std::string_view> args = {});
-
-// What is wrong with a backup file, in words.
-std::string FaultText(Language language, const FileFault& fault);
 
 // The port names of the charges, "ＴＥＬ１ポート" etc. by port number.
 std::string PortName(Language language, int port);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "cli/TextTable.h"
+#include "settings/TextTable.h"
 
 namespace k58::cli {
 namespace {

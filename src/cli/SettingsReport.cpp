@@ -4,9 +4,10 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "cli/SettingsCatalog.h"
-#include "cli/TextTable.h"
+#include "settings/TextTable.h"
 #include "image/ReadSettingsImage.h"
+#include "settings/SettingsCatalog.h"
+#include "settings/SettingsWords.h"
 
 namespace k58::cli {
 namespace {
@@ -20,10 +21,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     parts.push_back(text.substr(start, at - start));
   parts.push_back(text.substr(start));
   return parts;
-}
-
-std::string WithWords(const std::string& value, const std::string& words) {
-  return words.empty() || words == value ? value : value + " (" + words + ")";
 }
 
 Json ValueJson(const SettingsImage& image, std::string_view reg) {
@@ -40,26 +37,6 @@ Json ValueJson(const SettingsImage& image, std::string_view reg) {
 
 }  // namespace
 
-std::string ValueText(const SettingsImage& image, std::string_view reg) {
-  switch (image.KindOf(reg)) {
-    case EntryKind::Text:
-      return Printable(image.Text(reg));
-    case EntryKind::Address: {
-      const AddressValue& value = image.Address(reg);
-      const std::string address = Printable(value.address);
-      return value.subAddress.empty() ? address : address + "/" + Printable(value.subAddress);
-    }
-    default:
-      return std::to_string(image.Int(reg));
-  }
-}
-
-std::string VersionText(float romVersion) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(romVersion));
-  return text;
-}
-
 std::string ShowTable(const SettingsImage& image, Language language) {
   const auto words = ValueWords(image);
   std::vector<std::vector<std::string>> rows = {Split(Text(language, Msg::ShowHeader), '|')};
@@ -68,7 +45,7 @@ std::string ShowTable(const SettingsImage& image, Language language) {
     if (!ReadOutFills(place.reg, image.RomVersion)) {
       row.push_back(Text(language, Msg::NotInFirmware));
     } else {
-      row.push_back(ValueText(image, place.reg));
+      row.push_back(Printable(ValueText(image, place.reg)));
       // A list of numbers shows the number itself.
       if (auto it = words.find(place.reg); it != words.end() && it->second != row.back())
         row.push_back(it->second);
@@ -96,31 +73,19 @@ std::string ShowJson(const SettingsImage& image) {
 }
 
 DiffReport Diff(const SettingsImage& adapter, const Backup& backup, Language language) {
-  SettingsImage file = backup.image;
-  file.RomVersion = adapter.RomVersion;  // both as the adapter's dialogs show them
-  const auto adapterWords = ValueWords(adapter);
-  const auto fileWords = ValueWords(file);
-  const auto wordsOf = [](const auto& words, std::string_view reg) {
-    auto it = words.find(reg);
-    return it == words.end() ? std::string() : it->second;
-  };
+  const BackupDifferences differences = CompareWithBackup(adapter, backup);
   DiffReport report;
+  report.differences = static_cast<int>(differences.changed.size());
   std::vector<std::vector<std::string>> rows = {Split(Text(language, Msg::DiffHeader), '|')};
+  for (const EntryDifference& d : differences.changed) {
+    rows.push_back({std::string(d.place->reg), FullLabel(*d.place), Printable(d.adapter), "→",
+                    Printable(d.file)});
+  }
   std::string notes;
-  for (const EntryPlace& place : EntryPlaces()) {
-    const bool inFile =
-        std::find(backup.present.begin(), backup.present.end(), place.reg) != backup.present.end();
-    const bool inAdapter = ReadOutFills(place.reg, adapter.RomVersion);
-    if (inFile && !inAdapter) {
-      notes += Text(language, Msg::DiffFirmwareLacks, {FullLabel(place), place.reg}) + "\n";
-    } else if (!inFile && inAdapter) {
-      notes += Text(language, Msg::DiffOnlyAdapter, {FullLabel(place), place.reg}) + "\n";
-    } else if (inFile && !adapter.SameValue(file, place.reg)) {
-      ++report.differences;
-      rows.push_back({std::string(place.reg), FullLabel(place),
-                      WithWords(ValueText(adapter, place.reg), wordsOf(adapterWords, place.reg)),
-                      "→", WithWords(ValueText(file, place.reg), wordsOf(fileWords, place.reg))});
-    }
+  for (const EntryNote& note : differences.notes) {
+    notes += Text(language, note.firmwareLacks ? Msg::DiffFirmwareLacks : Msg::DiffOnlyAdapter,
+                  {FullLabel(*note.place), note.place->reg}) +
+             "\n";
   }
   report.text = (report.differences ? Tabulated(rows) : std::string()) + notes +
                 (report.differences == 0
@@ -143,13 +108,8 @@ std::string RestoreReport(const RestoreOutcome& outcome, float targetVersion, La
                          : Text(language, Msg::RestoreGroup, {caption, count});
     text += "\n";
     std::string skipped;
-    for (const WriterRow* row : group.skipped) {
-      const EntryPlace& place = PlaceOf(row->reg);
-      const std::string item = place.label.empty()
-                                   ? std::string(row->reg)
-                                   : place.label + " (" + std::string(row->reg) + ")";
-      if (skipped.find(item) == std::string::npos) skipped += (skipped.empty() ? "" : ", ") + item;
-    }
+    for (const std::string& item : SkippedItems(group))
+      skipped += (skipped.empty() ? "" : ", ") + item;
     if (!skipped.empty())
       text += Text(language, Msg::RestoreSkipped, {VersionText(targetVersion), skipped}) + "\n";
   }
@@ -162,6 +122,20 @@ std::string UnwrittenEntries(const Backup& backup) {
     if (!PlaceOf(reg).group) list += (list.empty() ? "" : ", ") + reg;
   }
   return list;
+}
+
+std::string BackupsTable(const std::vector<BackupListing>& backups, Language language) {
+  const auto reasonWords = [language](const std::string& reason) {
+    if (reason == ReasonName(BackupReason::Defaults)) return Text(language, Msg::ReasonDefaults);
+    if (reason == ReasonName(BackupReason::Update)) return Text(language, Msg::ReasonUpdate);
+    return Text(language, Msg::ReasonRestore);
+  };
+  std::vector<std::vector<std::string>> rows = {Split(Text(language, Msg::BackupsHeader), '|')};
+  for (const BackupListing& backup : backups) {
+    rows.push_back(
+        {backup.date, backup.firmware, reasonWords(backup.reason), Printable(backup.path)});
+  }
+  return Tabulated(rows);
 }
 
 }  // namespace k58::cli

@@ -2,10 +2,11 @@
 
 #include <string>
 
-#include "cli/BackupFile.h"
 #include "cli/CliTexts.h"
-#include "cli/Restore.h"
 #include "image/SettingsImage.h"
+#include "settings/AutoBackups.h"
+#include "settings/BackupFile.h"
+#include "settings/Restore.h"
 
 // What k58ta prints about settings: the read-out as a table or as JSON, the
 // differences between an adapter and a backup, and what a restore did. Pure
@@ -17,9 +18,6 @@ namespace k58::cli {
 std::string ShowTable(const SettingsImage& image, Language language);
 std::string ShowJson(const SettingsImage& image);
 
-// The value as the image holds it: a number, a text, "address/sub-address".
-std::string ValueText(const SettingsImage& image, std::string_view reg);
-
 struct DiffReport {
   std::string text;
   int differences = 0;
@@ -28,11 +26,12 @@ struct DiffReport {
 // then what the file lacks and what the adapter's firmware lacks.
 DiffReport Diff(const SettingsImage& adapter, const Backup& backup, Language language);
 
-// The firmware version as the gates compare it, "1.00".
-std::string VersionText(float romVersion);
-
 // Dialog by dialog: commands sent, rows the target lacks, where it stopped.
 std::string RestoreReport(const RestoreOutcome& outcome, float targetVersion, Language language);
+// The automatic backups as found: date, firmware, what was about to
+// happen, file.
+std::string BackupsTable(const std::vector<BackupListing>& backups, Language language);
+
 // The entries of a backup that no dialog writes, for a note; empty when none.
 std::string UnwrittenEntries(const Backup& backup);
 

@@ -1,6 +1,6 @@
 #include "dialogs/Ana.h"
 
-#include "dialogs/TelPortSettings.h"
+#include "settings/TelPortSettings.h"
 
 namespace k58 {
 

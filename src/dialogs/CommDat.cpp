@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "dialogs/PortCommonSettings.h"
+#include "settings/PortCommonSettings.h"
 
 namespace k58 {
 

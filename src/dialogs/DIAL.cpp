@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "dialogs/SelfAddressSettings.h"
+#include "settings/SelfAddressSettings.h"
 
 namespace k58 {
 

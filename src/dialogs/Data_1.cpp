@@ -1,6 +1,6 @@
 #include "dialogs/Data_1.h"
 
-#include "dialogs/DataPortSettings.h"
+#include "settings/DataPortSettings.h"
 
 namespace k58 {
 

@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <stdexcept>
 
-#include "dialogs/DigitFilter.h"
+#include "settings/DigitFilter.h"
 
 namespace k58 {
 namespace {

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "dialogs/ControlSpec.h"
-#include "dialogs/DialogControls.h"
+#include "settings/ControlSpec.h"
+#include "settings/DialogControls.h"
 
 class QAbstractButton;
 class QButtonGroup;

@@ -4,9 +4,9 @@
 #include <span>
 #include <string_view>
 
-#include "dialogs/ControlSpec.h"
 #include "dialogs/QtDialogControls.h"
-#include "dialogs/SettingsForm.h"
+#include "settings/ControlSpec.h"
+#include "settings/SettingsForm.h"
 #include "shell/ChildDialog.h"
 
 namespace k58 {

@@ -1,6 +1,6 @@
 #include "dialogs/TEL12Comm.h"
 
-#include "dialogs/TelCommonSettings.h"
+#include "settings/TelCommonSettings.h"
 
 namespace k58 {
 

@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-#include "dialogs/SpeedDialSettings.h"
+#include "settings/SpeedDialSettings.h"
 
 namespace k58 {
 

@@ -1,82 +1,14 @@
 #pragma once
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../settings/SettingsFixtures.h"
 #include "cli/Cli.h"
-#include "cli/SettingsCatalog.h"
-#include "image/AnswerValues.h"
-#include "image/ReadSettingsImage.h"
 #include "support/RecordedPorts.h"
 
 namespace k58::test {
-
-// `count` digits, none of them a factory value's pattern.
-inline std::string Digits(int count, int start = 9) {
-  std::string digits;
-  for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + (start + 10 - i % 10) % 10);
-  return digits;
-}
-
-// The longest text a field takes, or a dozen digits where it sets no limit.
-inline std::string FieldText(const EntryPlace::Field& field, int start = 9) {
-  return Digits(field.maxLength > 0 ? field.maxLength : 12, start);
-}
-
-// An image as an adapter of this version holds it, every entry at a value its
-// dialog can write: the largest an integer's controls offer, full-length
-// digits in texts. Entries the firmware lacks hold -1 or stay empty.
-inline SettingsImage WritableImage(const std::string& version) {
-  SettingsImage image;
-  image.Ati3 = "ROM Version V" + version;
-  image.Ati4 = "QNT MILTO K-58TA";
-  image.RomVersion = *answer::VersionFromIdentification(image.Ati3);
-  for (const EntryPlace& place : EntryPlaces()) {
-    const bool has = ReadOutFills(place.reg, image.RomVersion);
-    switch (place.kind) {
-      case EntryKind::Text:
-        if (has) image.Text(place.reg) = FieldText(place.field);
-        break;
-      case EntryKind::Address:
-        if (has) image.Address(place.reg) = {FieldText(place.field), FieldText(place.subField, 4)};
-        break;
-      default:
-        image.Int(place.reg) = !has ? -1 : place.values.empty() ? 1 : *place.values.rbegin();
-    }
-  }
-  return image;
-}
-
-// A folder of its own for a test's files, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    static int count = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("k58cli_" + std::to_string(::getpid()) + "_" + std::to_string(++count));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  std::string Write(const std::string& name, const std::string& text) const {
-    std::ofstream(File(name), std::ios::binary) << text;
-    return File(name);
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 struct CliResult {
   int code = -1;
@@ -87,7 +19,7 @@ struct CliResult {
 // k58ta run in this process on a device and clock of the test's choosing.
 inline CliResult RunK58ta(const std::vector<std::string>& args, SerialDevice& device, Clock& clock,
                           cli::Language language = cli::Language::English, bool progress = false,
-                          const std::string& comPortFile = "",
+                          const std::string& comPortFile = "", const std::string& backupFolder = "",
                           const SerialDevicesPresent& present = NineUarts()) {
   std::ostringstream out;
   std::ostringstream err;
@@ -95,8 +27,9 @@ inline CliResult RunK58ta(const std::vector<std::string>& args, SerialDevice& de
   system.language = language;
   system.progress = progress;
   system.comPortFile = comPortFile.empty() ? "/nonexistent/COMPORT.DAT" : comPortFile;
-  system.date = "2025-01-02T03:04:05+0900";
   system.devicesPresent = &present;
+  system.now = FixedLocalTime;
+  system.backupFolder = backupFolder;
   const int code = cli::RunCli(args, system);
   return {code, out.str(), err.str()};
 }

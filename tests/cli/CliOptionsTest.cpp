@@ -15,6 +15,7 @@ TEST(CliOptions, ReadsEveryCommandWithItsOptionsBeforeOrAfterIt) {
     bool json = false;
     bool dryRun = false;
     std::string trace = {};
+    bool noBackup = false;
   } cases[] = {
       {{"show"}, "show", "", std::nullopt, ""},
       {{"show", "--json", "--port", "3"}, "show", "", 3, "", true},
@@ -39,6 +40,16 @@ TEST(CliOptions, ReadsEveryCommandWithItsOptionsBeforeOrAfterIt) {
       {{"log"}, "log", "", std::nullopt, ""},
       {{"ports"}, "ports", "", std::nullopt, ""},
       {{"ports", "--json"}, "ports", "", std::nullopt, "", true},
+      {{"backups"}, "backups", "", std::nullopt, ""},
+      {{"restore", "--no-backup", "b.json"},
+       "restore",
+       "b.json",
+       std::nullopt,
+       "",
+       false,
+       false,
+       "",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -52,6 +63,7 @@ TEST(CliOptions, ReadsEveryCommandWithItsOptionsBeforeOrAfterIt) {
     EXPECT_EQ(options.json, c.json);
     EXPECT_EQ(options.dryRun, c.dryRun);
     EXPECT_EQ(options.trace, c.trace);
+    EXPECT_EQ(options.noBackup, c.noBackup);
   }
 }
 
@@ -73,6 +85,8 @@ TEST(CliOptions, RefusesWhatItDoesNotUnderstandInTheUsersLanguage) {
        "--port and --device cannot be used together",
        "--port と --device は同時に指定できません"},
       {{"show", "info"}, "unknown argument: info", "不明な引数です: info"},
+      {{"backup", "a.json", "--no-backup"}, "unknown argument: --no-backup",
+       "不明な引数です: --no-backup"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -27,7 +27,7 @@ class CliPtyRig : public ::testing::Test {
     args.insert(args.begin(), {"--device", adapter.SlavePath()});
     TermiosDevice device;
     UnpausedClock clock;
-    return RunK58ta(args, device, clock, language, progress);
+    return RunK58ta(args, device, clock, language, progress, "", backupFolder);
   }
 
   // The adapter's settings as a read-out gets them, on a line of its own.
@@ -82,6 +82,8 @@ class CliPtyRig : public ::testing::Test {
   }
 
   TempFolder folder;
+  // Where k58ta keeps the adapter's settings before a restore.
+  std::string backupFolder = folder.File("backups");
 
  private:
   std::vector<std::unique_ptr<sim::SimServer>> servers_;

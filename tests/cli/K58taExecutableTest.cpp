@@ -154,4 +154,24 @@ TEST_F(K58taExecutable, TalksToTheSimulatedAdapterByDeviceOrAsComN) {
   EXPECT_EQ(missing.code, 3);
 }
 
+TEST_F(K58taExecutable, KeepsTheAdaptersSettingsInTheStateFolderBeforeARestore) {
+  const std::string link = StartSim();
+  ASSERT_EQ(K58ta({"--device", link, "backup", "k58ta.json"}).code, 0);
+  const std::vector<std::string> state = {"XDG_STATE_HOME=" + (dir_ / "state").string()};
+  const Outcome restore = K58ta({"--device", link, "restore", "k58ta.json"}, "C.UTF-8", state);
+  EXPECT_EQ(restore.code, 0) << restore.err;
+
+  const fs::path kept = dir_ / "state" / "k58ta" / "backups";
+  const Outcome listed = K58ta({"backups"}, "C.UTF-8", state);
+  EXPECT_EQ(listed.code, 0) << listed.err;
+  ASSERT_TRUE(fs::is_directory(kept));
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(kept)) {
+    ++files;
+    EXPECT_NE(listed.out.find(entry.path().string()), std::string::npos) << listed.out;
+    EXPECT_TRUE(entry.path().filename().string().ends_with("-v1.60-restore.json"));
+  }
+  EXPECT_EQ(files, 1u);
+}
+
 }  // namespace

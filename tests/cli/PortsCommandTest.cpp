@@ -24,7 +24,7 @@ class PortsCommand : public ::testing::Test {
   }
   test::CliResult Run(std::vector<std::string> args, const SerialDevicesPresent& present,
                       cli::Language language = cli::Language::English) {
-    return test::RunK58ta(args, device, clock, language, false, "", present);
+    return test::RunK58ta(args, device, clock, language, false, "", "", present);
   }
   void WriteConf(const std::string& text) {
     std::filesystem::create_directories(config.Path() / "k58ta");

@@ -1,8 +1,10 @@
 // Backing up one simulated adapter and restoring onto another, as a user
 // clones settings: every dialog, older firmware, the dry run, refused
-// commands and unsound files.
+// commands and unsound files, and the automatic backup a restore keeps of
+// what it overwrites.
 #include "CliPtyRig.h"
-#include "dialogs/MemoryControls.h"
+#include "settings/AutoBackups.h"
+#include "settings/MemoryControls.h"
 
 namespace k58 {
 namespace {
@@ -43,6 +45,80 @@ TEST_F(RoundTrip, EveryDialogsSettingsReachAFactoryAdapterUnchanged) {
   }
   EXPECT_GT(compared, 0u);
   EXPECT_TRUE(SetCommands(source).empty()) << "a backup changed its adapter";
+}
+
+// Every entry the adapter's firmware has, as two read-outs gave it.
+void ExpectSameSettings(const SettingsImage& actual, const SettingsImage& expected) {
+  for (const EntryDefinition& entry : SettingsImage::Entries()) {
+    if (ReadOutFills(entry.reg, expected.RomVersion)) {
+      EXPECT_TRUE(actual.SameValue(expected, entry.reg)) << entry.reg;
+    }
+  }
+}
+
+// The automatic backups in a folder, newest first.
+std::vector<BackupListing> Kept(const std::string& folder) {
+  std::vector<BackupListing> kept;
+  std::string error;
+  EXPECT_TRUE(AutoBackups(folder).List(kept, error)) << error;
+  return kept;
+}
+
+TEST_F(RoundTrip, ARestoreKeepsWhatItOverwritesAndARestoreOfThatBringsItBack) {
+  sim::SimServer& source = Serve();
+  sim::SimServer& target = Serve();
+  Unfactory(target);
+  const SettingsImage before = ReadBack(target);
+  const std::string file = folder.File("factory.json");
+  ASSERT_EQ(Run(source, {"backup", file}).code, 0);
+
+  const CliResult restore = Run(target, {"restore", file});
+  ASSERT_EQ(restore.code, 0) << restore.err;
+  const std::vector<BackupListing> kept = Kept(backupFolder);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].reason, "restore");
+  EXPECT_EQ(kept[0].firmware, "1.60");
+  EXPECT_TRUE(restore.out.starts_with("the adapter's settings before the restore: " +
+                                      kept[0].path + "\n"))
+      << restore.out;
+  Backup backup;
+  ASSERT_EQ(ReadBackup(test::TempFolder::Read(kept[0].path), SettingsImage(), backup), std::nullopt);
+  ExpectSameSettings(backup.image, before);
+  ExpectSameSettings(ReadBack(target), ReadBack(source));
+
+  // The restore of the kept file keeps the factory settings in its turn.
+  ASSERT_EQ(Run(target, {"restore", kept[0].path}).code, 0);
+  ExpectSameSettings(ReadBack(target), before);
+  EXPECT_EQ(Kept(backupFolder).size(), 2u);
+}
+
+TEST_F(RoundTrip, WithNowhereToKeepTheAdaptersSettingsARestoreSendsNothingUnlessToldNotToKeepThem) {
+  sim::SimServer& source = Serve();
+  Unfactory(source);
+  const std::string file = folder.File("k58ta.json");
+  ASSERT_EQ(Run(source, {"backup", file}).code, 0);
+  sim::SimServer& target = Serve();
+  backupFolder = folder.Write("not-a-folder", "") + "/backups";
+
+  const CliResult refused = Run(target, {"restore", file});
+  EXPECT_EQ(refused.code, cli::kExitFileError);
+  EXPECT_TRUE(SetCommands(target).empty());
+  EXPECT_NE(refused.err.find("k58ta: cannot keep the adapter's settings before the restore in " +
+                             backupFolder + ": "),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("nothing was sent (--no-backup restores without keeping them)"),
+            std::string::npos)
+      << refused.err;
+
+  // A dry run sends nothing, so it keeps nothing and needs no place.
+  EXPECT_EQ(Run(target, {"restore", file, "--dry-run"}).code, 0);
+  EXPECT_TRUE(SetCommands(target).empty());
+
+  const CliResult anyway = Run(target, {"restore", file, "--no-backup"});
+  ASSERT_EQ(anyway.code, 0) << anyway.err;
+  EXPECT_EQ(anyway.out.find("before the restore"), std::string::npos) << anyway.out;
+  ExpectSameSettings(ReadBack(target), ReadBack(source));
 }
 
 TEST_F(RoundTrip, ANewerBackupOnOlderFirmwareSkipsTheRowsItLacksAndSaysWhich) {

@@ -10,9 +10,9 @@
 #include "DialogRig.h"
 #include "app/Dialogs.h"
 #include "dialogs/DIAL.h"
-#include "dialogs/SelfAddressSettings.h"
-#include "dialogs/SpeedDialSettings.h"
 #include "dialogs/Tan_A.h"
+#include "settings/SelfAddressSettings.h"
+#include "settings/SpeedDialSettings.h"
 #include "shell/Main.h"
 
 namespace k58 {

@@ -15,8 +15,8 @@
 
 #include "TelPortCases.h"
 #include "dialogs/Ana.h"
-#include "dialogs/TelPortLayout.h"
-#include "dialogs/TelPortSettings.h"
+#include "settings/TelPortLayout.h"
+#include "settings/TelPortSettings.h"
 #include "shell/Fonts.h"
 #include "startup/Session.h"
 #include "support/HookEventPump.h"

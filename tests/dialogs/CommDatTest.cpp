@@ -11,7 +11,7 @@
 #include "DialogRig.h"
 #include "app/Dialogs.h"
 #include "dialogs/CommDat.h"
-#include "dialogs/PortCommonSettings.h"
+#include "settings/PortCommonSettings.h"
 #include "shell/Main.h"
 
 namespace k58 {

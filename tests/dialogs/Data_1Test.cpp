@@ -10,8 +10,8 @@
 
 #include "DialogRig.h"
 #include "app/Dialogs.h"
-#include "dialogs/DataPortSettings.h"
 #include "dialogs/Data_1.h"
+#include "settings/DataPortSettings.h"
 #include "shell/Main.h"
 
 namespace k58 {

@@ -11,7 +11,7 @@
 #include "DialogRig.h"
 #include "app/Dialogs.h"
 #include "dialogs/TEL12Comm.h"
-#include "dialogs/TelCommonSettings.h"
+#include "settings/TelCommonSettings.h"
 #include "shell/Main.h"
 
 namespace k58 {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "FaultLine.h"
-#include "dialogs/MemoryControls.h"
-#include "dialogs/SettingsGroups.h"
+#include "settings/MemoryControls.h"
+#include "settings/SettingsGroups.h"
 #include "support/RecordingSender.h"
 
 namespace k58 {

@@ -9,13 +9,13 @@
 
 #include "FuzzLine.h"
 #include "FuzzSupport.h"
-#include "cli/BackupFile.h"
 #include "cli/CliTexts.h"
-#include "cli/Restore.h"
-#include "cli/SettingsCatalog.h"
 #include "cli/SettingsReport.h"
-#include "cli/TextTable.h"
 #include "image/ReadSettingsImage.h"
+#include "settings/BackupFile.h"
+#include "settings/Restore.h"
+#include "settings/SettingsCatalog.h"
+#include "settings/TextTable.h"
 #include "sim/SimulatedAdapter.h"
 
 using namespace k58;
@@ -62,7 +62,7 @@ const SettingsImage& FactoryImage(const std::string& version) {
 
 // What k58ta prints goes to a terminal: nothing in it may steer one.
 void RequirePrintable(const std::string& text, const char* what) {
-  Require(cli::Printable(text) == text, what, text);
+  Require(k58::Printable(text) == text, what, text);
 }
 
 bool Holds(const Backup& backup, std::string_view reg) {

@@ -1,0 +1,208 @@
+#include "settings/AutoBackups.h"
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "settings/BackupFile.h"
+#include "settings/FileIo.h"
+#include "settings/SettingsWords.h"
+
+namespace k58 {
+namespace {
+
+constexpr std::string_view kPrefix = "k58ta-";
+constexpr std::string_view kSuffix = ".json";
+constexpr BackupReason kReasons[] = {BackupReason::Defaults, BackupReason::Update,
+                                     BackupReason::Restore};
+
+bool AllDigits(std::string_view text, std::size_t count) {
+  return text.size() == count &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t at = text.find(separator, start);
+    parts.push_back(text.substr(start, at == std::string_view::npos ? at : at - start));
+    if (at == std::string_view::npos) return parts;
+    start = at + 1;
+  }
+}
+
+// A backup's name taken apart; the sequence tells apart backups of the same
+// second. False for any other file.
+struct NameParts {
+  std::string stamp;  // "20250301-140509", ordered as time goes
+  int sequence = 1;
+  BackupListing listing;
+};
+
+bool ParseName(std::string_view name, NameParts& parts) {
+  if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return false;
+  name = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+  const std::vector<std::string_view> fields = Split(name, '-');
+  if (fields.size() != 4 && fields.size() != 5) return false;
+  const std::string_view day = fields[0], time = fields[1], version = fields[2];
+  if (!AllDigits(day, 8) || !AllDigits(time, 6)) return false;
+  if (version.size() < 2 || version[0] != 'v') return false;
+  if (std::none_of(std::begin(kReasons), std::end(kReasons),
+                   [&](BackupReason r) { return ReasonName(r) == fields[3]; }))
+    return false;
+  if (fields.size() == 5) {
+    if (fields[4].empty() || fields[4].size() > 6 || !AllDigits(fields[4], fields[4].size()))
+      return false;
+    parts.sequence = std::stoi(std::string(fields[4]));
+  }
+  parts.stamp = std::string(day) + "-" + std::string(time);
+  parts.listing.date = std::string(day.substr(0, 4)) + "-" + std::string(day.substr(4, 2)) + "-" +
+                       std::string(day.substr(6, 2)) + " " + std::string(time.substr(0, 2)) + ":" +
+                       std::string(time.substr(2, 2)) + ":" + std::string(time.substr(4, 2));
+  parts.listing.firmware = std::string(version.substr(1));
+  parts.listing.reason = std::string(fields[3]);
+  return true;
+}
+
+bool Older(const NameParts& a, const NameParts& b) {
+  return std::tie(a.stamp, a.sequence) < std::tie(b.stamp, b.sequence);
+}
+
+// The backups of a folder, oldest first.
+bool ReadFolder(const std::string& folder, std::vector<NameParts>& found, std::string& error) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) {
+    if (errno == ENOENT) return true;
+    error = std::strerror(errno);
+    return false;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    NameParts parts;
+    if (!ParseName(entry->d_name, parts)) continue;
+    parts.listing.path = folder + "/" + entry->d_name;
+    found.push_back(std::move(parts));
+  }
+  ::closedir(dir);
+  std::sort(found.begin(), found.end(), Older);
+  return true;
+}
+
+// Makes the folder and any missing folder above it, for the owner only, as
+// the base directory specification asks of the state folder.
+bool MakeFolders(const std::string& folder, std::string& error) {
+  for (std::size_t at = 1; at <= folder.size(); ++at) {
+    if (at != folder.size() && folder[at] != '/') continue;
+    const std::string part = folder.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = std::strerror(errno);
+      return false;
+    }
+  }
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISDIR(info.st_mode)) {
+    error = std::strerror(ENOTDIR);
+    return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir == '/')
+    return user->pw_dir;
+  return {};
+}
+
+}  // namespace
+
+std::string_view ReasonName(BackupReason reason) {
+  switch (reason) {
+    case BackupReason::Defaults:
+      return "defaults";
+    case BackupReason::Update:
+      return "update";
+    case BackupReason::Restore:
+      return "restore";
+  }
+  return {};
+}
+
+std::tm LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+std::string IsoDate(const std::tm& time) {
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &time);
+  return text;
+}
+
+AutoBackups::AutoBackups(std::string folder, LocalClock clock)
+    : folder_(std::move(folder)), clock_(std::move(clock)) {}
+
+std::string AutoBackups::DefaultFolder() {
+  // A relative XDG_STATE_HOME is invalid and is to be ignored.
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+    return std::string(state) + "/k58ta/backups";
+  const std::string home = HomeFolder();
+  return home.empty() ? std::string() : home + "/.local/state/k58ta/backups";
+}
+
+bool AutoBackups::Write(const SettingsImage& image, BackupReason reason, std::string& path,
+                        std::string& error) const {
+  if (folder_.empty()) {
+    error = "no home folder";
+    return false;
+  }
+  if (!MakeFolders(folder_, error)) return false;
+  const std::tm now = clock_();
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now);
+  const std::string stem = folder_ + "/" + std::string(kPrefix) + stamp + "-v" +
+                           VersionText(image.RomVersion) + "-" + std::string(ReasonName(reason));
+  path = stem + std::string(kSuffix);
+  for (int sequence = 2; Exists(path); ++sequence)
+    path = stem + "-" + std::to_string(sequence) + std::string(kSuffix);
+  NewFile file;
+  if (!file.Create(path, error) || !file.Commit(BackupText(image, IsoDate(now)), error))
+    return false;
+  Prune();
+  return true;
+}
+
+bool AutoBackups::List(std::vector<BackupListing>& backups, std::string& error) const {
+  std::vector<NameParts> found;
+  if (!ReadFolder(folder_, found, error)) return false;
+  backups.clear();
+  for (auto it = found.rbegin(); it != found.rend(); ++it) backups.push_back(it->listing);
+  return true;
+}
+
+void AutoBackups::Prune() const {
+  std::vector<NameParts> found;
+  std::string ignored;
+  if (!ReadFolder(folder_, found, ignored)) return;
+  for (std::size_t i = 0; i + kKeptBackups < found.size(); ++i)
+    ::unlink(found[i].listing.path.c_str());
+}
+
+}  // namespace k58

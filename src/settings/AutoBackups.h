@@ -1,0 +1,69 @@
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/SettingsImage.h"
+
+// The adapter's settings kept before something overwrites them: restoring
+// defaults, a firmware update, a restore from a file. One backup file each, in
+// the format of `k58ta backup`, named by when it was taken, the firmware and
+// what was about to happen:
+//
+//   k58ta-20250301-140509-v1.60-defaults.json
+//
+// Only the newest kKeptBackups stay; files of other names are never touched.
+namespace k58 {
+
+enum class BackupReason { Defaults, Update, Restore };
+
+// The word in the file name: "defaults", "update", "restore".
+std::string_view ReasonName(BackupReason reason);
+
+// The local time, its offset from UTC in tm_gmtoff.
+using LocalClock = std::function<std::tm()>;
+std::tm LocalNow();
+// "2025-03-01T14:05:09+0900", as a backup file records its date.
+std::string IsoDate(const std::tm& time);
+
+// One backup found in the folder, as its name tells it.
+struct BackupListing {
+  std::string date;      // "2025-03-01 14:05:09"
+  std::string firmware;  // "1.60"
+  std::string reason;    // "defaults", "update", "restore"
+  std::string path;
+};
+
+inline constexpr int kKeptBackups = 20;
+
+class AutoBackups {
+ public:
+  explicit AutoBackups(std::string folder, LocalClock clock = LocalNow);
+
+  // $XDG_STATE_HOME/k58ta/backups, else ~/.local/state/k58ta/backups; empty
+  // when neither the variable nor a home folder is known.
+  static std::string DefaultFolder();
+
+  const std::string& Folder() const { return folder_; }
+
+  // Writes the image as a backup taken now, making the folder (for its owner
+  // only) when it is missing, then lets the oldest go beyond kKeptBackups.
+  // The new file's path, or false with the reason.
+  bool Write(const SettingsImage& image, BackupReason reason, std::string& path,
+             std::string& error) const;
+
+  // Every backup in the folder, newest first; none when the folder is
+  // missing. False with the reason when the folder cannot be read.
+  bool List(std::vector<BackupListing>& backups, std::string& error) const;
+
+ private:
+  void Prune() const;
+
+  std::string folder_;
+  LocalClock clock_;
+};
+
+}  // namespace k58

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/SettingsImage.h"
+#include "settings/Language.h"
+
+// The backup file: the adapter's settings as JSON, one entry per register
+// with its kind, next to the identification texts and the date.
+//
+//   {"format": "k58ta-settings", "version": 1, "date": "...",
+//    "ati3": "ROM Version V1.60", "ati4": "...",
+//    "entries": {"$A8": {"kind": "digit", "value": 1},
+//                "$E1": {"kind": "text", "value": "0312345678"},
+//                "#ZN": {"kind": "address", "address": "123", "subAddress": "45"}, ...}}
+//
+// A file is outside input: everything in it is checked before any of it is
+// used, against what the dialogs that write each entry can show.
+namespace k58 {
+
+inline constexpr std::string_view kBackupFormat = "k58ta-settings";
+inline constexpr int kBackupVersion = 1;
+// A backup is a few kilobytes; anything far beyond is not one.
+inline constexpr std::size_t kLargestBackup = 1 << 20;
+
+// The file's text for an image read from an adapter: every entry its
+// firmware has, in the dialogs' order. `date` is written as given.
+std::string BackupText(const SettingsImage& image, const std::string& date);
+
+// The first thing wrong with a file, and where.
+struct FileFault {
+  enum class What {
+    TooLarge,
+    Syntax,
+    NotAnObject,
+    UnknownField,
+    MissingField,
+    NotAString,
+    ControlCharacter,
+    NotThisFormat,
+    NewerVersion,
+    BadVersion,
+    UnknownRegister,
+    DuplicateRegister,
+    WrongKind,
+    NotAnInteger,
+    OutOfRange,
+    NotDigits,
+    TooLong,
+  } what;
+  std::string place;   // `entries["$A8"].value`, or "line 3, column 7" for a syntax error
+  std::string detail;  // what was found or what is allowed, when that helps
+};
+
+struct Backup {
+  std::string date;
+  std::string ati3;
+  std::string ati4;
+  // `base` with every entry of the file in place of its own.
+  SettingsImage image;
+  // The registers the file holds, in its order.
+  std::vector<std::string> present;
+};
+
+// Reads a backup over `base`. On a fault `backup` is left as it was.
+std::optional<FileFault> ReadBackup(std::string_view text, const SettingsImage& base,
+                                    Backup& backup);
+
+// What is wrong with a backup file, in words (without the place).
+std::string FaultText(Language language, const FileFault& fault);
+
+// The file's kind name of an entry kind ("digit", "number", "strictNumber",
+// "text", "address").
+std::string_view KindName(EntryKind kind);
+
+}  // namespace k58

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace k58 {
+
+// Reads a whole file of at most `largest` bytes; false with the reason when
+// it cannot, or when the file is larger (then `text` holds the first
+// largest + 1 bytes, so the caller can tell).
+bool ReadFileText(const std::string& path, std::size_t largest, std::string& text,
+                  std::string& error);
+
+// A file written whole or not at all: the text goes to a new file beside the
+// target, readable by its owner only, and takes the target's name only once
+// it is safely on disk. Until then an existing file of that name is untouched.
+class NewFile {
+ public:
+  NewFile() = default;
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  // Makes the new file; false with the reason (a missing folder, no right to
+  // write there).
+  bool Create(const std::string& path, std::string& error);
+  // Writes the text and puts the file in place.
+  bool Commit(const std::string& text, std::string& error);
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  int fd_ = -1;
+};
+
+}  // namespace k58

@@ -1,0 +1,57 @@
+#include "settings/SettingsWords.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "image/ReadSettingsImage.h"
+
+namespace k58 {
+
+std::string ValueText(const SettingsImage& image, std::string_view reg) {
+  switch (image.KindOf(reg)) {
+    case EntryKind::Text:
+      return image.Text(reg);
+    case EntryKind::Address: {
+      const AddressValue& value = image.Address(reg);
+      return value.subAddress.empty() ? value.address : value.address + "/" + value.subAddress;
+    }
+    default:
+      return std::to_string(image.Int(reg));
+  }
+}
+
+std::string WithWords(const std::string& value, const std::string& words) {
+  return words.empty() || words == value ? value : value + " (" + words + ")";
+}
+
+std::string VersionText(float romVersion) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(romVersion));
+  return text;
+}
+
+BackupDifferences CompareWithBackup(const SettingsImage& adapter, const Backup& backup) {
+  SettingsImage file = backup.image;
+  file.RomVersion = adapter.RomVersion;  // both as the adapter's dialogs show them
+  const auto adapterWords = ValueWords(adapter);
+  const auto fileWords = ValueWords(file);
+  const auto shown = [](const SettingsImage& image, const auto& words, std::string_view reg) {
+    const auto it = words.find(reg);
+    return WithWords(ValueText(image, reg), it == words.end() ? std::string() : it->second);
+  };
+  BackupDifferences differences;
+  for (const EntryPlace& place : EntryPlaces()) {
+    const bool inFile =
+        std::find(backup.present.begin(), backup.present.end(), place.reg) != backup.present.end();
+    const bool inAdapter = ReadOutFills(place.reg, adapter.RomVersion);
+    if (inFile != inAdapter) {
+      differences.notes.push_back({&place, inFile});
+    } else if (inFile && !adapter.SameValue(file, place.reg)) {
+      differences.changed.push_back({&place, shown(adapter, adapterWords, place.reg),
+                                     shown(file, fileWords, place.reg)});
+    }
+  }
+  return differences;
+}
+
+}  // namespace k58

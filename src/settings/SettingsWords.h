@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/SettingsImage.h"
+#include "settings/BackupFile.h"
+#include "settings/SettingsCatalog.h"
+
+// The settings in the words that the command line and the windows both show:
+// values as the image holds them and as the dialogs show them, the firmware
+// version, and what a backup would change.
+namespace k58 {
+
+// The value as the image holds it: a number, a text, "address/sub-address".
+// Texts are as the adapter or the file gave them.
+std::string ValueText(const SettingsImage& image, std::string_view reg);
+
+// "1 (呼出信号２)": the value and, when they say more, its words.
+std::string WithWords(const std::string& value, const std::string& words);
+
+// The firmware version as the gates compare it, "1.00".
+std::string VersionText(float romVersion);
+
+struct EntryDifference {
+  const EntryPlace* place = nullptr;
+  std::string adapter;  // the value with its words, as the adapter's dialog shows it
+  std::string file;     // the backup's, as the same dialog would show it
+};
+
+// An entry only one side holds.
+struct EntryNote {
+  const EntryPlace* place = nullptr;
+  bool firmwareLacks = false;  // in the file only; else in the adapter only
+};
+
+// Entry by entry, in the dialogs' order, what a backup would change on an
+// adapter, both read as the adapter's firmware shows them.
+struct BackupDifferences {
+  std::vector<EntryDifference> changed;
+  std::vector<EntryNote> notes;
+};
+BackupDifferences CompareWithBackup(const SettingsImage& adapter, const Backup& backup);
+
+}  // namespace k58

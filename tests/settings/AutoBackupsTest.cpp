@@ -1,0 +1,169 @@
+// The automatic backups: where they go, what they are called and hold, that
+// only the newest twenty stay, and what happens when they cannot be written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "SettingsFixtures.h"
+#include "settings/AutoBackups.h"
+#include "settings/BackupFile.h"
+#include "support/ScopedEnv.h"
+
+namespace k58 {
+namespace {
+
+// The fixed time, one second later at each reading (within its minute).
+LocalClock Ticking(int& seconds) {
+  return [&seconds] {
+    std::tm time = test::FixedLocalTime();
+    time.tm_sec += seconds++;
+    return time;
+  };
+}
+
+std::vector<std::string> Names(const std::vector<BackupListing>& backups) {
+  std::vector<std::string> names;
+  for (const BackupListing& b : backups)
+    names.push_back(std::filesystem::path(b.path).filename().string());
+  return names;
+}
+
+mode_t Mode(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 0777;
+}
+
+TEST(AutoBackups, NamesTheBackupByTimeFirmwareAndReasonAndHoldsTheImage) {
+  test::TempFolder temp;
+  const std::string folder = temp.File("state/k58ta/backups");
+  const AutoBackups backups(folder, test::FixedLocalTime);
+  const SettingsImage image = test::WritableImage("1.40");
+  const struct {
+    BackupReason reason;
+    const char* name;
+  } cases[] = {
+      {BackupReason::Defaults, "k58ta-20250102-030405-v1.40-defaults.json"},
+      {BackupReason::Update, "k58ta-20250102-030405-v1.40-update.json"},
+      {BackupReason::Restore, "k58ta-20250102-030405-v1.40-restore.json"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path;
+    std::string error;
+    ASSERT_TRUE(backups.Write(image, c.reason, path, error)) << error;
+    EXPECT_EQ(path, folder + "/" + c.name);
+    Backup read;
+    ASSERT_EQ(ReadBackup(test::TempFolder::Read(path), SettingsImage(), read), std::nullopt);
+    EXPECT_EQ(read.date, "2025-01-02T03:04:05+0900");
+    EXPECT_EQ(read.ati3, image.Ati3);
+    std::size_t held = 0;
+    for (const EntryDefinition& entry : SettingsImage::Entries()) {
+      if (!ReadOutFills(entry.reg, image.RomVersion)) continue;
+      EXPECT_TRUE(read.image.SameValue(image, entry.reg)) << entry.reg;
+      ++held;
+    }
+    EXPECT_EQ(read.present.size(), held);
+    // Telephone numbers and addresses: for the owner's eyes only.
+    EXPECT_EQ(Mode(path), 0600u);
+  }
+  for (const char* made : {"state", "state/k58ta", "state/k58ta/backups"})
+    EXPECT_EQ(Mode(temp.File(made)), 0700u) << made;
+}
+
+TEST(AutoBackups, TheTwentyFirstRemovesTheOldestAndNothingElse) {
+  test::TempFolder temp;
+  const std::string folder = temp.File("backups");
+  int seconds = 0;
+  const AutoBackups backups(folder, Ticking(seconds));
+  const SettingsImage image = test::WritableImage("1.60");
+  std::vector<std::string> written;
+  for (int i = 0; i < kKeptBackups; ++i) {
+    std::string path, error;
+    ASSERT_TRUE(backups.Write(image, BackupReason::Restore, path, error)) << error;
+    written.push_back(std::filesystem::path(path).filename().string());
+  }
+  // Files the user put there, some almost of our names, stay whatever their age.
+  const std::vector<std::string> others = {"notes.txt", "k58ta-mine.json",
+                                           "k58ta-20000101-000000-v1.00-other.json"};
+  for (const std::string& other : others) temp.Write("backups/" + other, "{}");
+  std::vector<BackupListing> listed;
+  std::string error;
+  ASSERT_TRUE(backups.List(listed, error)) << error;
+  ASSERT_EQ(listed.size(), static_cast<std::size_t>(kKeptBackups));
+
+  std::string path;
+  ASSERT_TRUE(backups.Write(image, BackupReason::Update, path, error)) << error;
+  ASSERT_TRUE(backups.List(listed, error)) << error;
+  std::vector<std::string> expected(written.rbegin(), written.rend() - 1);
+  expected.insert(expected.begin(), "k58ta-20250102-030425-v1.60-update.json");
+  EXPECT_EQ(Names(listed), expected);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/" + written.front()));
+  for (const std::string& other : others)
+    EXPECT_TRUE(std::filesystem::exists(folder + "/" + other)) << other;
+
+  EXPECT_EQ(listed.front().date, "2025-01-02 03:04:25");
+  EXPECT_EQ(listed.front().firmware, "1.60");
+  EXPECT_EQ(listed.front().reason, "update");
+  EXPECT_EQ(listed.front().path, path);
+}
+
+TEST(AutoBackups, BackupsOfTheSameSecondAreKeptApartInTheirOrder) {
+  test::TempFolder temp;
+  const AutoBackups backups(temp.File("b"), test::FixedLocalTime);
+  const SettingsImage image = test::WritableImage("1.00");
+  for (int i = 0; i < 3; ++i) {
+    std::string path, error;
+    ASSERT_TRUE(backups.Write(image, BackupReason::Defaults, path, error)) << error;
+  }
+  std::vector<BackupListing> listed;
+  std::string error;
+  ASSERT_TRUE(backups.List(listed, error));
+  EXPECT_EQ(Names(listed), (std::vector<std::string>{
+                               "k58ta-20250102-030405-v1.00-defaults-3.json",
+                               "k58ta-20250102-030405-v1.00-defaults-2.json",
+                               "k58ta-20250102-030405-v1.00-defaults.json",
+                           }));
+}
+
+TEST(AutoBackups, AFolderThatCannotBeMadeIsReportedAndNothingIsLeft) {
+  test::TempFolder temp;
+  // A file where a folder should be stops root too.
+  const std::string blocked = temp.Write("blocked", "");
+  const SettingsImage image = test::WritableImage("1.60");
+  for (const std::string& folder : {blocked + "/backups", blocked, std::string()}) {
+    SCOPED_TRACE(folder);
+    const AutoBackups backups(folder, test::FixedLocalTime);
+    std::string path, error;
+    EXPECT_FALSE(backups.Write(image, BackupReason::Restore, path, error));
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_EQ(test::TempFolder::Read(blocked), "");
+
+  std::vector<BackupListing> listed;
+  std::string error;
+  EXPECT_TRUE(AutoBackups(temp.File("missing"), test::FixedLocalTime).List(listed, error));
+  EXPECT_TRUE(listed.empty());
+}
+
+TEST(AutoBackups, TheFolderIsUnderXdgStateHomeOrElseTheHomeFolder) {
+  const struct {
+    const char* state;
+    const char* home;
+    std::string folder;
+  } cases[] = {
+      {"/var/state", "/home/u", "/var/state/k58ta/backups"},
+      {nullptr, "/home/u", "/home/u/.local/state/k58ta/backups"},
+      {"", "/home/u", "/home/u/.local/state/k58ta/backups"},
+      // A relative XDG_STATE_HOME is not valid and is ignored.
+      {"state", "/home/u", "/home/u/.local/state/k58ta/backups"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state ? c.state : "(unset)");
+    ScopedEnv state("XDG_STATE_HOME", c.state);
+    ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(AutoBackups::DefaultFolder(), c.folder);
+  }
+}
+
+}  // namespace
+}  // namespace k58

@@ -1,0 +1,144 @@
+// The restore as a plan of command lines, without a line: which rows a
+// target's firmware skips and where a refused command leaves the rest.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "SettingsFixtures.h"
+#include "settings/MemoryControls.h"
+#include "settings/Restore.h"
+#include "support/RecordingSender.h"
+
+namespace k58 {
+namespace {
+
+// The command a row sends from an image as its dialog loads it.
+std::string CommandOf(const SettingsGroup& group, const WriterRow& row, SettingsImage image) {
+  MemoryControls controls(group.form.layout());
+  group.load(image, controls);
+  StoreRow(row, controls, image);
+  return RowCommand(row, image);
+}
+
+// The image at every entry a dialog writes unlike `WritableImage`: the
+// lowest value its controls offer, other digits in texts.
+SettingsImage OtherImage(const std::string& version) {
+  SettingsImage image = test::WritableImage(version);
+  for (const EntryPlace& place : EntryPlaces()) {
+    if (!place.group || !ReadOutFills(place.reg, image.RomVersion)) continue;
+    if (place.kind == EntryKind::Text) {
+      image.Text(place.reg) = test::FieldText(place.field, 3);
+    } else if (place.kind == EntryKind::Address) {
+      image.Address(place.reg) = {test::FieldText(place.field, 3), ""};
+    } else if (!place.values.empty()) {
+      image.Int(place.reg) = static_cast<std::int16_t>(*place.values.begin());
+    }
+  }
+  return image;
+}
+
+// The entries the restore's image must agree with the backup on: those its
+// dialogs write, where the target's firmware has them.
+std::vector<std::string_view> WrittenEntries(float version, const SettingsGroup* only = nullptr) {
+  std::vector<std::string_view> regs;
+  for (const EntryPlace& place : EntryPlaces()) {
+    if (place.group && (!only || place.group == only) && ReadOutFills(place.reg, version))
+      regs.push_back(place.reg);
+  }
+  return regs;
+}
+
+TEST(Restore, TheImageAfterwardsHoldsWhatTheAdapterTookAndItsOwnForTheRest) {
+  for (const char* version : {"1.00", "1.60"}) {
+    SCOPED_TRACE(version);
+    const SettingsImage backup = test::WritableImage("1.60");
+    const SettingsImage target = OtherImage(version);
+    RecordingSender sender;
+    const RestoreOutcome outcome = Restore(backup, target, sender);
+    ASSERT_TRUE(outcome.ok);
+    EXPECT_EQ(outcome.adapter.Ati3, target.Ati3);
+    EXPECT_FLOAT_EQ(outcome.adapter.RomVersion, target.RomVersion);
+    const auto written = WrittenEntries(target.RomVersion);
+    for (const EntryPlace& place : EntryPlaces()) {
+      const bool isWritten = std::find(written.begin(), written.end(), place.reg) != written.end();
+      const SettingsImage& expected = isWritten ? backup : target;
+      EXPECT_TRUE(outcome.adapter.SameValue(expected, place.reg)) << place.reg;
+    }
+  }
+}
+
+TEST(Restore, ARefusedCommandLeavesItsEntryAndTheRestAsTheAdapterHadThem) {
+  const SettingsImage backup = test::WritableImage("1.60");
+  const SettingsImage target = OtherImage("1.60");
+  RecordingSender all;
+  const RestoreOutcome full = Restore(backup, target, all);
+  const std::size_t firstOfSecond = full.groups[0].sent.size();
+  RecordingSender sender;
+  sender.failOn = all.lines[firstOfSecond];  // the second dialog's first line
+  const RestoreOutcome outcome = Restore(backup, target, sender);
+  ASSERT_FALSE(outcome.ok);
+
+  const SettingsGroup* first = &SettingsGroups()[0];
+  for (std::string_view reg : WrittenEntries(1.6f, first))
+    EXPECT_TRUE(outcome.adapter.SameValue(backup, reg)) << reg;
+  for (std::size_t g = 1; g < SettingsGroups().size(); ++g) {
+    for (std::string_view reg : WrittenEntries(1.6f, &SettingsGroups()[g]))
+      EXPECT_TRUE(outcome.adapter.SameValue(target, reg)) << reg;
+  }
+}
+
+TEST(Restore, ANewerBackupOnOlderFirmwareSkipsExactlyTheGatedRows) {
+  const SettingsImage backup = test::WritableImage("1.60");
+  const SettingsImage target = test::WritableImage("1.00");
+  RecordingSender sender;
+  const RestoreOutcome outcome = Restore(backup, target, sender);
+  ASSERT_TRUE(outcome.ok);
+  ASSERT_EQ(outcome.groups.size(), SettingsGroups().size());
+
+  std::size_t skippedRows = 0;
+  for (std::size_t g = 0; g < outcome.groups.size(); ++g) {
+    const SettingsGroup& group = SettingsGroups()[g];
+    const GroupRestore& done = outcome.groups[g];
+    SCOPED_TRACE(std::string(group.form.formName));
+    EXPECT_EQ(done.group, &group);
+    EXPECT_TRUE(done.started);
+    EXPECT_FALSE(done.failed);
+    std::vector<const WriterRow*> gated;
+    for (const WriterRow& row : group.rows()) {
+      if (row.gate > 1.0f) gated.push_back(&row);
+    }
+    EXPECT_EQ(done.skipped, gated);
+    SettingsImage work = backup;
+    work.RomVersion = target.RomVersion;
+    for (const WriterRow* row : gated) {
+      const std::string command = CommandOf(group, *row, work);
+      EXPECT_EQ(std::count(done.sent.begin(), done.sent.end(), command), 0) << command;
+    }
+    skippedRows += gated.size();
+  }
+  EXPECT_GT(skippedRows, 0u);
+  EXPECT_EQ(RestoreCommandCount(backup, target), static_cast<int>(sender.lines.size()));
+}
+
+TEST(Restore, StopsAtTheRefusedCommandAndLeavesTheLaterDialogsUnwritten) {
+  const SettingsImage backup = test::WritableImage("1.60");
+  const SettingsImage target = test::WritableImage("1.60");
+  RecordingSender all;
+  const std::size_t firstOfSecond = Restore(backup, target, all).groups[0].sent.size();
+  ASSERT_LT(firstOfSecond + 2, all.lines.size());
+
+  RecordingSender sender;
+  sender.failOn = all.lines[firstOfSecond + 2];  // the third line of the second dialog
+  const RestoreOutcome outcome = Restore(backup, target, sender);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(sender.lines.size(), firstOfSecond + 3);
+  EXPECT_TRUE(outcome.groups[1].failed);
+  EXPECT_EQ(outcome.groups[1].sent.back(), sender.failOn);
+  for (std::size_t g = 2; g < outcome.groups.size(); ++g) {
+    EXPECT_FALSE(outcome.groups[g].started);
+    EXPECT_TRUE(outcome.groups[g].sent.empty());
+  }
+}
+
+}  // namespace
+}  // namespace k58
