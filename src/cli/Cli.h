@@ -24,7 +24,7 @@ struct CliSystem {
   Language language = Language::English;
   // Standard error is a terminal: a progress line is shown there.
   bool progress = false;
-  std::string comPortFile;  // read for the last used port; never written
+  std::string comPortFile;    // read for the last used port; never written
   LocalClock now = LocalNow;  // dates a backup and names an automatic one
   std::string backupFolder;   // of the automatic backups
 };

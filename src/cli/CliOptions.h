@@ -10,10 +10,10 @@ namespace k58::cli {
 
 // What the k58ta command line asks for.
 struct CliOptions {
-  std::string command;  // show, backup, restore, diff, store, charges, log, info or backups
-  std::string file;     // of backup, restore and diff
-  bool json = false;    // show --json
-  bool dryRun = false;  // restore --dry-run
+  std::string command;    // show, backup, restore, diff, store, charges, log, info or backups
+  std::string file;       // of backup, restore and diff
+  bool json = false;      // show --json
+  bool dryRun = false;    // restore --dry-run
   bool noBackup = false;  // restore --no-backup
   std::optional<int> port;
   std::string device;

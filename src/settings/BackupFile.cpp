@@ -306,7 +306,8 @@ std::optional<FileFault> ReadBackup(std::string_view text, const SettingsImage& 
 std::string FaultText(Language language, const FileFault& fault) {
   for (const auto& [what, words] : kFaults) {
     if (what != fault.what) continue;
-    const std::string_view pattern = language == Language::Japanese ? words.japanese : words.english;
+    const std::string_view pattern =
+        language == Language::Japanese ? words.japanese : words.english;
     std::string text(pattern);
     if (const std::size_t at = text.find("{0}"); at != std::string::npos)
       text.replace(at, 3, fault.detail);

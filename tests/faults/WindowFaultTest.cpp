@@ -15,6 +15,7 @@
 #include "support/HookEventPump.h"
 #include "support/RecordingMessages.h"
 #include "support/SimLine.h"
+#include "support/TempBackups.h"
 
 namespace k58 {
 namespace {
@@ -43,7 +44,8 @@ struct WindowLine {
   Session session{device, clock, pump};
   RecordingMessages messages;
   RecordingHelp help;
-  AppContext ctx{session, messages, help};
+  TempBackups kept;
+  AppContext ctx{session, messages, help, kept.backups};
 };
 
 constexpr int kFaultyCommand = 3;
