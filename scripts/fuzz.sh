@@ -10,10 +10,10 @@ bash scripts/deps.sh
 seconds=${FUZZ_SECONDS:-20}
 jobs=${FUZZ_JOBS:-$(nproc)}
 build=build/fuzz
-# Only the Qt-free core; -O1 with line tables is the usual trade of speed
-# against readable reports.
+# Only the Qt-free core, its warnings left to the GCC builds that gate them;
+# -O1 with line tables is the usual trade of speed against readable reports.
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DK58_FUZZ=ON -DK58_WITH_GUI=OFF \
-      -DK58_BENCH=OFF -DK58_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
+      -DK58_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only"
 cmake --build "$build" -j "$(nproc)" --target fuzzers
 

@@ -86,7 +86,9 @@ int Run(int rounds) {
   }
   CountedBoxes boxes;
   NoHelp help;
-  AppContext ctx{session, boxes, help};
+  // Nothing here overwrites the settings, so nothing is kept.
+  const AutoBackups backups("");
+  AppContext ctx{session, boxes, help, backups};
   Main main(ctx);
   RegisterDialogs(main);
   main.show();

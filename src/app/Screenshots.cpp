@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QWidget>
@@ -12,11 +14,15 @@
 #include <functional>
 
 #include "app/Dialogs.h"
+#include "image/ReadSettingsImage.h"
+#include "settings/SettingsCatalog.h"
 #include "shell/ChildDialog.h"
 #include "shell/HelpWindow.h"
 #include "shell/Initial.h"
 #include "shell/Main.h"
 #include "shell/QtMessages.h"
+#include "shell/RestoreDiff.h"
+#include "shell/RestoreProgress.h"
 #include "shell/ShellTexts.h"
 #include "startup/ComSel.h"
 #include "startup/Kidou.h"
@@ -119,6 +125,46 @@ void RenderPortSelection(Renderer& out) {
   comSel.close();
 }
 
+// A backup of the adapter's settings with the first few options another way,
+// to show what a restore would change.
+Backup SampleBackup(const SettingsImage& image) {
+  Backup sample;
+  sample.image = image;
+  sample.ati3 = image.Ati3;
+  sample.date = "2025-01-02T03:04:05+0900";
+  int changed = 0;
+  for (const EntryPlace& place : EntryPlaces()) {
+    if (!ReadOutFills(place.reg, image.RomVersion)) continue;
+    sample.present.emplace_back(place.reg);
+    const bool option = place.kind != EntryKind::Text && place.kind != EntryKind::Address;
+    if (changed < 4 && option && place.group && place.values.size() > 1) {
+      std::int16_t& value = sample.image.Int(place.reg);
+      value = static_cast<std::int16_t>(value == *place.values.begin() ? *place.values.rbegin()
+                                                                       : *place.values.begin());
+      ++changed;
+    }
+  }
+  return sample;
+}
+
+// The file menu opened, what a restore from a file would change, and the
+// restore halfway through.
+void RenderFileMenu(Renderer& out, Main& main) {
+  auto* menu = main.findChild<QMenu*>(QStringLiteral("FILE"));
+  if (menu) menu->popup(main.mapToGlobal(QPoint(0, main.menuBar()->height())));
+  out.Save(QStringLiteral("FILE_menu"), menu, false, false);
+  if (menu) menu->hide();
+  const Backup sample = SampleBackup(main.Context().session.image);
+  RestoreDiff differences(main.Context().session.image, sample,
+                          "/home/user/Documents/k58ta-20250102-0304.json", &main);
+  out.Save(QStringLiteral("RestoreDiff"), &differences, true, false);
+  differences.close();
+  // Rendered without showing: showing it would start sending.
+  RestoreProgress progress(main.Context(), sample, &main);
+  progress.ShowProgress(51, 100);
+  out.Save(QStringLiteral("RestoreProgress"), &progress, false, false);
+}
+
 // Saved under the dialog's form name; fallback names a dialog that failed to open.
 void RenderDialog(Renderer& out, Main& main, const QString& fallback, const DialogOpener& open) {
   ChildDialog* dialog = open(main.Context(), &main);
@@ -165,6 +211,7 @@ QStringList RenderScreenshots(Main& main, HelpWindow& help, const QString& dir,
   transfer.ShowProgress(" 51");
   out.Save(QStringLiteral("DL_EXE"), &transfer, false, false);
   RenderBoxes(out);
+  RenderFileMenu(out, main);
   help.ShowContext(1);
   out.Save(QStringLiteral("HelpViewer"), help.Window(), false, false);
   help.Quit();

@@ -13,6 +13,7 @@
 #include "link/LineTrace.h"
 #include "platform/SystemClock.h"
 #include "platform/TermiosDevice.h"
+#include "settings/AutoBackups.h"
 #include "shell/Fonts.h"
 #include "shell/HelpWindow.h"
 #include "shell/Main.h"
@@ -127,7 +128,8 @@ int main(int argc, char** argv) {
   const QString programDir = QCoreApplication::applicationDirPath();
   k58::HelpWindow help({QDir::currentPath(), programDir,
                         QDir(programDir).filePath(QStringLiteral(K58_DATA_FROM_BIN))});
-  k58::AppContext ctx{session, messages, help};
+  const k58::AutoBackups backups(k58::AutoBackups::DefaultFolder());
+  k58::AppContext ctx{session, messages, help, backups};
 
   k58::Main main(ctx);
   k58::RegisterDialogs(main);

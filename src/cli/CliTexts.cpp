@@ -204,7 +204,6 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
     {Msg::ProductName, {"product name", "製品名称"}},
 };
 
-
 std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
   std::string text;
   for (std::size_t i = 0; i < pattern.size(); ++i) {

@@ -90,7 +90,8 @@ std::vector<std::string> SkippedItems(const GroupRestore& group) {
     const EntryPlace& place = PlaceOf(row->reg);
     std::string item = place.label.empty() ? std::string(row->reg)
                                            : place.label + " (" + std::string(row->reg) + ")";
-    if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(std::move(item));
+    if (std::find(items.begin(), items.end(), item) == items.end())
+      items.push_back(std::move(item));
   }
   return items;
 }

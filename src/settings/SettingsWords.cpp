@@ -47,8 +47,8 @@ BackupDifferences CompareWithBackup(const SettingsImage& adapter, const Backup& 
     if (inFile != inAdapter) {
       differences.notes.push_back({&place, inFile});
     } else if (inFile && !adapter.SameValue(file, place.reg)) {
-      differences.changed.push_back({&place, shown(adapter, adapterWords, place.reg),
-                                     shown(file, fileWords, place.reg)});
+      differences.changed.push_back(
+          {&place, shown(adapter, adapterWords, place.reg), shown(file, fileWords, place.reg)});
     }
   }
   return differences;

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "settings/AutoBackups.h"
 #include "shell/HelpViewer.h"
 #include "startup/Messages.h"
 #include "startup/Session.h"
 
 namespace k58 {
 
-// What every window needs: the shared session, the message boxes and help.
+// What every window needs: the shared session, the message boxes, help, and
+// where the settings are kept before they are overwritten.
 struct AppContext {
   Session& session;
   Messages& messages;
   HelpViewer& help;
+  const AutoBackups& backups;
 };
 
 }  // namespace k58

@@ -2,17 +2,24 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include "shell/ChildDialog.h"
 #include "shell/Closing.h"
+#include "shell/FileDialog.h"
 #include "shell/Fonts.h"
 #include "shell/Initial.h"
+#include "shell/RestoreDiff.h"
+#include "shell/RestoreProgress.h"
+#include "shell/SettingsFiles.h"
 #include "shell/ShellTexts.h"
 
 namespace k58 {
@@ -117,6 +124,7 @@ void Main::BuildButtons(QWidget* client) {
 void Main::BuildMenus() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("Main_menu"));
+  BuildFileMenu();
 
   QMenu* helpMenu = bar->addMenu(QStringLiteral("ヘルプ(&H)"));
   helpMenu->setObjectName(QStringLiteral("HELP_MENU"));
@@ -135,6 +143,18 @@ void Main::BuildMenus() {
   QAction* initF =
       initMenu->addAction(QStringLiteral("初期値に戻す(&F)"), this, &Main::RestoreDefaults);
   initF->setObjectName(QStringLiteral("INIT_F"));
+}
+
+void Main::BuildFileMenu() {
+  QMenu* fileMenu = menuBar()->addMenu(QString::fromUtf8(kFileMenu));
+  fileMenu->setObjectName(QStringLiteral("FILE"));
+  fileMenu->menuAction()->setObjectName(QStringLiteral("FILE"));
+  fileActions_[0] =
+      fileMenu->addAction(QString::fromUtf8(kSaveFileItem), this, &Main::SaveSettingsToFile);
+  fileActions_[0]->setObjectName(QStringLiteral("FILE_SAVE"));
+  fileActions_[1] = fileMenu->addAction(QString::fromUtf8(kRestoreFileItem), this,
+                                        &Main::RestoreSettingsFromFile);
+  fileActions_[1]->setObjectName(QStringLiteral("FILE_RESTORE"));
 }
 
 void Main::RegisterDialog(const QString& buttonObjectName, DialogOpener opener) {
@@ -156,6 +176,14 @@ void Main::RefreshButtons() {
     const bool usable = name == QLatin1String("Command10") || HasDialog(name);
     button->setEnabled(usable && (!updateOnly_ || OpensInUpdateOnlyMode(name)));
   }
+  // An unfinished update leaves no settings to save or to restore onto.
+  for (QAction* action : fileActions_) action->setEnabled(!updateOnly_);
+}
+
+bool Main::RefusedInUpdateOnlyMode() {
+  if (ctx_.session.AdapterMode != kUpdateIncomplete) return false;
+  ctx_.messages.Show(StandardBox::UpdateIncomplete);
+  return true;
 }
 
 void Main::ButtonClicked(const QString& name) {
@@ -165,10 +193,7 @@ void Main::ButtonClicked(const QString& name) {
   }
   // The mode can turn to update-only after start-up (a reset that finds an
   // unfinished update), while the buttons are still enabled.
-  if (ctx_.session.AdapterMode == kUpdateIncomplete && !OpensInUpdateOnlyMode(name)) {
-    ctx_.messages.Show(StandardBox::UpdateIncomplete);
-    return;
-  }
+  if (!OpensInUpdateOnlyMode(name) && RefusedInUpdateOnlyMode()) return;
   OpenDialog(name);
 }
 
@@ -186,8 +211,59 @@ void Main::ShowVersion() { ctx_.messages.Inform(kVersionTitle, kVersionText); }
 
 void Main::RestoreDefaults() {
   if (!ConfirmRestoreDefaults(ctx_.session, ctx_.messages)) return;
+  if (!KeepBackupOrAsk(ctx_.backups, ctx_.session.image, BackupReason::Defaults, ctx_.messages))
+    return;
   Initial initial(ctx_, this);
   initial.exec();
+}
+
+// The folder a file dialog opens in: the last one used, else for a restore
+// the automatic backups, else the documents folder.
+QString Main::FileFolder(bool opening) const {
+  if (!lastFolder_.isEmpty() && QDir(lastFolder_).exists()) return lastFolder_;
+  const QString backups = QString::fromStdString(ctx_.backups.Folder());
+  if (opening && !backups.isEmpty() && QDir(backups).exists()) return backups;
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+void Main::SaveSettingsToFile() {
+  if (RefusedInUpdateOnlyMode()) return;
+  FileDialog::Request request;
+  request.caption = QString::fromUtf8(kSaveFileTitle);
+  request.folder = FileFolder(false);
+  request.name = QString::fromStdString(DefaultSettingsFileName(LocalNow()));
+  request.places = {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                    QDir::homePath()};
+  const QString chosen = FileDialog::Instance().SaveFileName(this, request);
+  if (chosen.isEmpty()) return;
+  const std::string path = QFile::encodeName(chosen).toStdString();
+  if (!ConfirmReplace(path, ctx_.messages)) return;
+  lastFolder_ = QFileInfo(chosen).absolutePath();
+  SaveSettingsFile(ctx_.session.image, path, IsoDate(LocalNow()), ctx_.messages);
+}
+
+void Main::RestoreSettingsFromFile() {
+  if (RefusedInUpdateOnlyMode()) return;
+  FileDialog::Request request;
+  request.caption = QString::fromUtf8(kRestoreFileTitle);
+  request.folder = FileFolder(true);
+  request.places = {QString::fromStdString(ctx_.backups.Folder()),
+                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                    QDir::homePath()};
+  const QString chosen = FileDialog::Instance().OpenFileName(this, request);
+  if (chosen.isEmpty()) return;
+  lastFolder_ = QFileInfo(chosen).absolutePath();
+  const std::string path = QFile::encodeName(chosen).toStdString();
+  const std::optional<Backup> backup = OpenSettingsFile(path, ctx_.session.image, ctx_.messages);
+  if (!backup) return;
+  RestoreDiff differences(ctx_.session.image, *backup, chosen.toStdString(), this);
+  if (differences.exec() != QDialog::Accepted) return;
+  if (!KeepBackupOrAsk(ctx_.backups, ctx_.session.image, BackupReason::Restore, ctx_.messages))
+    return;
+  RestoreProgress progress(ctx_, *backup, this);
+  progress.exec();
+  ReportSettingsRestore(progress.Outcome(), ctx_.session.image.RomVersion, ctx_.messages);
 }
 
 bool Main::event(QEvent* e) {

@@ -45,6 +45,8 @@ class Main : public QMainWindow {
   void ShowHelp();
   void ShowVersion();
   void RestoreDefaults();
+  void SaveSettingsToFile();
+  void RestoreSettingsFromFile();
 
  protected:
   bool event(QEvent* e) override;
@@ -54,12 +56,18 @@ class Main : public QMainWindow {
   void BuildLabels(QWidget* client);
   void BuildButtons(QWidget* client);
   void BuildMenus();
+  void BuildFileMenu();
   void RefreshButtons();
   void ButtonClicked(const QString& name);
+  // Shows the update-only box when the adapter's update is unfinished.
+  bool RefusedInUpdateOnlyMode();
+  QString FileFolder(bool opening) const;
 
   AppContext& ctx_;
   std::map<QString, QPushButton*> buttons_;
   std::map<QString, DialogOpener> openers_;
+  std::array<QAction*, 2> fileActions_{};
+  QString lastFolder_;  // of the last settings file saved or opened
   bool updateOnly_ = false;
 };
 

@@ -255,7 +255,7 @@ void Dload::FileChosen(const QModelIndex& index) {
 void Dload::StartClicked() {
   AppContext& ctx = Context();
   const QString path = text1_->text();
-  const bool ran = StartUpdate(ctx.session, ctx.messages, path.toStdString(), [&] {
+  const bool ran = StartUpdate(ctx.session, ctx.messages, ctx.backups, path.toStdString(), [&] {
     DlExe transfer(ctx, path, this);
     transfer.exec();
     return transfer.UpdateSucceeded();

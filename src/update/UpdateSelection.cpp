@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "shell/SettingsFiles.h"
+
 namespace k58 {
 namespace {
 
@@ -43,10 +45,14 @@ std::size_t RootOf(const std::string& path, const std::vector<std::string>& root
   return best;
 }
 
-bool StartUpdate(Session& session, Messages& messages, const std::string& chosenPath,
-                 const std::function<bool()>& runTransfer) {
+bool StartUpdate(Session& session, Messages& messages, const AutoBackups& backups,
+                 const std::string& chosenPath, const std::function<bool()>& runTransfer) {
   if (chosenPath.empty()) return false;
   if (messages.Ask(kConfirmUpdateTitle, kConfirmUpdateText, Buttons::OkCancel) != Answer::Ok)
+    return false;
+  // An update can leave the adapter with other settings than it had.
+  if (session.AdapterMode == kNormal &&
+      !KeepBackupOrAsk(backups, session.image, BackupReason::Update, messages))
     return false;
   if (runTransfer())
     messages.Inform(kUpdateDoneTitle, kUpdateDoneText);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/AutoBackups.h"
 #include "startup/Messages.h"
 #include "startup/Session.h"
 
@@ -36,11 +37,12 @@ std::string ChosenPath(const std::string& folder, const std::string& fileName);
 // or one of its parents); 0 when none does.
 std::size_t RootOf(const std::string& path, const std::vector<std::string>& roots);
 
-// "バージョンアップ開始": asks for confirmation, runs the transfer, reports its
-// outcome and leaves AdapterMode at 2. True when a transfer ran, after which
-// the program has to end; false when there was nothing to do (no file chosen,
-// or the question was cancelled).
-bool StartUpdate(Session& session, Messages& messages, const std::string& chosenPath,
-                 const std::function<bool()>& runTransfer);
+// "バージョンアップ開始": asks for confirmation, keeps the settings as read
+// (from normal mode; an unfinished update has none), runs the transfer,
+// reports its outcome and leaves AdapterMode at 2. True when a transfer ran,
+// after which the program has to end; false when there was nothing to do (no
+// file chosen, the question cancelled, or no going on without the backup).
+bool StartUpdate(Session& session, Messages& messages, const AutoBackups& backups,
+                 const std::string& chosenPath, const std::function<bool()>& runTransfer);
 
 }  // namespace k58

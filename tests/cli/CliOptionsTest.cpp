@@ -85,7 +85,8 @@ TEST(CliOptions, RefusesWhatItDoesNotUnderstandInTheUsersLanguage) {
        "--port and --device cannot be used together",
        "--port と --device は同時に指定できません"},
       {{"show", "info"}, "unknown argument: info", "不明な引数です: info"},
-      {{"backup", "a.json", "--no-backup"}, "unknown argument: --no-backup",
+      {{"backup", "a.json", "--no-backup"},
+       "unknown argument: --no-backup",
        "不明な引数です: --no-backup"},
   };
   for (const auto& c : cases) {

@@ -78,11 +78,12 @@ TEST_F(RoundTrip, ARestoreKeepsWhatItOverwritesAndARestoreOfThatBringsItBack) {
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].reason, "restore");
   EXPECT_EQ(kept[0].firmware, "1.60");
-  EXPECT_TRUE(restore.out.starts_with("the adapter's settings before the restore: " +
-                                      kept[0].path + "\n"))
+  EXPECT_TRUE(
+      restore.out.starts_with("the adapter's settings before the restore: " + kept[0].path + "\n"))
       << restore.out;
   Backup backup;
-  ASSERT_EQ(ReadBackup(test::TempFolder::Read(kept[0].path), SettingsImage(), backup), std::nullopt);
+  ASSERT_EQ(ReadBackup(test::TempFolder::Read(kept[0].path), SettingsImage(), backup),
+            std::nullopt);
   ExpectSameSettings(backup.image, before);
   ExpectSameSettings(ReadBack(target), ReadBack(source));
 

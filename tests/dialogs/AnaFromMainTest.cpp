@@ -15,6 +15,7 @@
 #include "startup/Session.h"
 #include "support/HookEventPump.h"
 #include "support/ScriptedDevice.h"
+#include "support/TempBackups.h"
 #include "support/VirtualClock.h"
 
 namespace k58 {
@@ -55,7 +56,8 @@ TEST(AnaFromMain, EachTelButtonOpensItsPortAndRegisteringBringsMainBack) {
     Session session(device, clock, pump);
     NoMessages messages;
     NoHelp help;
-    AppContext ctx{session, messages, help};
+    TempBackups kept;
+    AppContext ctx{session, messages, help, kept.backups};
     device.Open("/dev/scripted");
     device.responder = [](const std::string&) { return std::string("\r\nOK\r\n"); };
     session.link.VerboseCodes = true;

@@ -21,6 +21,7 @@
 #include "startup/Session.h"
 #include "support/HookEventPump.h"
 #include "support/ScriptedDevice.h"
+#include "support/TempBackups.h"
 #include "support/VirtualClock.h"
 
 namespace k58 {
@@ -48,7 +49,8 @@ struct Program {
   Session session{device, clock, pump};
   RecordedMessages messages;
   RecordedHelp help;
-  AppContext ctx{session, messages, help};
+  TempBackups kept;
+  AppContext ctx{session, messages, help, kept.backups};
   std::string failOn;
 
   Program() {

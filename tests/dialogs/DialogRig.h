@@ -18,6 +18,7 @@
 #include "dialogs/SettingsDialog.h"
 #include "image/ReadSettingsImage.h"
 #include "shell/AppContext.h"
+#include "support/TempBackups.h"
 
 namespace k58 {
 
@@ -37,7 +38,8 @@ struct DialogRig : ConnectedRig {
     QApplication::setActiveWindow(dialog);
     return dialog;
   }
-  AppContext ctx{session, messages, help};
+  TempBackups kept;
+  AppContext ctx{session, messages, help, kept.backups};
 };
 
 // On the indicator: a check box or option reacts to clicks on its box.

@@ -58,7 +58,8 @@ QString FieldText(QWidget* window, const char* name) {
 struct MainRig : UiRig {
   // The boxes are the recorded ones unless a test brings real ones.
   explicit MainRig(sim::SimConfig config = Adapter(230400), Messages* boxes = nullptr)
-      : UiRig(std::move(config)), windowCtx{session, boxes ? *boxes : messages, help} {
+      : UiRig(std::move(config)),
+        windowCtx{session, boxes ? *boxes : messages, help, kept.backups} {
     session.image.Ati3 = "ROM Version V1.60";
     session.image.Ati4 = "QNT MILTO K-58TA \xBA\xDD";
     RegisterDialogs(main);

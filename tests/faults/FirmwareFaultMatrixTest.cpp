@@ -6,6 +6,7 @@
 
 #include "../update/TransferRig.h"
 #include "FaultLine.h"
+#include "support/TempBackups.h"
 #include "update/UpdateSelection.h"
 
 namespace k58 {
@@ -93,7 +94,9 @@ TEST(FirmwareFaultMatrix, TransferStopsAtTheFaultAndReportsItOnce) {
       RecordingMessages& messages = rig.messages;
       FaultyDownload& device = rig.device;
 
-      ASSERT_TRUE(StartUpdate(session, messages, path, [&] { return rig.Run(path); }));
+      TempBackups kept;
+      ASSERT_TRUE(
+          StartUpdate(session, messages, kept.backups, path, [&] { return rig.Run(path); }));
 
       const Outcome expected = Expected(position, fault);
       using Kind = RecordingMessages::Box::Kind;

@@ -17,6 +17,7 @@
 #include "support/HookEventPump.h"
 #include "support/RecordingMessages.h"
 #include "support/SimLine.h"
+#include "support/TempBackups.h"
 
 namespace k58 {
 namespace {
@@ -45,7 +46,8 @@ struct WindowLine {
   Session session{device, clock, pump};
   RecordingMessages messages;
   RecordingHelp help;
-  AppContext ctx{session, messages, help};
+  TempBackups kept;
+  AppContext ctx{session, messages, help, kept.backups};
 };
 
 constexpr int kFaultyCommand = 3;
@@ -144,7 +146,7 @@ TEST(WindowFault, SettingsDialogsAnsweredWithRealBoxesGiveTheMainWindowBack) {
       if (!badInput) config.faults.push_back({"AT*", sim::Fault::Action::Error, kFaultyCommand});
       line.server.Reconfigure(config);
       RealBoxClicker boxes({"OK"});
-      AppContext ctx{line.session, boxes.messages, line.help};
+      AppContext ctx{line.session, boxes.messages, line.help, line.kept.backups};
       // The link lets the window system's events run before each line.
       line.pump.hook = [](int) { QApplication::processEvents(); };
       Main main(ctx);

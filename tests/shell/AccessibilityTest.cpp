@@ -8,6 +8,8 @@
 #include "UiRig.h"
 #include "shell/Initial.h"
 #include "shell/Main.h"
+#include "shell/RestoreDiff.h"
+#include "shell/RestoreProgress.h"
 #include "startup/ComSel.h"
 #include "startup/Kidou.h"
 #include "support/RecordedPorts.h"
@@ -52,6 +54,16 @@ TEST(Accessibility, EveryControlOfTheShellsWindowsIsNamed) {
   ExpectNamed(initial);
   Dload dload(rig.ctx, &main);
   ExpectNamed(dload);
+  Backup backup;
+  backup.image = rig.session.image;
+  backup.image.Int("$A8") = 1;
+  backup.present = {"$A8"};
+  RestoreDiff differences(rig.session.image, backup, "/x/k58ta.json", &main);
+  ExpectNamed(differences);
+  EXPECT_FALSE(
+      differences.findChild<QWidget*>(QStringLiteral("List1"))->accessibleName().isEmpty());
+  RestoreProgress progress(rig.ctx, backup, &main);
+  ExpectNamed(progress);
 }
 
 }  // namespace

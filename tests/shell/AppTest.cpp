@@ -156,7 +156,7 @@ TEST(Screenshots, RenderEveryWindowToAPicture) {
   QFile::copy(QStringLiteral(K58_SOURCE_DIR "/resources/K58TA.Hlp"),
               helpDir.filePath(QStringLiteral("K58TA.Hlp")));
   HelpWindow help({helpDir.path()});
-  AppContext ctx{rig.session, rig.messages, help};
+  AppContext ctx{rig.session, rig.messages, help, rig.kept.backups};
   Main main(ctx);
   RegisterDialogs(main);
   // A stand-in while the real dialog of this button does not exist.
@@ -171,8 +171,9 @@ TEST(Screenshots, RenderEveryWindowToAPicture) {
   QStringList failed;
   const QStringList written = RenderScreenshots(main, help, outDir, failed);
   EXPECT_TRUE(failed.isEmpty()) << failed.join(QLatin1Char(' ')).toStdString();
-  for (const char* name : {"Main", "KIDOU", "ComSel", "INITIAL", "ShowPortError", "Save_question",
-                           "VERSION", "HelpViewer", "CommDat"}) {
+  for (const char* name :
+       {"Main", "KIDOU", "ComSel", "INITIAL", "ShowPortError", "Save_question", "VERSION",
+        "HelpViewer", "CommDat", "FILE_menu", "RestoreDiff", "RestoreProgress"}) {
     SCOPED_TRACE(name);
     const QImage image(QDir(outDir).filePath(QLatin1String(name) + QStringLiteral(".png")));
     EXPECT_FALSE(image.isNull());

@@ -220,7 +220,7 @@ TEST(MainWindow, AFailedRestoreAnsweredWithRealBoxesKeepsTheMainWindow) {
   config.faults.push_back({"AT&F", sim::Fault::Action::Error});
   UiRig rig(config);
   RealBoxClicker boxes({"OK", "OK"});
-  AppContext ctx{rig.session, boxes.messages, rig.help};
+  AppContext ctx{rig.session, boxes.messages, rig.help, rig.kept.backups};
   rig.events.hook = [](int) { QApplication::processEvents(); };
   Main main(ctx);
   main.show();

@@ -15,6 +15,7 @@
 #include "support/HookEventPump.h"
 #include "support/RecordingMessages.h"
 #include "support/SimLine.h"
+#include "support/TempBackups.h"
 #include "update/Dload.h"
 
 namespace k58 {
@@ -73,7 +74,8 @@ TEST(UpdateFromTheMainWindow, EndsTheProgramWhateverTheOutcome) {
     line.session.AdapterMode = kNormal;
     RecordingMessages messages;
     RecordingHelp help;
-    AppContext ctx{line.session, messages, help};
+    TempBackups kept;
+    AppContext ctx{line.session, messages, help, kept.backups};
     Main main(ctx);
     main.RegisterDialog(QStringLiteral("Command8"),
                         [](AppContext& x, QWidget* parent) { return new Dload(x, parent); });

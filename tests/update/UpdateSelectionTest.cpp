@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "../startup/SimRig.h"
+#include "image/ReadSettingsImage.h"
+#include "settings/BackupFile.h"
 #include "support/RecordingMessages.h"
 #include "support/ScriptedDevice.h"
+#include "support/TempBackups.h"
 #include "support/VirtualClock.h"
 #include "update/UpdateSelection.h"
 
@@ -57,9 +61,10 @@ struct StartRig {
   NoEventPump events;
   Session session{device, clock, events};
   RecordingMessages messages;
+  TempBackups kept;
   int transfers = 0;
   bool Start(const std::string& path, bool succeeds) {
-    return StartUpdate(session, messages, path, [&] {
+    return StartUpdate(session, messages, kept.backups, path, [&] {
       ++transfers;
       return succeeds;
     });
@@ -111,6 +116,63 @@ TEST(StartUpdate, EitherOutcomeIsReportedAndLeavesUpdateOnlyMode) {
     EXPECT_EQ(rig.messages.shown[1].title, c.title);
     EXPECT_EQ(rig.messages.shown[1].text, c.text);
     EXPECT_EQ(rig.session.AdapterMode, kUpdateIncomplete);
+  }
+}
+
+// The settings an update may overwrite are kept before "AT&#K58" goes out,
+// exactly as the adapter had them; an unfinished update has none to keep.
+TEST(StartUpdate, KeepsTheAdaptersSettingsBeforeTheTransferFromNormalModeOnly) {
+  for (int mode : {kNormal, kUpdateIncomplete}) {
+    SCOPED_TRACE(mode);
+    ConnectedRig rig(Adapter(230400, true, true, "1.40"));
+    rig.adapter.SetValue("$A8", "1");
+    rig.adapter.SetValue("$E1", "0312345678");
+    ASSERT_TRUE(ReadSettingsImage(rig.session.link, rig.session.image));
+    const SettingsImage adapterHad = rig.session.image;
+    rig.session.AdapterMode = mode;
+    TempBackups kept;
+    rig.messages.answers = {Answer::Ok};
+    std::size_t keptBeforeTransfer = 0;
+    ASSERT_TRUE(StartUpdate(rig.session, rig.messages, kept.backups, "/x/FW.BIN", [&] {
+      keptBeforeTransfer = kept.Kept().size();
+      return true;
+    }));
+    if (mode == kUpdateIncomplete) {
+      EXPECT_EQ(keptBeforeTransfer, 0u);
+      EXPECT_FALSE(std::filesystem::exists(kept.backups.Folder()));
+      continue;
+    }
+    ASSERT_EQ(keptBeforeTransfer, 1u);
+    const BackupListing listed = kept.Kept().front();
+    EXPECT_EQ(listed.reason, "update");
+    EXPECT_EQ(listed.firmware, "1.40");
+    Backup backup;
+    ASSERT_EQ(ReadBackup(TempDir::Read(listed.path), SettingsImage(), backup), std::nullopt);
+    for (const EntryDefinition& entry : SettingsImage::Entries()) {
+      if (ReadOutFills(entry.reg, 1.4f)) {
+        EXPECT_TRUE(backup.image.SameValue(adapterHad, entry.reg)) << entry.reg;
+      }
+    }
+    EXPECT_EQ(backup.image.Int("$A8"), 1);
+    EXPECT_EQ(backup.image.Text("$E1"), "0312345678");
+  }
+}
+
+TEST(StartUpdate, WithoutAPlaceForTheBackupItAsksAndGoesOnOnlyWhenTold) {
+  for (Answer answer : {Answer::Cancel, Answer::Ok}) {
+    StartRig rig;
+    rig.session.AdapterMode = kNormal;
+    const std::string blocked = rig.kept.dir.File("blocked");
+    TempDir::Write(blocked, "");
+    rig.kept.backups = AutoBackups(blocked + "/backups");
+    rig.messages.answers = {Answer::Ok, answer};
+    EXPECT_EQ(rig.Start("/x/FW.BIN", true), answer == Answer::Ok);
+    EXPECT_EQ(rig.transfers, answer == Answer::Ok ? 1 : 0);
+    ASSERT_GE(rig.messages.shown.size(), 2u);
+    EXPECT_EQ(rig.messages.shown[1].title, "自動バックアップ");
+    EXPECT_EQ(rig.messages.shown[1].kind, RecordingMessages::Box::Kind::Question);
+    EXPECT_NE(rig.messages.shown[1].text.find(blocked + "/backups"), std::string::npos);
+    EXPECT_EQ(rig.session.AdapterMode, answer == Answer::Ok ? kUpdateIncomplete : kNormal);
   }
 }
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "settings/AutoBackups.h"
+#include "settings/BackupFile.h"
+#include "settings/Restore.h"
+#include "startup/Messages.h"
+#include "startup/Session.h"
+
+// The main window's file menu and the automatic backups, without windows:
+// what is written, checked, asked and sent. The files are k58ta's backup
+// files, written and read by the same code.
+namespace k58 {
+
+inline constexpr const char* kFileMenu = "ファイル(&F)";
+inline constexpr const char* kSaveFileItem = "設定をファイルに保存...";
+inline constexpr const char* kRestoreFileItem = "設定をファイルから復元...";
+inline constexpr const char* kSaveFileTitle = "設定をファイルに保存";
+inline constexpr const char* kRestoreFileTitle = "設定をファイルから復元";
+inline constexpr const char* kBackupTitle = "自動バックアップ";
+
+// "k58ta-20250301-1405.json": the name the save dialog proposes.
+std::string DefaultSettingsFileName(const std::tm& now);
+
+// Asks before a save replaces an existing file. True: write it.
+bool ConfirmReplace(const std::string& path, Messages& messages);
+
+// Writes the settings as read, nothing sent, whole or not at all, in
+// k58ta backup's format. Says whether it worked.
+bool SaveSettingsFile(const SettingsImage& image, const std::string& path, const std::string& date,
+                      Messages& messages);
+
+// Reads a file and checks it whole, as k58ta restore does, over the image;
+// a file that cannot be read or is unsound is named with what is wrong, and
+// nothing is sent.
+std::optional<Backup> OpenSettingsFile(const std::string& path, const SettingsImage& image,
+                                       Messages& messages);
+
+// Keeps the settings as read before something overwrites them. When that
+// fails the user is told why and asked whether to go on; true to go on.
+bool KeepBackupOrAsk(const AutoBackups& backups, const SettingsImage& image, BackupReason reason,
+                     Messages& messages);
+
+// Sends a backup dialog by dialog as k58ta restore does, the adapter busy
+// meanwhile; `progress` hears before each line how many have gone and how
+// many will. Afterwards the image holds what the adapter took.
+using SendProgress = std::function<void(int sent, int total)>;
+RestoreOutcome SendSettingsFile(Session& session, const Backup& backup,
+                                const SendProgress& progress);
+
+// After the restore: the command error box where the adapter refused a line,
+// otherwise the end, naming what the adapter's firmware lacks.
+void ReportSettingsRestore(const RestoreOutcome& outcome, float romVersion, Messages& messages);
+
+}  // namespace k58
