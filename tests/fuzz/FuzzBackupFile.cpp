@@ -73,7 +73,7 @@ void CheckFault(const FileFault& fault) {
   Require(!fault.place.empty(), "a fault names its place");
   for (Language language : kLanguages) {
     RequirePrintable(cli::Text(language, Msg::FileFault,
-                               {"k58ta.json", fault.place, cli::FaultText(language, fault)}),
+                               {"k58ta.json", fault.place, k58::FaultText(language, fault)}),
                      "the message about an unsound file is printable");
   }
 }
