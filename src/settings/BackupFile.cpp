@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -67,9 +68,23 @@ struct Found {
   throw Found{{what, std::move(place), std::move(detail)}};
 }
 
+// A name from the file as JSON would write it, quotes and escapes included.
+std::string Quoted(std::string_view name) {
+  return Json(std::string(name)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// A field by its name when that is a plain word, else quoted, so that an
+// empty or odd name is still seen for what it is.
+std::string FieldName(std::string_view name) {
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+  });
+  return plain ? std::string(name) : Quoted(name);
+}
+
 std::string EntryAt(std::string_view reg, std::string_view field = {}) {
-  std::string place = "entries[\"" + std::string(reg) + "\"]";
-  if (!field.empty()) place += "." + std::string(field);
+  std::string place = "entries[" + Quoted(reg) + "]";
+  if (!field.empty()) place += "." + FieldName(field);
   return place;
 }
 
@@ -89,7 +104,7 @@ std::string LineAndColumn(std::string_view text, std::size_t offset) {
 std::string PlaceOfValue(const std::vector<std::string>& keys) {
   if (keys.size() >= 2 && keys[0] == "entries")
     return EntryAt(keys[1], keys.size() >= 3 ? keys[2] : std::string());
-  return keys.empty() || keys.back().empty() ? "(the file)" : keys.back();
+  return keys.empty() ? "(the file)" : FieldName(keys.back());
 }
 
 std::string WithoutPrefix(const std::string& message, std::string_view end) {
@@ -118,7 +133,7 @@ Json Parse(std::string_view text) {
         if (!seen.back().insert(keys.back()).second && !repeated) {
           repeated = keys.size() == 2 && keys[0] == "entries"
                          ? FileFault{What::DuplicateRegister, EntryAt(keys.back()), {}}
-                         : FileFault{What::UnknownField, keys.back(), {}};
+                         : FileFault{What::UnknownField, FieldName(keys.back()), {}};
         }
         break;
       default:
@@ -166,7 +181,7 @@ void OnlyFields(const Json& object, std::span<const std::string_view> allowed,
                 const std::string& place) {
   for (const auto& [name, value] : object.items()) {
     if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
-      Fail(What::UnknownField, place.empty() ? name : place + "." + name);
+      Fail(What::UnknownField, place.empty() ? FieldName(name) : place + "." + FieldName(name));
   }
 }
 
