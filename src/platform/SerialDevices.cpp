@@ -244,9 +244,16 @@ std::optional<FoundDevice> SysfsSerialDevices::Decode(
 
 void SysfsSerialDevices::DecodeUsb(const std::string& usbDevice, FoundDevice& device) const {
   device.kind = FoundDevice::Kind::Usb;
-  device.manufacturer = Attribute(usbDevice, "manufacturer");
-  device.product = Attribute(usbDevice, "product");
-  device.serial = Attribute(usbDevice, "serial");
+  // A device's own string is one line, whatever the device sends; a line
+  // break in it would make one port look like two in a listing.
+  const auto oneLine = [&](const char* name) {
+    std::string text = Attribute(usbDevice, name);
+    std::replace(text.begin(), text.end(), '\n', '?');
+    return text;
+  };
+  device.manufacturer = oneLine("manufacturer");
+  device.product = oneLine("product");
+  device.serial = oneLine("serial");
   device.vendorId = HexId(Attribute(usbDevice, "idVendor"));
   device.productId = HexId(Attribute(usbDevice, "idProduct"));
 }

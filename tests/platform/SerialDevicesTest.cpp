@@ -154,6 +154,18 @@ TEST(SerialDiscovery, DescribesPciCardsPlatformUartsAndCablesThatSayLittle) {
             }));
 }
 
+// A cable chooses its own strings: none of them may steer a terminal or
+// break the one line its port is listed on.
+TEST(SerialDiscovery, ACablesStringsStayOnePlainLine) {
+  DeviceTree tree("vm");
+  tree.Plug({"1-1", "ttyUSB0", "0403", "6001", "Evil\x1b[2J", "Cable\nCOM2  /dev/ttyS0", "S\x07N",
+             "ftdi_sio", "usb-Evil-if00-port0"});
+  const std::vector<FoundDevice> found = SysfsSerialDevices(tree.Root()).Find();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(Describe(found[0], Wording::English),
+            "Evil?[2J Cable?COM2  /dev/ttyS0 (USB 0403:6001, serial S?N)");
+}
+
 // Links that lead out of the root are followed as if the root were "/", so
 // nothing outside it is read: not a device, not a string.
 TEST(SerialDiscovery, NeverReadsOutsideItsRoot) {
