@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang (libFuzzer, AddressSanitizer, UBSan) and runs
-# each for FUZZ_SECONDS (default 20) on a copy of its seeds, FUZZ_JOBS
+# each for FUZZ_SECONDS (default 20), or for FUZZ_RUNS inputs when that is
+# set (a long run: FUZZ_RUNS=1000000), on a copy of its seeds, FUZZ_JOBS
 # (default: one per processor) at a time. Fails when any of them crashes or
 # finds a broken property; the input that did it is kept in build/fuzz/findings.
 # Reproduce one with: build/fuzz/tests/fuzz/<fuzzer> build/fuzz/findings/<file>
@@ -8,6 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 seconds=${FUZZ_SECONDS:-20}
+if [[ -n ${FUZZ_RUNS:-} ]]; then
+  bound=(-runs="$FUZZ_RUNS") span="$FUZZ_RUNS runs"
+else
+  bound=(-max_total_time="$seconds") span="$seconds s"
+fi
 jobs=${FUZZ_JOBS:-$(nproc)}
 build=build/fuzz
 # Only the Qt-free core, its warnings left to the GCC builds that gate them;
@@ -26,11 +32,12 @@ mkdir -p "$runs" "$findings"
 fuzz_one() {
   local name=$1 binary=$2 seeds=$3
   mkdir -p "$runs/$name"
-  if "$binary" "$runs/$name" "$seeds" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  local started=$SECONDS
+  if "$binary" "$runs/$name" "$seeds" "${bound[@]}" -timeout=20 -rss_limit_mb=2048 \
       -artifact_prefix="$findings/$name-" -print_final_stats=1 >"$runs/$name.log" 2>&1; then
     local inputs
     inputs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$runs/$name.log")
-    echo "fuzz: $name: ${inputs:-?} inputs in ${seconds} s, nothing found"
+    echo "fuzz: $name: ${inputs:-?} inputs in $((SECONDS - started)) s (bound: $span), nothing found"
   else
     echo "fuzz: $name FAILED; the end of its log ($runs/$name.log):"
     tail -n 40 "$runs/$name.log"
