@@ -25,8 +25,10 @@ class CliPtyRig : public ::testing::Test {
   CliResult Run(sim::SimServer& adapter, std::vector<std::string> args,
                 cli::Language language = cli::Language::English, bool progress = false) {
     args.insert(args.begin(), {"--device", adapter.SlavePath()});
-    TermiosDevice device;
-    UnpausedClock clock;
+    // The pause before each line and the silence after identifying the
+    // adapter are skipped: the lines and their answers are the point here.
+    FastForwardClock clock;
+    QuietSkippingDevice device(clock);
     return RunK58ta(args, device, clock, language, progress, "", backupFolder);
   }
 

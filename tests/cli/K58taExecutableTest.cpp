@@ -156,7 +156,12 @@ TEST_F(K58taExecutable, TalksToTheSimulatedAdapterByDeviceOrAsComN) {
 
 TEST_F(K58taExecutable, KeepsTheAdaptersSettingsInTheStateFolderBeforeARestore) {
   const std::string link = StartSim();
-  ASSERT_EQ(K58ta({"--device", link, "backup", "k58ta.json"}).code, 0);
+  // Two entries: what is kept is the adapter's whole read-out all the same.
+  std::ofstream(dir_ / "k58ta.json")
+      << R"({"format": "k58ta-settings", "version": 1, "date": "2026-12-16T20:32:27+0000",
+             "ati3": "ROM Version V1.60", "ati4": "QNT MILTO K-58TA",
+             "entries": {"$A8": {"kind": "digit", "value": 1},
+                         "$E1": {"kind": "text", "value": "0612345678"}}})";
   const std::vector<std::string> state = {"XDG_STATE_HOME=" + (dir_ / "state").string()};
   const Outcome restore = K58ta({"--device", link, "restore", "k58ta.json"}, "C.UTF-8", state);
   EXPECT_EQ(restore.code, 0) << restore.err;
@@ -170,6 +175,7 @@ TEST_F(K58taExecutable, KeepsTheAdaptersSettingsInTheStateFolderBeforeARestore) 
     ++files;
     EXPECT_NE(listed.out.find(entry.path().string()), std::string::npos) << listed.out;
     EXPECT_TRUE(entry.path().filename().string().ends_with("-v1.60-restore.json"));
+    EXPECT_NE(Slurp(entry.path()).find("\"$M4\""), std::string::npos) << "not the whole read-out";
   }
   EXPECT_EQ(files, 1u);
 }

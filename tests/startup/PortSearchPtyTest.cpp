@@ -21,29 +21,14 @@
 namespace k58 {
 namespace {
 
-// The real device, with a record of the speed every line went out at. A
-// wait that stays silent for a tenth of a second is taken as silent to its
-// end: the clock skips the rest.
-class SpeedRecordingDevice : public SerialDevice {
+// The real device, quiet waits skipped, with a record of the speed every
+// line went out at.
+class SpeedRecordingDevice : public QuietSkippingDevice {
  public:
-  explicit SpeedRecordingDevice(Clock& clock) : clock_(clock) {}
-  bool Open(const std::string& path) override { return inner.Open(path); }
-  void Close() override { inner.Close(); }
-  bool IsOpen() const override { return inner.IsOpen(); }
-  bool Prepare() override { return inner.Prepare(); }
+  using QuietSkippingDevice::QuietSkippingDevice;
   bool SetSpeed(int bps) override {
     speed = bps;
-    return inner.SetSpeed(bps);
-  }
-  bool SetWriteTimeouts(std::uint32_t m, std::uint32_t c) override {
-    return inner.SetWriteTimeouts(m, c);
-  }
-  void PurgeReceive() override { inner.PurgeReceive(); }
-  bool ReceivePending() override { return inner.ReceivePending(); }
-  ReadResult ReadNow(char& byte) override { return inner.ReadNow(byte); }
-  void WaitReadable(int ms) override {
-    inner.WaitReadable(std::min(ms, kQuietMs));
-    if (!inner.ReceivePending()) clock_.Pause(ms);
+    return QuietSkippingDevice::SetSpeed(bps);
   }
   bool Write(const char* data, std::size_t length, std::size_t& written) override {
     line.append(data, length);
@@ -51,17 +36,12 @@ class SpeedRecordingDevice : public SerialDevice {
       if (line == "ATI3\r") identifySpeeds.push_back(speed);
       line.clear();
     }
-    return inner.Write(data, length, written);
+    return QuietSkippingDevice::Write(data, length, written);
   }
 
-  TermiosDevice inner;
   int speed = 0;
   std::string line;
   std::vector<int> identifySpeeds;
-
- private:
-  static constexpr int kQuietMs = 100;
-  Clock& clock_;
 };
 
 class NoWindows : public StartupWindows {
