@@ -1,6 +1,7 @@
 #include "sim/Registers.h"
 
 #include <algorithm>
+#include <map>
 
 namespace k58::sim {
 namespace {
@@ -150,21 +151,41 @@ const std::vector<RegisterSpec>& AllRegisters() {
   return registers;
 }
 
-const RegisterSpec* MatchRegister(std::string_view body) {
-  const RegisterSpec* best = nullptr;
-  for (const RegisterSpec& spec : AllRegisters()) {
-    if (body.starts_with(spec.name) && (!best || spec.name.size() > best->name.size())) {
-      best = &spec;
+namespace {
+
+// Every register by name, and the longest name: a line is matched by looking
+// its first few characters up, not by comparing it with every register.
+struct RegisterIndex {
+  std::map<std::string_view, const RegisterSpec*, std::less<>> byName;
+  std::size_t longest = 0;
+};
+
+const RegisterIndex& Index() {
+  static const RegisterIndex index = [] {
+    RegisterIndex built;
+    for (const RegisterSpec& spec : AllRegisters()) {
+      built.byName.emplace(spec.name, &spec);
+      built.longest = std::max(built.longest, spec.name.size());
     }
+    return built;
+  }();
+  return index;
+}
+
+}  // namespace
+
+const RegisterSpec* MatchRegister(std::string_view body) {
+  const RegisterIndex& index = Index();
+  for (std::size_t length = std::min(body.size(), index.longest); length > 0; --length) {
+    if (const RegisterSpec* spec = FindRegister(body.substr(0, length))) return spec;
   }
-  return best;
+  return nullptr;
 }
 
 const RegisterSpec* FindRegister(std::string_view name) {
-  for (const RegisterSpec& spec : AllRegisters()) {
-    if (spec.name == name) return &spec;
-  }
-  return nullptr;
+  const RegisterIndex& index = Index();
+  const auto it = index.byName.find(name);
+  return it == index.byName.end() ? nullptr : it->second;
 }
 
 bool IsValidValue(const RegisterSpec& spec, std::string_view value) {
