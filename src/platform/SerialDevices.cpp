@@ -11,6 +11,7 @@
 #include <deque>
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace k58 {
 
@@ -76,7 +77,15 @@ std::string UartTypeName(const std::string& type) {
   return it == kNames.end() ? std::string() : it->second;
 }
 
+// What a device says of itself is one line, whatever it sends; a line break
+// in it would make one port look like two in a listing.
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', '?');
+  return text;
+}
+
 std::string HexId(std::string text) {
+  text = OneLine(std::move(text));
   if (text.starts_with("0x")) text.erase(0, 2);
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -244,16 +253,9 @@ std::optional<FoundDevice> SysfsSerialDevices::Decode(
 
 void SysfsSerialDevices::DecodeUsb(const std::string& usbDevice, FoundDevice& device) const {
   device.kind = FoundDevice::Kind::Usb;
-  // A device's own string is one line, whatever the device sends; a line
-  // break in it would make one port look like two in a listing.
-  const auto oneLine = [&](const char* name) {
-    std::string text = Attribute(usbDevice, name);
-    std::replace(text.begin(), text.end(), '\n', '?');
-    return text;
-  };
-  device.manufacturer = oneLine("manufacturer");
-  device.product = oneLine("product");
-  device.serial = oneLine("serial");
+  device.manufacturer = OneLine(Attribute(usbDevice, "manufacturer"));
+  device.product = OneLine(Attribute(usbDevice, "product"));
+  device.serial = OneLine(Attribute(usbDevice, "serial"));
   device.vendorId = HexId(Attribute(usbDevice, "idVendor"));
   device.productId = HexId(Attribute(usbDevice, "idProduct"));
 }
