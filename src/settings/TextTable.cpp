@@ -64,7 +64,12 @@ std::string Printable(std::string_view text) {
     const std::size_t start = i;
     const auto lead = static_cast<unsigned char>(text[i]);
     const char32_t c = Next(text, i);
-    const bool broken = c == U'?' && text[start] != '?';
+    const std::size_t length = i - start;
+    // Overlong forms, surrogates and code points beyond Unicode are shaped
+    // like UTF-8 but are not; a JSON writer refuses them.
+    const bool broken = (c == U'?' && text[start] != '?') || (length == 2 && c < 0x80) ||
+                        (length == 3 && c < 0x800) || (length == 4 && c < 0x10000) ||
+                        (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
     // A continuation byte without its lead, or no lead byte of UTF-8 at all.
     const bool stray = (lead >= 0x80 && lead < 0xC0) || lead >= 0xF8;
     const bool control = (c < 0x20 && c != '\n' && c != '\t') || (c >= 0x7F && c <= 0x9F);

@@ -17,7 +17,7 @@ std::string Tabulated(const std::vector<std::vector<std::string>>& rows);
 
 // A text from the adapter or a file, safe to print: control characters other
 // than line feed and tab, and bytes that are not UTF-8, become "?", so nothing
-// can steer the terminal.
+// can steer the terminal and the result is well-formed UTF-8.
 std::string Printable(std::string_view text);
 
 }  // namespace k58

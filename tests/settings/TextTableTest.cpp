@@ -35,8 +35,15 @@ TEST(TextTable, NothingFromOutsideCanSteerTheTerminal) {
       {"\x83\x65\x83\x58", "?e?X"},  // Shift-JIS is not UTF-8
       {"\xe5\x91\xbc\xe5", "呼?"},   // cut short
       {"ﾃﾞｰﾀ", "ﾃﾞｰﾀ"},
+      // Not UTF-8 either, though shaped like it: an overlong "A", a surrogate
+      // and a code point beyond Unicode. JSON output refuses all three.
+      {"\xc1\x81", "?"},
+      {"\xed\xa0\x80", "?"},
+      {"\xf4\x90\x80\x80", "?"},
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
   };
   for (const auto& c : cases) EXPECT_EQ(Printable(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(Printable(c.out), c.out) << "not stable: " << c.out;
 }
 
 }  // namespace
