@@ -139,7 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   quiet();
   versionMayChange();
   bool stored = false;
-  if (adapter.Version() > 0.0f) {
+  // A download that the last line began still waits for its file: a line
+  // typed now would be part of the firmware, not a command.
+  if (adapter.Version() > 0.0f && !adapter.InDownloadMode()) {
     const std::size_t lines = adapter.Transcript().size();
     const auto outputs = adapter.Receive("AT$S\r");
     CheckAnswers(adapter, lines, outputs);
