@@ -94,8 +94,8 @@ bool ReadFolder(const std::string& folder, std::vector<NameParts>& found, std::s
   return true;
 }
 
-// Makes the folder and any missing folder above it, for the owner only, as
-// the base directory specification asks of the state folder.
+// Makes the folder and any missing folder above it, for the owner only: the
+// state folder holds the user's own data and no one else's to read.
 bool MakeFolders(const std::string& folder, std::string& error) {
   for (std::size_t at = 1; at <= folder.size(); ++at) {
     if (at != folder.size() && folder[at] != '/') continue;

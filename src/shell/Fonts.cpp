@@ -1,5 +1,6 @@
 #include "shell/Fonts.h"
 
+#include <QLabel>
 #include <QStringList>
 
 namespace k58 {
@@ -19,6 +20,16 @@ QFont UiFont(const char* family, double points, bool italic) {
   font.setPointSizeF(points);
   font.setItalic(italic);
   return font;
+}
+
+QLabel* FixedLabel(QWidget* parent, const char* name, const QString& text, double points,
+                   const QRect& place) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QLatin1String(name));
+  label->setAccessibleName(text);
+  label->setFont(UiFont(kPGothic, points));
+  label->setGeometry(place);
+  return label;
 }
 
 }  // namespace k58

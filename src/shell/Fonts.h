@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
+
+class QLabel;
+class QRect;
+class QWidget;
 
 namespace k58 {
 
@@ -13,5 +18,10 @@ void InstallFontSubstitutions();
 
 // A font by its window name, in points.
 QFont UiFont(const char* family, double points, bool italic = false);
+
+// A label of the progress windows: in the proportional window font, at a
+// fixed place, named for assistive technology by its text.
+QLabel* FixedLabel(QWidget* parent, const char* name, const QString& text, double points,
+                   const QRect& place);
 
 }  // namespace k58

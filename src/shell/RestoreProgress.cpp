@@ -11,16 +11,6 @@ namespace {
 constexpr int kWidth = 393;
 constexpr int kHeight = 140;
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, double points,
-                  const QRect& place) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QLatin1String(name));
-  label->setAccessibleName(text);
-  label->setFont(UiFont(kPGothic, points));
-  label->setGeometry(place);
-  return label;
-}
-
 }  // namespace
 
 RestoreProgress::RestoreProgress(AppContext& ctx, const Backup& backup, QWidget* owner)
@@ -28,11 +18,11 @@ RestoreProgress::RestoreProgress(AppContext& ctx, const Backup& backup, QWidget*
       ctx_(ctx),
       backup_(backup) {
   setFixedSize(kWidth, kHeight);
-  MakeLabel(this, "Label1", QStringLiteral("設定を書き込み中です．．．"), 14.25,
-            QRect(16, 20, kWidth - 32, 32));
-  percent_ = MakeLabel(this, "Label2", QStringLiteral(" 0"), 20.25, QRect(60, 72, 140, 40));
+  FixedLabel(this, "Label1", QStringLiteral("設定を書き込み中です．．．"), 14.25,
+             QRect(16, 20, kWidth - 32, 32));
+  percent_ = FixedLabel(this, "Label2", QStringLiteral(" 0"), 20.25, QRect(60, 72, 140, 40));
   percent_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  MakeLabel(this, "Label3", QStringLiteral("％ 経過"), 14.25, QRect(208, 72, 140, 40))
+  FixedLabel(this, "Label3", QStringLiteral("％ 経過"), 14.25, QRect(208, 72, 140, 40))
       ->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 

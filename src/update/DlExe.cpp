@@ -11,16 +11,6 @@ namespace {
 constexpr int kWidth = 393;
 constexpr int kHeight = 140;
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, double points,
-                  const QRect& place) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QLatin1String(name));
-  label->setAccessibleName(text);
-  label->setFont(UiFont(kPGothic, points));
-  label->setGeometry(place);
-  return label;
-}
-
 void SetText(QLabel* label, const std::string& text) {
   label->setText(QString::fromStdString(text));
   label->setAccessibleName(label->text());
@@ -33,11 +23,11 @@ DlExe::DlExe(AppContext& ctx, const QString& path, QWidget* owner)
       ctx_(ctx),
       path_(path) {
   setFixedSize(kWidth, kHeight);
-  status_ = MakeLabel(this, "Label4", QString(), 14.25, QRect(16, 20, kWidth - 32, 32));
-  percent_ = MakeLabel(this, "Label1", QStringLiteral("0"), 20.25, QRect(60, 72, 140, 40));
+  status_ = FixedLabel(this, "Label4", QString(), 14.25, QRect(16, 20, kWidth - 32, 32));
+  percent_ = FixedLabel(this, "Label1", QStringLiteral("0"), 20.25, QRect(60, 72, 140, 40));
   percent_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   percent_->hide();
-  unit_ = MakeLabel(this, "Label2", QStringLiteral("％ 経過"), 14.25, QRect(208, 72, 140, 40));
+  unit_ = FixedLabel(this, "Label2", QStringLiteral("％ 経過"), 14.25, QRect(208, 72, 140, 40));
   unit_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   unit_->hide();
 }
