@@ -28,7 +28,8 @@ class CliPtyRig : public ::testing::Test {
     // The pause before each line and the silence after identifying the
     // adapter are skipped: the lines and their answers are the point here.
     FastForwardClock clock;
-    QuietSkippingDevice device(clock);
+    TermiosDevice termios;
+    QuietSkippingDevice device(termios, clock);
     return RunK58ta(args, device, clock, language, progress, "", backupFolder);
   }
 

@@ -70,7 +70,8 @@ TEST(PortSearchOverPty, FindsTheSimulatedAdapterAt57600AfterTheFasterSpeeds) {
 
   TempDir dir;
   FastForwardClock clock;
-  SpeedRecordingDevice device(clock);
+  TermiosDevice termios;
+  SpeedRecordingDevice device(termios, clock);
   NoEventPump events;
   Session session(device, clock, events);
   RecordingMessages messages;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "link/EventPump.h"
+#include "link/ForwardingDevice.h"
 #include "platform/SystemClock.h"
 #include "platform/TermiosDevice.h"
 #include "sim/SimServer.h"
@@ -44,40 +45,24 @@ class FastForwardClock final : public Clock {
   double skipped_ = 0.0;
 };
 
-// The real device, except that a wait which stays quiet for a moment is taken
+// The device underneath, except that a wait which stays quiet for a moment is taken
 // as quiet to its end: the clock is told the rest passed. With the clock
 // above, the link's silences (two seconds after an identification, the
 // answer to a firmware file) cost a fraction of a second, while an adapter
 // that answers still answers in real time.
-class QuietSkippingDevice : public SerialDevice {
+class QuietSkippingDevice : public ForwardingDevice {
  public:
-  explicit QuietSkippingDevice(Clock& clock) : clock_(clock) {}
+  QuietSkippingDevice(SerialDevice& inner, Clock& clock) : ForwardingDevice(inner), clock_(clock) {}
 
-  bool Open(const std::string& path) override { return inner_.Open(path); }
-  int LastOpenError() const override { return inner_.LastOpenError(); }
-  void Close() override { inner_.Close(); }
-  bool IsOpen() const override { return inner_.IsOpen(); }
-  bool Prepare() override { return inner_.Prepare(); }
-  bool SetSpeed(int bps) override { return inner_.SetSpeed(bps); }
-  bool SetWriteTimeouts(std::uint32_t m, std::uint32_t c) override {
-    return inner_.SetWriteTimeouts(m, c);
-  }
-  void PurgeReceive() override { inner_.PurgeReceive(); }
-  bool ReceivePending() override { return inner_.ReceivePending(); }
-  ReadResult ReadNow(char& byte) override { return inner_.ReadNow(byte); }
   void WaitReadable(int ms) override {
-    inner_.WaitReadable(std::min(ms, kQuietMs));
-    if (!inner_.ReceivePending()) clock_.Pause(ms);
-  }
-  bool Write(const char* data, std::size_t length, std::size_t& written) override {
-    return inner_.Write(data, length, written);
+    ForwardingDevice::WaitReadable(std::min(ms, kQuietMs));
+    if (!ReceivePending()) clock_.Pause(ms);
   }
 
  private:
   // Far above how long the simulated adapter takes to start an answer, even
   // on a loaded machine under the sanitizers.
   static constexpr int kQuietMs = 250;
-  TermiosDevice inner_;
   Clock& clock_;
 };
 
@@ -102,7 +87,8 @@ class SimLineWith {
   std::unique_ptr<sim::SimServer> server;
   LineClock clock;
   // Skips quiet waits only on a clock that counts pauses.
-  QuietSkippingDevice device{clock};
+  TermiosDevice termios;
+  QuietSkippingDevice device{termios, clock};
   Events events;
   Session session{device, clock, events};
 };
