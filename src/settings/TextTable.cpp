@@ -17,17 +17,27 @@ bool Wide(char32_t c) {
                      [c](const char32_t(&range)[2]) { return c >= range[0] && c <= range[1]; });
 }
 
-// The code point starting at text[i]; i moves past it. A broken sequence
-// counts as one narrow character per byte.
+// What Next gives for bytes that are not UTF-8.
+constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
+
+// The code point starting at text[i]; i moves past it. A sequence that is
+// not UTF-8 gives kNotUtf8: a continuation byte without its lead, a sequence
+// cut short, and forms shaped like UTF-8 that are not (overlong, surrogates,
+// beyond U+10FFFF), which a JSON writer refuses.
 char32_t Next(std::string_view text, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i++]);
-  const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  char32_t c = more == 0 ? lead : lead & (0x3F >> more);
+  if (lead < 0x80) return lead;
+  if (lead < 0xC0) return kNotUtf8;
+  const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+  char32_t c = lead & (0x3F >> more);
   for (int k = 0; k < more; ++k) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return U'?';
+    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return kNotUtf8;
     c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
   }
-  return c;
+  constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  const bool notUtf8 = lead >= 0xF8 || c < kLeast[more] || (c >= 0xD800 && c <= 0xDFFF) ||
+                       c > 0x10FFFF;
+  return notUtf8 ? kNotUtf8 : c;
 }
 
 }  // namespace
@@ -62,18 +72,9 @@ std::string Printable(std::string_view text) {
   std::string safe;
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t start = i;
-    const auto lead = static_cast<unsigned char>(text[i]);
     const char32_t c = Next(text, i);
-    const std::size_t length = i - start;
-    // Overlong forms, surrogates and code points beyond Unicode are shaped
-    // like UTF-8 but are not; a JSON writer refuses them.
-    const bool broken = (c == U'?' && text[start] != '?') || (length == 2 && c < 0x80) ||
-                        (length == 3 && c < 0x800) || (length == 4 && c < 0x10000) ||
-                        (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF;
-    // A continuation byte without its lead, or no lead byte of UTF-8 at all.
-    const bool stray = (lead >= 0x80 && lead < 0xC0) || lead >= 0xF8;
     const bool control = (c < 0x20 && c != '\n' && c != '\t') || (c >= 0x7F && c <= 0x9F);
-    if (broken || stray || control) {
+    if (c == kNotUtf8 || control) {
       safe += '?';
     } else {
       safe.append(text.substr(start, i - start));
