@@ -49,7 +49,7 @@ fi
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins \
-  fonts-ipafont-gothic; do
+  fonts-ipafont-gothic qt6-translations-l10n; do
   sed 's/, */\n/g' <<<"$depends" | cut -d' ' -f1 | grep -qxF "$package" ||
     fail "Depends lacks $package"
 done

@@ -3,6 +3,9 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev fonts-ipafont-gothic fontconfig libcli11-dev nlohmann-json3-dev
+          qt6-translations-l10n  # Qt's own texts in Japanese
+          # real windows under a real window manager, driven as a user would
+          xvfb openbox x11-utils xdotool
           # the Debian package and its check
           dpkg-dev file desktop-file-utils groff-base lintian appstream
           clang-14 libclang-rt-14-dev)  # the fuzzers (libFuzzer, sanitizers)

@@ -19,6 +19,7 @@
 #include "shell/Main.h"
 #include "shell/MainStartup.h"
 #include "shell/QtEventPump.h"
+#include "shell/QtJapanese.h"
 #include "shell/QtMessages.h"
 #include "startup/ComPortFile.h"
 #include "startup/StateFolder.h"
@@ -77,6 +78,9 @@ int main(int argc, char** argv) {
   // Lets the desktop match the windows to the menu entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("k58ta-setup"));
   k58::InstallFontSubstitutions();
+  if (!k58::InstallQtJapanese())
+    std::fputs("k58ta-setup: Qt's Japanese translation is missing; some texts stay English\n",
+               stderr);
   QApplication::setFont(k58::UiFont(k58::kPGothic, 9));
 
   // A menu start runs in the home folder, which is no place for our files.

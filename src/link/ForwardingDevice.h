@@ -30,6 +30,7 @@ class ForwardingDevice : public SerialDevice {
   bool Write(const char* data, std::size_t length, std::size_t& written) override {
     return inner_.Write(data, length, written);
   }
+  bool Vanished() override { return inner_.Vanished(); }
 
  private:
   SerialDevice& inner_;

@@ -40,6 +40,9 @@ class SerialDevice {
   virtual void WaitReadable(int milliseconds) = 0;
   // Writes within the write time-outs; reports how many bytes went out.
   virtual bool Write(const char* data, std::size_t length, std::size_t& written) = 0;
+  // True when the open device has gone away under the program (a cable
+  // pulled, a line hung up): it will not work again until it is opened anew.
+  virtual bool Vanished() { return false; }
 };
 
 }  // namespace k58

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -13,6 +14,10 @@ namespace k58 {
 namespace {
 constexpr int kSecondsPerDay = 86400;
 constexpr int kPauseBeforeWriteMs = 50;
+// Long waits are cut into slices this short so that the windows can paint
+// and answer the window system between them.
+constexpr int kResponsiveSliceMs = 100;
+constexpr double kResponsiveEverySeconds = 0.05;
 }  // namespace
 
 SerialPort::SerialPort(SerialDevice& device, Clock& clock, EventPump& events)
@@ -38,7 +43,10 @@ bool SerialPort::OpenPort(int portNumber) {
   }
   openFailure_ = PortFailure{};
   openFailure_.mapping = mapping;
-  if (!mapping.path.empty() && OpenDevice(mapping.path)) return true;
+  if (!mapping.path.empty() && OpenPath(mapping.path)) {
+    openedNumber_ = portNumber;
+    return true;
+  }
   if (observer_ && mapping.path.empty())
     observer_->Note("COM" + std::to_string(mapping.number) + " has no device");
   const int error = mapping.path.empty() ? 0 : device_.LastOpenError();
@@ -49,15 +57,22 @@ bool SerialPort::OpenPort(int portNumber) {
   return false;
 }
 
-bool SerialPort::OpenDevice(const std::string& path) {
+bool SerialPort::OpenDevice(const std::string& path) { return OpenPath(path); }
+
+bool SerialPort::OpenPath(const std::string& path) {
   // Only one port at a time: the previous one is given back, not leaked.
   ClosePort();
   const bool opened = device_.Open(path);
   if (observer_) observer_->Note((opened ? "opened " : "cannot open ") + path);
+  openedNumber_ = 0;
+  openedPath_ = path;
+  prepared_ = false;
+  speed_ = 0;
   return opened;
 }
 
 void SerialPort::ClosePort() {
+  reopen_ = false;
   if (!device_.IsOpen()) return;
   device_.Close();
   if (observer_) observer_->Note("closed");
@@ -65,8 +80,49 @@ void SerialPort::ClosePort() {
 
 bool SerialPort::IsOpen() const { return device_.IsOpen(); }
 
+bool SerialPort::DeviceVanished() {
+  if (device_.IsOpen() && device_.Vanished()) CloseVanished();
+  return reopen_;
+}
+
+// Holding a vanished device would keep its name from a cable plugged in
+// again, so it is let go at once.
+void SerialPort::CloseVanished() {
+  device_.Close();
+  reopen_ = true;
+  if (observer_) observer_->Note("device vanished, closed");
+}
+
+// A cable plugged in again may have another device name; COMn is resolved
+// anew. Nothing is sent: the line is only set up as it was.
+bool SerialPort::ReopenIfVanished() {
+  if (!DeviceVanished()) return true;
+  const int number = openedNumber_;
+  const std::string path = openedPath_;
+  const bool prepared = prepared_;
+  const int speed = speed_;
+  const bool opened = number != 0 ? OpenPort(number) : OpenPath(path);
+  const bool ready = opened && (!prepared || device_.Prepare()) &&
+                     (speed == 0 || device_.SetSpeed(speed)) &&
+                     device_.SetWriteTimeouts(multiplierMs_, constantMs_);
+  openedNumber_ = number;
+  openedPath_ = path;
+  prepared_ = prepared;
+  speed_ = speed;
+  if (ready) {
+    if (observer_) observer_->Note("opened again");
+    return true;
+  }
+  // The port stays closed and the next line tries again.
+  device_.Close();
+  reopen_ = true;
+  if (observer_) observer_->Note("cannot open the vanished device again");
+  return false;
+}
+
 bool SerialPort::PreparePort() {
   if (!device_.Prepare()) return false;
+  prepared_ = true;
   // Once the line is prepared the time-outs' outcome does not change the
   // result; a failure there has already closed the port.
   SetWriteTimeouts(0, 1500);
@@ -75,6 +131,7 @@ bool SerialPort::PreparePort() {
 
 bool SerialPort::SetPortSpeed(int bitsPerSecond) {
   const bool set = device_.SetSpeed(bitsPerSecond);
+  if (set) speed_ = bitsPerSecond;
   if (observer_) {
     observer_->Note((set ? "speed " : "cannot set speed ") + std::to_string(bitsPerSecond) +
                     " bit/s");
@@ -83,6 +140,8 @@ bool SerialPort::SetPortSpeed(int bitsPerSecond) {
 }
 
 bool SerialPort::SetWriteTimeouts(std::int32_t multiplierMs, std::int32_t constantMs) {
+  multiplierMs_ = static_cast<std::uint32_t>(multiplierMs);
+  constantMs_ = static_cast<std::uint32_t>(constantMs);
   if (device_.SetWriteTimeouts(static_cast<std::uint32_t>(multiplierMs),
                                static_cast<std::uint32_t>(constantMs))) {
     return true;
@@ -114,6 +173,7 @@ bool SerialPort::ReadByte(char& byte, int limitSeconds) {
         return true;
       case SerialDevice::ReadResult::Failed:
         if (observer_) observer_->Note("read failed");
+        DeviceVanished();
         return false;
       case SerialDevice::ReadResult::Nothing:
         break;
@@ -122,12 +182,23 @@ bool SerialPort::ReadByte(char& byte, int limitSeconds) {
       if (observer_) observer_->Note("silent for over " + std::to_string(limitSeconds) + " s");
       return false;
     }
-    device_.WaitReadable(MillisecondsToNextTick());
+    device_.WaitReadable(std::min(MillisecondsToNextTick(), kResponsiveSliceMs));
+    StayResponsive();
   }
+}
+
+// Often enough for a window system that waits a few seconds, seldom enough to
+// cost nothing between the bytes of an answer.
+void SerialPort::StayResponsive() {
+  const double now = clock_.SecondsSinceMidnight();
+  if (std::fabs(now - lastResponsive_) < kResponsiveEverySeconds) return;
+  lastResponsive_ = now;
+  events_.KeepResponsive();
 }
 
 bool SerialPort::WriteLine(const std::string& text) {
   events_.RunPendingEvents();
+  ReopenIfVanished();
   clock_.Pause(kPauseBeforeWriteMs);
   // What came before belongs to an earlier exchange.
   PurgeReceive();
@@ -138,11 +209,13 @@ bool SerialPort::WriteLine(const std::string& text) {
     ++sent;
   }
   if (observer_) observer_->Sent(text.substr(0, sent), sent == text.size());
+  if (sent != text.size()) DeviceVanished();
   return sent == text.size();
 }
 
 bool SerialPort::WriteBlock(const std::string& text) {
   events_.RunPendingEvents();
+  ReopenIfVanished();
   clock_.Pause(kPauseBeforeWriteMs);
   std::size_t written = 0;
   const bool ok = device_.Write(text.data(), text.size(), written) && written == text.size();
@@ -150,6 +223,7 @@ bool SerialPort::WriteBlock(const std::string& text) {
     observer_->Note((ok ? "sent a block of " : "block write failed after ") +
                     std::to_string(ok ? text.size() : written) + " bytes");
   }
+  if (!ok) DeviceVanished();
   return ok;
 }
 
@@ -162,7 +236,10 @@ int SerialPort::ElapsedSeconds() {
 }
 
 void SerialPort::PauseUntilElapsed(int seconds) {
-  while (ElapsedSeconds() < seconds) clock_.Pause(MillisecondsToNextTick());
+  while (ElapsedSeconds() < seconds) {
+    clock_.Pause(std::min(MillisecondsToNextTick(), kResponsiveSliceMs));
+    StayResponsive();
+  }
 }
 
 int SerialPort::WholeSecondsNow() {

@@ -42,6 +42,10 @@ class SerialPort {
   bool OpenDevice(const std::string& path);
   void ClosePort();
   bool IsOpen() const;
+  // The device went away under the port (a cable pulled). The port was then
+  // closed, so that the system can give the device back; the next line
+  // written opens the same COM number or path again, prepared as before.
+  bool DeviceVanished();
   bool PreparePort();
   bool SetPortSpeed(int bitsPerSecond);
   // Closes the port when the time-outs cannot be set.
@@ -53,7 +57,8 @@ class SerialPort {
   bool WriteBlock(const std::string& text);
   void StartTimer();
   int ElapsedSeconds();
-  // Pauses, processing no events, until ElapsedSeconds is at least seconds.
+  // Pauses until ElapsedSeconds is at least seconds; the windows stay
+  // responsive but take no input meanwhile.
   void PauseUntilElapsed(int seconds);
 
   Clock& GetClock() { return clock_; }
@@ -65,6 +70,10 @@ class SerialPort {
  private:
   int WholeSecondsNow();
   int MillisecondsToNextTick();
+  bool OpenPath(const std::string& path);
+  void CloseVanished();
+  bool ReopenIfVanished();
+  void StayResponsive();
 
   SerialDevice& device_;
   Clock& clock_;
@@ -73,6 +82,17 @@ class SerialPort {
   const SerialDevicesPresent* present_;
   PortFailure openFailure_;
   int timerStart_ = 0;
+  double lastResponsive_ = -1.0;
+
+  // What was asked of the device since it was opened, to do again after it
+  // vanished: COMn (0: a path given directly), preparation, speed, time-outs.
+  int openedNumber_ = 0;
+  std::string openedPath_;
+  bool prepared_ = false;
+  int speed_ = 0;
+  std::uint32_t multiplierMs_ = 0;
+  std::uint32_t constantMs_ = 1500;
+  bool reopen_ = false;  // closed because the device vanished
 };
 
 }  // namespace k58

@@ -78,6 +78,7 @@ bool TermiosDevice::Open(const std::string& path) {
 }
 
 void TermiosDevice::Close() {
+  gone_ = false;
   if (fd_ < 0) return;
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);  // also releases the flock
@@ -128,13 +129,25 @@ bool TermiosDevice::HungUp() const {
   return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+void TermiosDevice::NoteError(int error) {
+  // What a USB-serial cable pulled out, or a pty whose other side closed, gives.
+  if (error == EIO || error == ENXIO || error == ENODEV) gone_ = true;
+}
+
+bool TermiosDevice::Vanished() { return fd_ >= 0 && (gone_ || HungUp()); }
+
 SerialDevice::ReadResult TermiosDevice::ReadNow(char& byte) {
   if (fd_ < 0) return ReadResult::Failed;
   const ssize_t n = ::read(fd_, &byte, 1);
   if (n == 1) return ReadResult::Byte;
-  if (n < 0 && errno != EAGAIN && errno != EINTR) return ReadResult::Failed;
+  if (n < 0 && errno != EAGAIN && errno != EINTR) {
+    NoteError(errno);
+    return ReadResult::Failed;
+  }
   // With VMIN=0 an empty line and a hung-up one both read 0 bytes.
-  return HungUp() ? ReadResult::Failed : ReadResult::Nothing;
+  if (!HungUp()) return ReadResult::Nothing;
+  gone_ = true;
+  return ReadResult::Failed;
 }
 
 void TermiosDevice::WaitReadable(int milliseconds) {
@@ -157,14 +170,20 @@ bool TermiosDevice::Write(const char* data, std::size_t length, std::size_t& wri
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return false;
+    if (n < 0 && errno != EAGAIN) {
+      NoteError(errno);
+      return false;
+    }
     // Held back (full buffer, CTS off): wait for room until the time is up.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return true;  // timed out: the short count tells
     pollfd p{fd_, POLLOUT, 0};
     const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
     if (r < 0 && errno != EINTR) return false;
-    if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return false;
+    if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      gone_ = true;
+      return false;
+    }
   }
   return true;
 }

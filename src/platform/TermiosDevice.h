@@ -28,13 +28,17 @@ class TermiosDevice final : public SerialDevice {
   ReadResult ReadNow(char& byte) override;
   void WaitReadable(int milliseconds) override;
   bool Write(const char* data, std::size_t length, std::size_t& written) override;
+  bool Vanished() override;
 
   int Descriptor() const { return fd_; }
 
  private:
   bool HungUp() const;
+  // Notes errno when it says the device itself is gone.
+  void NoteError(int error);
 
   int fd_ = -1;
+  bool gone_ = false;
   int openError_ = 0;
   std::uint32_t multiplierMs_ = 0;
   std::uint32_t constantMs_ = 1500;

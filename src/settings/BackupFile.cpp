@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -338,14 +339,55 @@ std::optional<FileFault> ReadBackup(std::string_view text, const SettingsImage& 
   return std::nullopt;
 }
 
+namespace {
+
+// The JSON reader says what it met in English; in Japanese the words say
+// what a person can look for at the place given.
+std::string JapaneseSyntaxDetail(std::string_view detail) {
+  if (detail.find("unexpected end of input") != std::string_view::npos)
+    return "ファイルが途中で終わっています";
+  if (detail.find("missing closing quote") != std::string_view::npos)
+    return "文字列を閉じる \" がありません";
+  if (detail.find("number overflow") != std::string_view::npos) return "数値が大きすぎます";
+  // What the reader took in last, from the start of the token that failed:
+  // its last line is what stands at the place given.
+  static constexpr std::string_view kLastRead = "last read: '";
+  const std::size_t from = detail.rfind(kLastRead);
+  const std::size_t to = detail.rfind('\'');
+  if (from == std::string_view::npos || to <= from + kLastRead.size())
+    return "書き方が正しくありません";
+  std::string_view token = detail.substr(from + kLastRead.size(), to - from - kLastRead.size());
+  static constexpr std::string_view kLineBreak = "<U+000A>";
+  if (const std::size_t end = token.rfind(kLineBreak); end != std::string_view::npos)
+    token.remove_prefix(end + kLineBreak.size());
+  while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
+  if (token.empty()) return "書き方が正しくありません";
+  return "「" + std::string(token) + "」の書き方が正しくありません";
+}
+
+}  // namespace
+
+std::string FaultPlace(Language language, const FileFault& fault) {
+  if (language != Language::Japanese) return fault.place;
+  if (fault.place == "(the file)") return "ファイル全体";
+  unsigned line = 0, column = 0;
+  char rest = 0;
+  if (std::sscanf(fault.place.c_str(), "line %u, column %u%c", &line, &column, &rest) == 2)
+    return std::to_string(line) + " 行目 " + std::to_string(column) + " 文字目";
+  return fault.place;
+}
+
 std::string FaultText(Language language, const FileFault& fault) {
+  const std::string detail = language == Language::Japanese && fault.what == What::Syntax
+                                 ? JapaneseSyntaxDetail(fault.detail)
+                                 : fault.detail;
   for (const auto& [what, words] : kFaults) {
     if (what != fault.what) continue;
     const std::string_view pattern =
         language == Language::Japanese ? words.japanese : words.english;
     std::string text(pattern);
     if (const std::size_t at = text.find("{0}"); at != std::string::npos)
-      text.replace(at, 3, fault.detail);
+      text.replace(at, 3, detail);
     return text;
   }
   return {};

@@ -72,6 +72,9 @@ std::optional<FileFault> ReadBackup(std::string_view text, const SettingsImage& 
 
 // What is wrong with a backup file, in words (without the place).
 std::string FaultText(Language language, const FileFault& fault);
+// Where it is: the place in that language ("3 行目 7 文字目" for a syntax
+// error); a field's JSON path stays as the file spells it.
+std::string FaultPlace(Language language, const FileFault& fault);
 
 // The file's kind name of an entry kind ("digit", "number", "strictNumber",
 // "text", "address").

@@ -57,8 +57,15 @@ QWidget* ChildDialog::ParentWindow() const { return parentWindow_; }
 
 QMenuBar* ChildDialog::HelpMenuBar() const { return menuBar_; }
 
+// Positions travel between client areas, never frames: a window that was
+// never shown has no frame yet, so a frame position given to it would place
+// its client area there, and every hand-over would shift by the frame.
+// Windows framed alike keep their frames together this way too.
 void ChildDialog::OpenAtParent() {
-  if (parentWindow_) move(parentWindow_->pos());
+  if (parentWindow_) {
+    if (layout()) layout()->activate();  // the fixed size, before placing
+    setGeometry(QRect(parentWindow_->geometry().topLeft(), size()));
+  }
   show();
 }
 
@@ -79,7 +86,7 @@ void ChildDialog::closeEvent(QCloseEvent* e) {
   }
   Unloading();
   if (parentWindow_) {
-    parentWindow_->move(pos());
+    parentWindow_->setGeometry(QRect(geometry().topLeft(), parentWindow_->size()));
     parentWindow_->show();
     parentWindow_->activateWindow();
   }

@@ -10,11 +10,11 @@ namespace {
 constexpr const char* kFilter = "設定ファイル (*.json);;すべてのファイル (*)";
 
 // Qt's own dialog, so the folders offered beside the list are always there,
-// with its captions in Japanese whatever translations are installed.
+// with its captions in Japanese whatever translations are installed. It asks
+// itself before a file is replaced, so "No" goes back to choosing a name.
 void Prepare(QFileDialog& dialog, const FileDialog::Request& request, bool save) {
   dialog.setObjectName(QStringLiteral("FileDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setNameFilter(QString::fromUtf8(kFilter));

@@ -22,8 +22,8 @@ class FileDialog {
 
   static FileDialog& Instance();
 
-  // The file to write, or empty when the user cancelled. Replacing an
-  // existing file is asked about by the caller.
+  // The file to write, or empty when the user cancelled. The dialog has
+  // asked before an existing file is chosen.
   QString SaveFileName(QWidget* parent, const Request& request);
   // An existing file to read, or empty when the user cancelled.
   QString OpenFileName(QWidget* parent, const Request& request);

@@ -3,11 +3,51 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 
 namespace k58 {
+namespace {
+
+constexpr QSize kHelpSize(560, 420);
+
+// Escape closes the viewer like the program's other windows; the text does
+// not use the key, so it reaches the window.
+class CloseOnEscape final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape)
+      return false;
+    static_cast<QWidget*>(watched)->close();
+    return true;
+  }
+};
+
+// Within the screen's free area (without panels), frame included, so that
+// its edges and title bar can be reached on a small screen too.
+void FitToScreen(QWidget& window) {
+  QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect free = screen->availableGeometry();
+  const QSize frame = window.frameGeometry().size() - window.geometry().size();
+  const QSize room = free.size() - frame;
+  window.setMaximumSize(room);
+  window.resize(window.size().boundedTo(room));
+  QRect placed = window.frameGeometry();
+  placed.moveRight(std::min(placed.right(), free.right()));
+  placed.moveBottom(std::min(placed.bottom(), free.bottom()));
+  placed.moveLeft(std::max(placed.left(), free.left()));
+  placed.moveTop(std::max(placed.top(), free.top()));
+  if (placed.topLeft() != window.frameGeometry().topLeft()) window.move(placed.topLeft());
+}
+
+}  // namespace
 
 HelpWindow::HelpWindow(QStringList folders) : folders_(std::move(folders)) {}
 
@@ -37,7 +77,8 @@ void HelpWindow::ShowContext(int contextNumber) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     // Only closing the main window ends the program.
     window->setAttribute(Qt::WA_QuitOnClose, false);
-    window->resize(560, 420);
+    window->resize(kHelpSize);
+    window->installEventFilter(new CloseOnEscape(window));
     auto* browser = new QTextBrowser(window);
     browser->setObjectName(QStringLiteral("HelpText"));
     browser->setAccessibleName(QStringLiteral("ヘルプ"));
@@ -54,6 +95,7 @@ void HelpWindow::ShowContext(int contextNumber) {
     loadedFile_ = path;
   }
   window_->show();
+  FitToScreen(*window_);
   window_->raise();
   window_->activateWindow();
   browser_->scrollToAnchor(QStringLiteral("context-%1").arg(contextNumber));

@@ -238,7 +238,6 @@ void Main::SaveSettingsToFile() {
   const QString chosen = FileDialog::Instance().SaveFileName(this, request);
   if (chosen.isEmpty()) return;
   const std::string path = QFile::encodeName(chosen).toStdString();
-  if (!ConfirmReplace(path, ctx_.messages)) return;
   lastFolder_ = QFileInfo(chosen).absolutePath();
   SaveSettingsFile(ctx_.session.image, path, IsoDate(LocalNow()), ctx_.messages);
 }

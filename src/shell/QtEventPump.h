@@ -8,6 +8,7 @@ namespace k58 {
 class QtEventPump final : public EventPump {
  public:
   void RunPendingEvents() override;
+  void KeepResponsive() override;
 };
 
 }  // namespace k58

@@ -1,7 +1,5 @@
 #include "shell/SettingsFiles.h"
 
-#include <sys/stat.h>
-
 #include "settings/FileIo.h"
 #include "settings/SettingsCatalog.h"
 #include "settings/SettingsWords.h"
@@ -46,13 +44,6 @@ std::string DefaultSettingsFileName(const std::tm& now) {
   return name;
 }
 
-bool ConfirmReplace(const std::string& path, Messages& messages) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return true;
-  return messages.Ask(kSaveFileTitle, path + " は既にあります。\r上書きしますか？",
-                      Buttons::OkCancel) == Answer::Ok;
-}
-
 bool SaveSettingsFile(const SettingsImage& image, const std::string& path, const std::string& date,
                       Messages& messages) {
   NewFile file;
@@ -76,7 +67,7 @@ std::optional<Backup> OpenSettingsFile(const std::string& path, const SettingsIm
   Backup backup;
   if (const std::optional<FileFault> fault = ReadBackup(text, image, backup)) {
     messages.Warn(kStandardBoxTitle, "設定ファイルとして正しくありません。\r" + path + "\r" +
-                                         PlaceWords(fault->place) + ": " +
+                                         PlaceWords(FaultPlace(Language::Japanese, *fault)) + ": " +
                                          FaultText(Language::Japanese, *fault) +
                                          "\r何も送信していません。");
     return std::nullopt;

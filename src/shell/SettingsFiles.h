@@ -26,9 +26,6 @@ inline constexpr const char* kBackupTitle = "自動バックアップ";
 // "k58ta-20250301-1405.json": the name the save dialog proposes.
 std::string DefaultSettingsFileName(const std::tm& now);
 
-// Asks before a save replaces an existing file. True: write it.
-bool ConfirmReplace(const std::string& path, Messages& messages);
-
 // Writes the settings as read, nothing sent, whole or not at all, in
 // k58ta backup's format. Says whether it worked.
 bool SaveSettingsFile(const SettingsImage& image, const std::string& path, const std::string& date,

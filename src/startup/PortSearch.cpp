@@ -43,7 +43,7 @@ bool PortSearch::SearchPort() {
     return true;
   }
   if (IdentifyAtAnySpeed(session_)) return true;
-  failure_.problem = PortProblem::NoAnswer;
+  failure_.problem = port.DeviceVanished() ? PortProblem::Missing : PortProblem::NoAnswer;
   return false;
 }
 
@@ -61,8 +61,10 @@ bool PortSearch::FinishOnPort(SearchOutcome& outcome) {
   if (!session_.port.SetWriteTimeouts(0, 10000) ||
       !ReadSettingsImage(session_.link, session_.image)) {
     // A port that never opened keeps the reason it did not.
-    if (opened && failure_.problem == PortProblem::None)
-      failure_.problem = PortProblem::ReadOutFailed;
+    if (opened && failure_.problem == PortProblem::None) {
+      failure_.problem =
+          session_.port.DeviceVanished() ? PortProblem::Missing : PortProblem::ReadOutFailed;
+    }
     messages_.Show(StandardBox::PortError, session_.ComPortNumber);
     session_.port.ClosePort();
     windows_.CloseSplash();

@@ -186,8 +186,9 @@ TEST_F(SerialPortTest, ReadByteOnASilentLineGivesUpOnceTheClockMovedPastTheLimit
     EXPECT_EQ(nowWhole - startWhole, c.limit + 1) << c.start;
     // Gave up right at the change, not a second later.
     EXPECT_LT(clock.Elapsed() - before, c.limit + 1.6) << c.start;
-    // It slept between readings instead of asking the line over and over.
-    EXPECT_LE(device.WaitCount(), c.limit + 3) << c.start;
+    // It slept between readings instead of asking the line over and over:
+    // in slices of at most a tenth of a second, so the windows can paint.
+    EXPECT_LE(device.WaitCount(), (c.limit + 2) * 10 + 2) << c.start;
   }
 }
 
@@ -288,6 +289,78 @@ TEST_F(SerialPortTest, AVanishedDeviceFailsReadsAndWritesWithoutWaiting) {
   EXPECT_FALSE(port.WriteBlock("AT"));
   EXPECT_FALSE(port.ReceivePending());
   EXPECT_DOUBLE_EQ(clock.Elapsed(), 0.1);  // only the two 50 ms pauses
+}
+
+// A cable pulled and plugged in again, perhaps under another device name: the
+// dead handle is let go at once, and the next line opens COMn afresh, set up
+// as it was, instead of failing for good.
+TEST_F(SerialPortTest, AVanishedDeviceIsLetGoAndTheNextLineOpensItAgainAsItWas) {
+  ASSERT_TRUE(port.PreparePort());
+  ASSERT_TRUE(port.SetPortSpeed(57600));
+  ASSERT_TRUE(port.SetWriteTimeouts(0, 10000));
+  device.Vanish();
+  char c = 0;
+  EXPECT_FALSE(port.ReadByte(c, 10));
+  EXPECT_FALSE(port.IsOpen());
+  EXPECT_TRUE(port.DeviceVanished());
+  // Still gone: the line fails, and the port is not held.
+  EXPECT_FALSE(port.WriteLine("AT$A8=1\r"));
+  EXPECT_FALSE(port.IsOpen());
+
+  ScopedEnv replugged("K58TA_COM3", "/dev/scripted-again");
+  device.PlugIn();
+  device.ClearRecord();
+  EXPECT_TRUE(port.WriteLine("AT$A8=1\r"));
+  EXPECT_TRUE(port.IsOpen());
+  EXPECT_FALSE(port.DeviceVanished());
+  EXPECT_EQ(device.OpenedPath(), "/dev/scripted-again");
+  EXPECT_EQ(device.Speed(), 57600);
+  EXPECT_EQ(device.WriteConstantMs(), 10000u);
+  EXPECT_EQ(device.Written(), "AT$A8=1\r");
+}
+
+TEST_F(SerialPortTest, AHandleThatDiedWhileIdleIsReplacedBeforeTheLineGoesOut) {
+  ASSERT_TRUE(port.SetPortSpeed(115200));
+  device.Vanish();
+  device.PlugIn();  // unplugged and back while nothing was sent
+  const int opens = device.OpenCount();
+  EXPECT_TRUE(port.WriteLine("AT$S\r"));
+  EXPECT_EQ(device.OpenCount(), opens + 1);
+  EXPECT_EQ(device.Speed(), 115200);
+}
+
+TEST_F(SerialPortTest, APortClosedOnPurposeIsNotOpenedAgain) {
+  port.ClosePort();
+  const int opens = device.OpenCount();
+  EXPECT_FALSE(port.WriteLine("AT\r"));
+  EXPECT_EQ(device.OpenCount(), opens);
+}
+
+// The windows paint and answer the window system during every wait, at least
+// ten times a second, but take no click or key there.
+TEST_F(SerialPortTest, LongWaitsKeepTheWindowsResponsiveWithoutTakingInput) {
+  std::vector<double> at;
+  events.responsive = [&] { at.push_back(clock.Elapsed()); };
+  auto longestGap = [&](double from, double to) {
+    double gap = 0, last = from;
+    for (double t : at) {
+      gap = std::max(gap, t - last);
+      last = t;
+    }
+    return std::max(gap, to - last);
+  };
+
+  port.StartTimer();
+  port.PauseUntilElapsed(15);
+  EXPECT_GE(clock.Elapsed(), 14.5);
+  EXPECT_LE(longestGap(0, clock.Elapsed()), 0.11);
+
+  at.clear();
+  const double before = clock.Elapsed();
+  char c = 0;
+  EXPECT_FALSE(port.ReadByte(c, 10));
+  EXPECT_LE(longestGap(before, clock.Elapsed()), 0.11);
+  EXPECT_EQ(events.Calls(), 0);
 }
 
 }  // namespace

@@ -7,15 +7,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -152,21 +156,60 @@ TEST(FileMenu, SavesTheSettingsAsReadInTheBackupFormatWithoutALine) {
   EXPECT_EQ(FileDialog::Instance().LastRequest().folder.toStdString(), rig.files.Path().string());
 }
 
-TEST(FileMenu, ReplacingAFileIsAskedAndAFileThatCannotBeWrittenIsSaid) {
+// A click from outside the timer that found the button: the modal window it
+// opens runs its own loop, in which the same timer could not fire again.
+void ClickLater(QAbstractButton* button) {
+  QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+}
+
+// The file dialog itself asks before replacing a file, as a person knows it
+// from every program: "No" goes back to the dialog to choose another name,
+// not out of the save.
+TEST(FileMenu, ReplacingAFileIsAskedByTheFileDialogAndNoGoesBackToIt) {
   MenuRig rig;
   rig.Start();
   const std::string path = rig.files.File("old.json");
   TempDir::Write(path, "old");
-  for (Answer answer : {Answer::Cancel, Answer::Ok}) {
-    rig.messages.answers = {answer};
-    FileDialog::Instance().SetNextFileName(QString::fromStdString(path));
-    Action(rig.main, "FILE_SAVE")->trigger();
-    EXPECT_EQ(rig.messages.shown[0].kind, Kind::Question);
-    EXPECT_EQ(rig.messages.shown[0].text, path + " は既にあります。\r上書きしますか？");
-    EXPECT_EQ(TempDir::Read(path) == "old", answer == Answer::Cancel);
-    rig.messages.shown.clear();
-  }
+  std::vector<std::string> steps;
+  QString question;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      if (box->property("answered").toBool()) return;
+      box->setProperty("answered", true);
+      question = box->text();
+      const bool first = std::count(steps.begin(), steps.end(), "no") == 0;
+      steps.push_back(first ? "no" : "yes");
+      ClickLater(box->button(first ? QMessageBox::No : QMessageBox::Yes));
+      return;
+    }
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog || !dialog->isVisible()) return;
+    if (!steps.empty() && steps.back() == "chose") return;  // its question is on its way
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (!name || !buttons) return;
+    name->setText(QString::fromStdString(path));
+    steps.push_back("chose");
+    ClickLater(buttons->button(QDialogButtonBox::Save));
+  });
+  user.start(20);
+  Action(rig.main, "FILE_SAVE")->trigger();
+  user.stop();
 
+  EXPECT_EQ(steps, (std::vector<std::string>{"chose", "no", "chose", "yes"}));
+  EXPECT_TRUE(question.contains(QStringLiteral("old.json"))) << question.toStdString();
+  EXPECT_FALSE(question.contains(QStringLiteral("already exists"))) << question.toStdString();
+  EXPECT_NE(TempDir::Read(path), "old");
+  ASSERT_EQ(rig.messages.shown.size(), 1u);
+  EXPECT_EQ(rig.messages.shown[0].kind, Kind::Information);
+}
+
+TEST(FileMenu, AFileThatCannotBeWrittenIsSaid) {
+  MenuRig rig;
+  rig.Start();
+  TempDir::Write(rig.files.File("old.json"), "old");
   const std::string blocked = rig.files.File("old.json/new.json");
   FileDialog::Instance().SetNextFileName(QString::fromStdString(blocked));
   Action(rig.main, "FILE_SAVE")->trigger();
@@ -188,7 +231,10 @@ TEST(FileMenu, ABadFileSaysWhatIsWrongAndSendsNothing) {
     std::string said;
   } cases[] = {
       {"missing", {}, "ﾌｧｲﾙを読み込めません。\r"},
-      {"cut short", sound.substr(0, sound.size() / 2), "設定ファイルとして正しくありません。\r"},
+      {"cut short", sound.substr(0, sound.size() / 2),
+       "JSON として正しくありません（文字列を閉じる \" がありません）"},
+      {"a stray character", replaced("\"date\"", "x\"date\""),
+       "4 行目 2 文字目: JSON として正しくありません（「x」の書き方が正しくありません）"},
       {"no such option",
        [&] {
          auto json = nlohmann::ordered_json::parse(sound);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -67,6 +69,24 @@ TEST(HelpWindow, OpensAtTheContextsTopicAndQuitReleasesTheWindow) {
   help.Quit();
   Settle();
   EXPECT_FALSE(help.Window());
+}
+
+// Escape closes it like the program's other windows, and it is never larger
+// than the screen's free area, so a small screen shows its edges.
+TEST(HelpWindow, EscapeClosesItAndItFitsTheScreen) {
+  QTemporaryDir folder;
+  QFile::copy(kShippedHelp, folder.filePath(QStringLiteral("K58TA.Hlp")));
+  HelpWindow help({folder.path()});
+  help.ShowContext(3);
+  QPointer<QWidget> window = help.Window();
+  ASSERT_TRUE(window);
+  const QRect free = window->screen()->availableGeometry();
+  EXPECT_TRUE(free.contains(window->frameGeometry()))
+      << window->frameGeometry().height() << " in " << free.height();
+  EXPECT_LE(window->maximumHeight(), free.height());
+  QTest::keyClick(help.Browser(), Qt::Key_Escape);
+  Settle();
+  EXPECT_TRUE(!window || !window->isVisible());
 }
 
 }  // namespace

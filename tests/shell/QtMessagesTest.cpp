@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
+#include <memory>
 
 #include "UiRig.h"
 #include "shell/QtMessages.h"
@@ -103,6 +107,27 @@ TEST(QtMessages, AskReturnsTheAnswerOfThePressedButton) {
         QTest::keyClick(box, Qt::Key_Escape);
     });
     EXPECT_EQ(messages.Ask("t", "q", c.buttons), c.answer);
+  }
+}
+
+// Qt's own texts in the windows (a text field's context menu, the buttons of
+// Qt's boxes and of the file dialog) are Japanese like everything around
+// them: nothing but the accelerator and the shortcut stays in Latin letters.
+TEST(QtJapanese, QtsOwnTextsInTheWindowsAreJapanese) {
+  QLineEdit field;
+  std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+  QStringList texts;
+  for (QAction* action : menu->actions())
+    if (!action->isSeparator()) texts << action->text();
+  QMessageBox box(QMessageBox::Question, QString(), QString(),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  for (QAbstractButton* button : box.buttons()) texts << button->text();
+  ASSERT_GE(texts.size(), 7);
+  const QRegularExpression accelerator(QStringLiteral("\\(&.\\)|\\t.*$|&"));
+  const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+  for (QString text : texts) {
+    const QString original = text;
+    EXPECT_FALSE(text.remove(accelerator).contains(latin)) << original.toStdString();
   }
 }
 

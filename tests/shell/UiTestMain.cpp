@@ -4,11 +4,13 @@
 #include <QApplication>
 
 #include "shell/Fonts.h"
+#include "shell/QtJapanese.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   k58::InstallFontSubstitutions();
+  k58::InstallQtJapanese();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -4,11 +4,19 @@
 
 #include <cstdlib>
 
+#include "../startup/TempDir.h"
+#include "image/ReadSettingsImage.h"
 #include "platform/SystemClock.h"
 #include "platform/TermiosDevice.h"
+#include "settings/MemoryControls.h"
+#include "settings/TelPortLayout.h"
+#include "settings/TelPortSettings.h"
 #include "shell/Closing.h"
+#include "sim/SimLink.h"
 #include "sim/SimServer.h"
 #include "support/RecordingMessages.h"
+#include "support/ScopedEnv.h"
+#include "support/SimLine.h"
 
 namespace k58 {
 namespace {
@@ -51,6 +59,61 @@ TEST_F(Unplugged, RestoringDefaultsFailsWithTheBox) {
   EXPECT_EQ(messages.Standard(), std::vector<StandardBox>{StandardBox::AtCommandError});
   messages.answers = {Answer::No};
   EXPECT_TRUE(CloseMainWindow(session, messages, help));
+}
+
+// The adapter goes away and comes back on the same link (a cable pulled and
+// plugged in again, which the kernel may give another device): the next
+// dialog write reaches the adapter that is there now, and so does the store
+// at exit.
+TEST(Replugged, TheNextDialogWriteAndTheStoreReachTheAdapterThatCameBack) {
+  TempDir dir;
+  const std::string link = dir.File("ta");
+  std::string error;
+  sim::SimServer first{sim::SimConfig{}};
+  ASSERT_TRUE(first.Start());
+  ASSERT_TRUE(sim::MakeSlaveLink(link, first.SlavePath(), error)) << error;
+  ScopedEnv com1("K58TA_COM1", link.c_str());
+
+  TermiosDevice device;
+  UnpausedClock clock;
+  NoEventPump events;
+  Session session{device, clock, events};
+  ASSERT_TRUE(session.port.OpenPort(1));
+  ASSERT_TRUE(session.port.PreparePort());
+  ASSERT_TRUE(session.port.SetPortSpeed(230400));
+  ASSERT_TRUE(session.port.SetWriteTimeouts(0, 10000));
+  session.AdapterMode = kNormal;
+  session.link.EchoOn = true;
+  session.link.VerboseCodes = true;
+  ASSERT_TRUE(ReadSettingsImage(session.link, session.image));
+
+  MemoryControls controls(TelPortLayout());
+  LoadTelPortSettings(1, session.image, controls);
+  controls.Select("Option2", 1);
+  first.ClearTranscript();
+  ASSERT_TRUE(WriteTelPortSettings(1, controls, session.image, session.link));
+  const std::vector<std::string> lines = first.Transcript();
+  ASSERT_FALSE(lines.empty());
+
+  first.Vanish();
+  // While it is away the write fails, and the dead device is not held.
+  EXPECT_FALSE(WriteTelPortSettings(1, controls, session.image, session.link));
+  EXPECT_FALSE(session.port.IsOpen());
+  EXPECT_TRUE(session.port.DeviceVanished());
+
+  sim::SimServer second{sim::SimConfig{}};
+  ASSERT_TRUE(second.Start());
+  ASSERT_TRUE(sim::MakeSlaveLink(link, second.SlavePath(), error)) << error;
+  EXPECT_TRUE(WriteTelPortSettings(1, controls, session.image, session.link));
+  EXPECT_EQ(second.Transcript(), lines);
+
+  RecordingMessages messages;
+  RecordingHelp help;
+  messages.answers = {Answer::Yes};
+  EXPECT_TRUE(CloseMainWindow(session, messages, help));
+  EXPECT_TRUE(messages.Standard().empty());
+  ASSERT_FALSE(second.Transcript().empty());
+  EXPECT_EQ(second.Transcript().back(), "AT$S");
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ class FakeWindows : public StartupWindows {
  public:
   std::vector<std::string> calls;
   std::deque<int> choices;
-  std::vector<int> offered;        // the port ComSel opened with, each time
+  std::vector<int> offered;           // the port ComSel opened with, each time
   std::vector<PortFailure> failures;  // and why it failed
-  std::function<void()> onChoose;  // the user changes something meanwhile
+  std::function<void()> onChoose;     // the user changes something meanwhile
 
   void CenterMain() override { calls.push_back("center"); }
   void ShowSplash() override { calls.push_back("splash"); }
@@ -255,6 +255,7 @@ TEST(PortSearch, ThePortSelectionHearsWhyThePortFailed) {
     int openErrno;
     bool failPrepare;
     PortProblem problem;
+    std::size_t vanishAtLine = 0;  // the cable is pulled as this line arrives
   } cases[] = {
       {"not allowed", Adapter(230400), true, EACCES, false, PortProblem::NoPermission},
       {"held", Adapter(230400), true, EBUSY, false, PortProblem::Busy},
@@ -262,6 +263,8 @@ TEST(PortSearch, ThePortSelectionHearsWhyThePortFailed) {
       {"no serial line", Adapter(230400), false, 0, true, PortProblem::NotSerial},
       {"silent", Adapter(4800), false, 0, false, PortProblem::NoAnswer},
       {"stops answering", stopsAnswering, false, 0, false, PortProblem::ReadOutFailed},
+      {"pulled while searching", Adapter(57600), false, 0, false, PortProblem::Missing, 2},
+      {"pulled while reading", Adapter(230400), false, 0, false, PortProblem::Missing, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -270,6 +273,14 @@ TEST(PortSearch, ThePortSelectionHearsWhyThePortFailed) {
     s.rig.device.FailOpen = c.failOpen;
     s.rig.device.OpenErrno = c.openErrno;
     s.rig.device.FailPrepare = c.failPrepare;
+    if (c.vanishAtLine != 0) {
+      auto answer = s.rig.device.responder;
+      s.rig.device.responder = [&s, &c, answer](const std::string& line) {
+        if (s.rig.device.Lines().size() < c.vanishAtLine) return answer(line);
+        s.rig.device.Vanish();
+        return std::string();
+      };
+    }
     s.windows.choices = {0};
     EXPECT_EQ(s.Run(), SearchOutcome::Cancelled);
     ASSERT_EQ(s.windows.failures.size(), 1u);

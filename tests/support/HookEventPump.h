@@ -19,8 +19,17 @@ class HookEventPump : public k58::EventPump {
   }
   int Calls() const { return calls_; }
 
+  // Called when the link keeps the windows responsive during a wait.
+  std::function<void()> responsive;
+  void KeepResponsive() override {
+    ++responsiveCalls_;
+    if (responsive) responsive();
+  }
+  int ResponsiveCalls() const { return responsiveCalls_; }
+
  private:
   int calls_ = 0;
+  int responsiveCalls_ = 0;
 };
 
 }  // namespace k58

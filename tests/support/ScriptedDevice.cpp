@@ -15,10 +15,15 @@ bool ScriptedDevice::Open(const std::string& path) {
     return false;
   }
   open_ = true;
+  deadHandle_ = false;
+  speed_ = 9600;  // a device opened anew starts at the system's default
   return true;
 }
 
-void ScriptedDevice::Close() { open_ = false; }
+void ScriptedDevice::Close() {
+  open_ = false;
+  deadHandle_ = false;
+}
 
 bool ScriptedDevice::Prepare() { return open_ && !vanished_ && !FailPrepare; }
 

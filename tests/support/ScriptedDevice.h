@@ -43,8 +43,16 @@ class ScriptedDevice : public k58::SerialDevice {
   double ResponseDelaySeconds = 0.0;
   // Queues bytes that arrive delaySeconds of virtual time from now.
   void Feed(const std::string& bytes, double delaySeconds = 0.0);
-  // The cable is pulled: every later read and write fails.
+  // The cable is pulled: every later read and write fails, and the device
+  // does not open.
   void Vanish() { vanished_ = true; }
+  // The cable is plugged in again: the device opens anew; a handle held
+  // since before stays dead, as a real one does.
+  void PlugIn() {
+    vanished_ = false;
+    deadHandle_ = open_;
+  }
+  bool Vanished() override { return open_ && (vanished_ || deadHandle_); }
   // A line error (framing, overrun): reads and writes fail until
   // ReceivePending clears it.
   void RaiseLineError() { lineError_ = true; }
@@ -85,7 +93,7 @@ class ScriptedDevice : public k58::SerialDevice {
     double at;  // VirtualClock::Elapsed() when the byte is in the buffer
     char byte;
   };
-  bool Broken() const { return !open_ || vanished_ || lineError_; }
+  bool Broken() const { return !open_ || vanished_ || deadHandle_ || lineError_; }
   bool ByteArrived() const;
 
   VirtualClock& clock_;
@@ -97,6 +105,7 @@ class ScriptedDevice : public k58::SerialDevice {
   std::string path_;
   bool open_ = false;
   bool vanished_ = false;
+  bool deadHandle_ = false;
   bool lineError_ = false;
   int opens_ = 0;
   int speed_ = 9600;
