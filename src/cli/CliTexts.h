@@ -35,6 +35,7 @@ enum class Msg {
   BadValue,
   NoCommand,
   PortAndDevice,
+  BadAddress,
   PortName,
   CannotOpen,
   NoAdapter,
