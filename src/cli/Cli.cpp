@@ -114,7 +114,9 @@ class Run {
   }
   int Fail(int code, const std::string& message) {
     progress_.Clear();
-    sys_.err << "k58ta: " << message << "\n";
+    // A broken line is why the adapter "did not answer": say that instead.
+    const bool broken = code == kExitAdapterError && session_.port.LineFailed();
+    sys_.err << "k58ta: " << (broken ? Say(Msg::LineFailed, {where_}) : message) << "\n";
     return code;
   }
   int LoadBackup(const SettingsImage& base, Backup& backup);
@@ -141,6 +143,7 @@ class Run {
   Session session_;
   ProgressLine progress_;
   NewFile backupFile_;
+  std::string where_;  // the port as the messages name it
 };
 
 int Run::Execute() {
@@ -192,6 +195,7 @@ int Run::Connect() {
   const std::string path = direct ? options_.device : port.DevicePath(number);
   const std::string where =
       direct ? path : Say(Msg::PortName, {std::to_string(number), path.empty() ? "—" : path});
+  where_ = where;
   // Each failure is said once: the port's diagnostics have said why COMn did
   // not open; a device named directly is explained here.
   if (!(direct ? port.OpenDevice(options_.device) : port.OpenPort(number))) {

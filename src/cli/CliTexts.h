@@ -36,6 +36,7 @@ enum class Msg {
   NoCommand,
   PortAndDevice,
   BadAddress,
+  LineFailed,
   PortName,
   CannotOpen,
   NoAdapter,

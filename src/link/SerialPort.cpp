@@ -52,6 +52,7 @@ bool SerialPort::OpenPort(int portNumber) {
 bool SerialPort::OpenDevice(const std::string& path) {
   // Only one port at a time: the previous one is given back, not leaked.
   ClosePort();
+  lineFailed_ = false;
   const bool opened = device_.Open(path);
   if (observer_) observer_->Note((opened ? "opened " : "cannot open ") + path);
   return opened;
@@ -113,6 +114,7 @@ bool SerialPort::ReadByte(char& byte, int limitSeconds) {
         if (observer_) observer_->Received(byte);
         return true;
       case SerialDevice::ReadResult::Failed:
+        lineFailed_ = true;
         if (observer_) observer_->Note("read failed");
         return false;
       case SerialDevice::ReadResult::Nothing:
@@ -134,7 +136,8 @@ bool SerialPort::WriteLine(const std::string& text) {
   std::size_t sent = 0;
   for (char c : text) {
     std::size_t written = 0;
-    if (!device_.Write(&c, 1, written) || written != 1) break;
+    if (!device_.Write(&c, 1, written)) lineFailed_ = true;
+    if (lineFailed_ || written != 1) break;
     ++sent;
   }
   if (observer_) observer_->Sent(text.substr(0, sent), sent == text.size());
@@ -145,7 +148,9 @@ bool SerialPort::WriteBlock(const std::string& text) {
   events_.RunPendingEvents();
   clock_.Pause(kPauseBeforeWriteMs);
   std::size_t written = 0;
-  const bool ok = device_.Write(text.data(), text.size(), written) && written == text.size();
+  const bool wrote = device_.Write(text.data(), text.size(), written);
+  if (!wrote) lineFailed_ = true;
+  const bool ok = wrote && written == text.size();
   if (observer_) {
     observer_->Note((ok ? "sent a block of " : "block write failed after ") +
                     std::to_string(ok ? text.size() : written) + " bytes");

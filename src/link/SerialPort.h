@@ -56,6 +56,10 @@ class SerialPort {
   // Pauses, processing no events, until ElapsedSeconds is at least seconds.
   void PauseUntilElapsed(int seconds);
 
+  // Whether the line itself failed since it was opened (a pulled cable, a
+  // closed connection), as against an adapter that did not answer.
+  bool LineFailed() const { return lineFailed_; }
+
   Clock& GetClock() { return clock_; }
   EventPump& Events() { return events_; }
   // Everything that passes the port is shown to the observer; none by
@@ -73,6 +77,7 @@ class SerialPort {
   const SerialDevicesPresent* present_;
   PortFailure openFailure_;
   int timerStart_ = 0;
+  bool lineFailed_ = false;
 };
 
 }  // namespace k58
