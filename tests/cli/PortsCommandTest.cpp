@@ -129,7 +129,8 @@ TEST_F(PortsCommand, ACommandOnANumberWithoutADeviceFailsAtOnce) {
       result.err.starts_with("k58ta: COM1 has no device: no serial device is present for "
                              "it (\"k58ta ports\" lists what is).\n"))
       << result.err;
-  EXPECT_TRUE(result.err.ends_with("k58ta: cannot open COM1 (—) as a serial line\n")) << result.err;
+  // Said once, without a second line about a device that is not there.
+  EXPECT_EQ(result.err.find("k58ta:", 1), std::string::npos) << result.err;
 
   // The same number finds the cable once it is plugged in.
   DeviceTree tree("vm");
