@@ -141,6 +141,7 @@ int NetDevice::Connect(const NetAddress& address, Clock::time_point deadline) {
   // Lines go out a byte at a time; each must leave at once.
   const int on = 1;
   ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
   return 0;
 }
 
@@ -193,6 +194,10 @@ bool NetDevice::Pump(int waitMs) {
     Fail();
     return false;
   }
+  // A server that sends an answer in small pieces waits for our
+  // acknowledgement between them; a delayed one would cost 40 ms a line.
+  const int on = 1;
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
   if (readPos_ == received_.size()) {
     received_.clear();
     readPos_ = 0;
