@@ -16,7 +16,7 @@ struct Out {
 };
 
 // ser2net's first bytes: BINARY both ways and COM-PORT-OPTION agreed.
-const std::string kGreeting("\xFF\xFB\x03\xFF\xFD\x03\xFF\xFD\x00\xFF\xFB\x00\xFF\xFD\x2C");
+const std::string kGreeting("\xFF\xFB\x03\xFF\xFD\x03\xFF\xFD\x00\xFF\xFB\x00\xFF\xFD\x2C", 15);
 
 }  // namespace
 
