@@ -108,6 +108,7 @@ int SerialPort::MillisecondsToNextTick() {
 
 bool SerialPort::ReadByte(char& byte, int limitSeconds) {
   StartTimer();
+  lineFailed_ = false;
   for (;;) {
     switch (device_.ReadNow(byte)) {
       case SerialDevice::ReadResult::Byte:
@@ -133,11 +134,13 @@ bool SerialPort::WriteLine(const std::string& text) {
   clock_.Pause(kPauseBeforeWriteMs);
   // What came before belongs to an earlier exchange.
   PurgeReceive();
+  lineFailed_ = false;
   std::size_t sent = 0;
   for (char c : text) {
     std::size_t written = 0;
-    if (!device_.Write(&c, 1, written)) lineFailed_ = true;
-    if (lineFailed_ || written != 1) break;
+    const bool wrote = device_.Write(&c, 1, written);
+    lineFailed_ = !wrote;
+    if (!wrote || written != 1) break;
     ++sent;
   }
   if (observer_) observer_->Sent(text.substr(0, sent), sent == text.size());
@@ -149,7 +152,7 @@ bool SerialPort::WriteBlock(const std::string& text) {
   clock_.Pause(kPauseBeforeWriteMs);
   std::size_t written = 0;
   const bool wrote = device_.Write(text.data(), text.size(), written);
-  if (!wrote) lineFailed_ = true;
+  lineFailed_ = !wrote;
   const bool ok = wrote && written == text.size();
   if (observer_) {
     observer_->Note((ok ? "sent a block of " : "block write failed after ") +

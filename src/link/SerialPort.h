@@ -56,8 +56,8 @@ class SerialPort {
   // Pauses, processing no events, until ElapsedSeconds is at least seconds.
   void PauseUntilElapsed(int seconds);
 
-  // Whether the line itself failed since it was opened (a pulled cable, a
-  // closed connection), as against an adapter that did not answer.
+  // Whether the last read or write failed on the line itself (a pulled
+  // cable, a closed connection), as against an adapter that did not answer.
   bool LineFailed() const { return lineFailed_; }
 
   Clock& GetClock() { return clock_; }
