@@ -153,19 +153,36 @@ int NetDevice::AgreePortControl(Clock::time_point deadline) {
     if (!Pump(left)) return EBUSY;
   }
   if (codec_.PortControl() == rfc2217::Codec::Agreement::Refused) return EPROTONOSUPPORT;
-  // The line's framing is the adapter's; a server that cannot set it cannot
-  // serve it. A server gone quiet, or gone, has already said why.
+  // The line's framing is the adapter's; a server that sets another cannot
+  // serve it. One that does not answer within the time is taken at its
+  // word; one that is gone has already said why.
   const std::pair<Command, std::uint32_t> framing[] = {
       {Command::SetDataSize, 8},
       {Command::SetParity, rfc2217::kParityNone},
       {Command::SetStopSize, rfc2217::kOneStopBit}};
+  std::string requests;
   for (const auto& [command, value] : framing) {
-    const std::optional<std::uint32_t> answer = Ask(command, value);
-    if (failed_) return EBUSY;
+    answers_[static_cast<std::size_t>(command)].reset();
+    requests += rfc2217::Codec::Request(command, value);
+  }
+  if (!SendControl(requests)) return EBUSY;
+  const Clock::time_point answered =
+      std::min(deadline, Clock::now() + std::chrono::milliseconds(timeouts_.answerMs));
+  const auto allAnswered = [&] {
+    for (const auto& [command, value] : framing) {
+      if (!answers_[static_cast<std::size_t>(command)]) return false;
+    }
+    return true;
+  };
+  while (!allAnswered()) {
+    const int left = MillisecondsLeft(answered);
+    if (left == 0) break;
+    if (!Pump(left)) return EBUSY;
+  }
+  for (const auto& [command, value] : framing) {
+    const auto& answer = answers_[static_cast<std::size_t>(command)];
     if (answer && *answer != value) return EPROTONOSUPPORT;
   }
-  received_.clear();  // what the server said before the line was set is no data
-  readPos_ = 0;
   return 0;
 }
 
