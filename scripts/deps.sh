@@ -2,6 +2,7 @@
 # Installs the Debian packages the build and the tests need, if any is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
+          ser2net  # the network tests and benchmark serve the simulated adapter through it
           libbenchmark-dev fonts-ipafont-gothic fontconfig libcli11-dev nlohmann-json3-dev
           qt6-translations-l10n  # Qt's own texts in Japanese
           # real windows under a real window manager, driven as a user would

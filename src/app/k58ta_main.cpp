@@ -8,12 +8,12 @@
 
 #include "cli/Cli.h"
 #include "platform/SystemClock.h"
-#include "platform/TermiosDevice.h"
+#include "platform/PortDevice.h"
 #include "settings/AutoBackups.h"
 #include "startup/ComPortFile.h"
 
 int main(int argc, char** argv) {
-  k58::TermiosDevice device;
+  k58::PortDevice device;
   k58::SystemClock clock;
   k58::cli::CliSystem system{device, clock, std::cout, std::cerr};
   system.language = k58::cli::LanguageFromEnvironment();

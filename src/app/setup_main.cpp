@@ -12,7 +12,7 @@
 #include "app/Screenshots.h"
 #include "link/LineTrace.h"
 #include "platform/SystemClock.h"
-#include "platform/TermiosDevice.h"
+#include "platform/PortDevice.h"
 #include "settings/AutoBackups.h"
 #include "shell/Fonts.h"
 #include "shell/HelpWindow.h"
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  k58::TermiosDevice device;
+  k58::PortDevice device;
   k58::SystemClock clock;
   k58::QtEventPump events;
   k58::LineTrace trace(clock);  // outlives the session that reports to it

@@ -8,7 +8,6 @@
 
 #include "cli/PortsReport.h"
 #include "cli/SettingsReport.h"
-#include "settings/TextTable.h"
 #include "image/AnswerValues.h"
 #include "image/ReadSettingsImage.h"
 #include "link/EventPump.h"
@@ -16,6 +15,7 @@
 #include "settings/BackupFile.h"
 #include "settings/FileIo.h"
 #include "settings/Restore.h"
+#include "settings/TextTable.h"
 #include "startup/ComPortFile.h"
 #include "startup/IdentifyAdapter.h"
 #include "startup/Session.h"
@@ -114,7 +114,9 @@ class Run {
   }
   int Fail(int code, const std::string& message) {
     progress_.Clear();
-    sys_.err << "k58ta: " << message << "\n";
+    // A broken line is why the adapter "did not answer": say that instead.
+    const bool broken = code == kExitAdapterError && session_.port.LineFailed();
+    sys_.err << "k58ta: " << (broken ? Say(Msg::LineFailed, {where_}) : message) << "\n";
     return code;
   }
   int LoadBackup(const SettingsImage& base, Backup& backup);
@@ -141,6 +143,7 @@ class Run {
   Session session_;
   ProgressLine progress_;
   NewFile backupFile_;
+  std::string where_;  // the port as the messages name it
 };
 
 int Run::Execute() {
@@ -192,7 +195,20 @@ int Run::Connect() {
   const std::string path = direct ? options_.device : port.DevicePath(number);
   const std::string where =
       direct ? path : Say(Msg::PortName, {std::to_string(number), path.empty() ? "—" : path});
-  if (!(direct ? port.OpenDevice(options_.device) : port.OpenPort(number)) || !port.PreparePort()) {
+  where_ = where;
+  // Each failure is said once: the port's diagnostics have said why COMn did
+  // not open; a device named directly is explained here.
+  if (!(direct ? port.OpenDevice(options_.device) : port.OpenPort(number))) {
+    progress_.Clear();
+    if (direct) {
+      PortMapping named;
+      named.path = path;
+      sys_.err << "k58ta: "
+               << ExplainOpenFailure(named, sys_.device.LastOpenError(), InspectDevice(path));
+    }
+    return kExitNoAdapter;
+  }
+  if (!port.PreparePort()) {
     port.ClosePort();
     return Fail(kExitNoAdapter, Say(Msg::CannotOpen, {where}));
   }

@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include "platform/NetAddress.h"
 #include "platform/ParseArguments.h"
 
 namespace k58::cli {
@@ -68,6 +69,12 @@ bool ParseCliOptions(const std::vector<std::string>& args, Language language, Cl
   }
   if (options.port && !options.device.empty()) {
     error = Text(language, Msg::PortAndDevice);
+    return false;
+  }
+  // A malformed address is refused before anything is tried.
+  if (std::string why;
+      LooksLikeNetAddress(options.device) && !ParseNetAddress(options.device, why)) {
+    error = Text(language, Msg::BadAddress, {options.device, why});
     return false;
   }
   if (options.command.empty()) {

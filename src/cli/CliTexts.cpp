@@ -124,6 +124,13 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
     {Msg::MissingValue, {"{0} needs a value", "{0} には値が必要です"}},
     {Msg::BadValue, {"bad value for {0}: {1}", "{0} の値が正しくありません: {1}"}},
     {Msg::NoCommand, {"no command given", "コマンドが指定されていません"}},
+    {Msg::BadAddress,
+     {"{0} is no network address: {1}; write rfc2217://HOST:PORT or tcp://HOST:PORT",
+      "{0} はネットワークアドレスとして正しくありません（{1}）。rfc2217://ホスト:ポート または "
+      "tcp://ホスト:ポート の形で指定してください"}},
+    {Msg::LineFailed,
+     {"the line to the adapter on {0} failed: the cable was pulled or the connection closed",
+      "{0} のＴＡとの回線が切れました（ケーブルが抜けたか、接続が閉じられました）"}},
     {Msg::PortAndDevice,
      {"--port and --device cannot be used together", "--port と --device は同時に指定できません"}},
     {Msg::PortName, {"COM{0} ({1})", "COM{0}（{1}）"}},

@@ -35,6 +35,8 @@ enum class Msg {
   BadValue,
   NoCommand,
   PortAndDevice,
+  BadAddress,
+  LineFailed,
   PortName,
   CannotOpen,
   NoAdapter,

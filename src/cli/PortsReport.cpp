@@ -4,6 +4,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "platform/NetAddress.h"
 #include "settings/TextTable.h"
 
 namespace k58::cli {
@@ -21,6 +22,10 @@ struct Words {
   const char* noPermission;
   const char* missing;
   const char* otherwise;  // no, with the system's reason
+  const char* notTried;   // a network address, not connected to for the list
+  const char* badAddress;
+  const char* rfc2217;
+  const char* rawTcp;
 };
 
 constexpr Words kEnglish = {{"port", "device", "may open", "from", "description", "stable name"},
@@ -31,7 +36,11 @@ constexpr Words kEnglish = {{"port", "device", "may open", "from", "description"
                             "yes",
                             "no: permission",
                             "no: missing",
-                            "no: "};
+                            "no: ",
+                            "not tried (network)",
+                            "no: malformed address",
+                            "port server (RFC 2217)",
+                            "port server (raw TCP)"};
 constexpr Words kJapanese = {{"ポート", "デバイス", "使用可否", "指定元", "機器", "固定名"},
                              "—",
                              "検出",
@@ -40,7 +49,11 @@ constexpr Words kJapanese = {{"ポート", "デバイス", "使用可否", "指�
                              "可",
                              "不可（権限なし）",
                              "不可（見つかりません）",
-                             "不可: "};
+                             "不可: ",
+                             "未確認（ネットワーク）",
+                             "不可（アドレスが不正）",
+                             "ポートサーバー（RFC 2217）",
+                             "ポートサーバー（TCP）"};
 
 // "FILE line 3" as the line number alone.
 std::string ConfLine(const std::string& origin) {
@@ -62,8 +75,24 @@ std::string From(const PortMapping& m, const Words& w) {
   return w.none;
 }
 
+// The kind of port server an address names; nothing for a local device.
+std::optional<NetAddress::Kind> NetKind(const PortMapping& m) {
+  std::string why;
+  if (!LooksLikeNetAddress(m.path)) return std::nullopt;
+  const std::optional<NetAddress> address = ParseNetAddress(m.path, why);
+  return address ? address->kind : NetAddress::Kind::Rfc2217;
+}
+
+std::string Description(const PortMapping& m, const Words& w, Wording wording) {
+  if (m.device) return Printable(Describe(*m.device, wording));
+  if (const auto kind = NetKind(m))
+    return *kind == NetAddress::Kind::Rfc2217 ? w.rfc2217 : w.rawTcp;
+  return w.none;
+}
+
 std::string MayOpen(const PortMapping& m, const Words& w) {
   if (m.path.empty()) return w.none;
+  if (LooksLikeNetAddress(m.path)) return AccessError(m) == 0 ? w.notTried : w.badAddress;
   switch (const int error = AccessError(m)) {
     case 0:
       return w.yes;
@@ -102,6 +131,8 @@ const char* ProblemName(int error) {
       return "missing";
     case ENODEV:
       return "no device";
+    case EINVAL:
+      return "malformed address";
     default:
       return "error";
   }
@@ -120,8 +151,7 @@ std::string PortsTable(const PortTable& table, Language language) {
     const std::string node = m.device ? m.device->path : m.path;
     const std::string stable = m.device ? m.device->stableName : std::string();
     rows.push_back({"COM" + std::to_string(n), node.empty() ? w.none : Printable(node),
-                    MayOpen(m, w), From(m, w),
-                    m.device ? Printable(Describe(*m.device, wording)) : w.none,
+                    MayOpen(m, w), From(m, w), Description(m, w, wording),
                     stable.empty() ? w.none : Printable(stable)});
   }
   return Tabulated(rows);
@@ -133,6 +163,9 @@ std::string PortsJson(const PortTable& table) {
     const PortMapping& m = table[static_cast<std::size_t>(n)];
     const int error = AccessError(m);
     const char* problem = ProblemName(error);
+    const std::optional<NetAddress::Kind> kind = NetKind(m);
+    // An address is not connected to for the list: whether it opens is not known.
+    const Json mayOpen = kind && error == 0 ? Json() : Json(error == 0);
     ports.push_back(
         {{"port", "COM" + std::to_string(n)},
          {"device", TextOrNull(m.device ? m.device->path : m.path)},
@@ -141,7 +174,8 @@ std::string PortsJson(const PortTable& table) {
          {"description", TextOrNull(m.device ? Describe(*m.device, Wording::English) : "")},
          {"source", SourceName(m.source)},
          {"origin", TextOrNull(m.origin)},
-         {"may_open", error == 0},
+         {"network", kind ? Json(*kind == NetAddress::Kind::Rfc2217 ? "rfc2217" : "tcp") : Json()},
+         {"may_open", mayOpen},
          {"problem", problem ? Json(problem) : Json()}});
   }
   return ports.dump(2) + "\n";

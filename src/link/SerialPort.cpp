@@ -62,6 +62,7 @@ bool SerialPort::OpenDevice(const std::string& path) { return OpenPath(path); }
 bool SerialPort::OpenPath(const std::string& path) {
   // Only one port at a time: the previous one is given back, not leaked.
   ClosePort();
+  lineFailed_ = false;
   const bool opened = device_.Open(path);
   if (observer_) observer_->Note((opened ? "opened " : "cannot open ") + path);
   openedNumber_ = 0;
@@ -166,12 +167,14 @@ int SerialPort::MillisecondsToNextTick() {
 
 bool SerialPort::ReadByte(char& byte, int limitSeconds) {
   StartTimer();
+  lineFailed_ = false;
   for (;;) {
     switch (device_.ReadNow(byte)) {
       case SerialDevice::ReadResult::Byte:
         if (observer_) observer_->Received(byte);
         return true;
       case SerialDevice::ReadResult::Failed:
+        lineFailed_ = true;
         if (observer_) observer_->Note("read failed");
         DeviceVanished();
         return false;
@@ -202,10 +205,13 @@ bool SerialPort::WriteLine(const std::string& text) {
   clock_.Pause(kPauseBeforeWriteMs);
   // What came before belongs to an earlier exchange.
   PurgeReceive();
+  lineFailed_ = false;
   std::size_t sent = 0;
   for (char c : text) {
     std::size_t written = 0;
-    if (!device_.Write(&c, 1, written) || written != 1) break;
+    const bool wrote = device_.Write(&c, 1, written);
+    lineFailed_ = !wrote;
+    if (!wrote || written != 1) break;
     ++sent;
   }
   if (observer_) observer_->Sent(text.substr(0, sent), sent == text.size());
@@ -218,7 +224,9 @@ bool SerialPort::WriteBlock(const std::string& text) {
   ReopenIfVanished();
   clock_.Pause(kPauseBeforeWriteMs);
   std::size_t written = 0;
-  const bool ok = device_.Write(text.data(), text.size(), written) && written == text.size();
+  const bool wrote = device_.Write(text.data(), text.size(), written);
+  lineFailed_ = !wrote;
+  const bool ok = wrote && written == text.size();
   if (observer_) {
     observer_->Note((ok ? "sent a block of " : "block write failed after ") +
                     std::to_string(ok ? text.size() : written) + " bytes");

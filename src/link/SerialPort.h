@@ -61,6 +61,10 @@ class SerialPort {
   // responsive but take no input meanwhile.
   void PauseUntilElapsed(int seconds);
 
+  // Whether the last read or write failed on the line itself (a pulled
+  // cable, a closed connection), as against an adapter that did not answer.
+  bool LineFailed() const { return lineFailed_; }
+
   Clock& GetClock() { return clock_; }
   EventPump& Events() { return events_; }
   // Everything that passes the port is shown to the observer; none by
@@ -93,6 +97,7 @@ class SerialPort {
   std::uint32_t multiplierMs_ = 0;
   std::uint32_t constantMs_ = 1500;
   bool reopen_ = false;  // closed because the device vanished
+  bool lineFailed_ = false;
 };
 
 }  // namespace k58

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/NetAddress.h"
+
 namespace k58 {
 
 namespace {
@@ -67,6 +69,7 @@ std::string ModeText(unsigned mode) {
 }
 
 std::string Subject(const PortMapping& mapping, const DeviceFacts& facts) {
+  if (mapping.number == 0) return mapping.path;
   std::string text = "COM" + std::to_string(mapping.number) + " is " + mapping.path;
   if (!facts.target.empty() && facts.target != mapping.path) text += ", which is " + facts.target;
   switch (mapping.source) {
@@ -120,11 +123,73 @@ std::string NoDeviceAdvice(const PortMapping& mapping) {
          std::to_string(mapping.number) + "=/dev/serial/by-id/...\n";
 }
 
+// Why a port server's port did not open; the errno values are the network
+// device's.
+std::string ExplainNetFailure(const std::string& subject, const std::string& path, int error) {
+  std::string why;
+  const std::optional<NetAddress> address = ParseNetAddress(path, why);
+  if (!address) {
+    return subject + ": not a network address: " + why +
+           ".\n  Write rfc2217://HOST:PORT or tcp://HOST:PORT (an IPv6 address in brackets: "
+           "[::1]).\n";
+  }
+  const std::string port = std::to_string(address->port);
+  switch (error) {
+    case ENXIO:
+      return subject + ": the host \"" + address->host + "\" is not found.\n";
+    case ECONNREFUSED:
+      return subject + ": connection refused: nothing serves port " + port + " on " +
+             address->host + ".\n  Is the port server running, and is " + port +
+             " the port in its configuration?\n";
+    case ETIMEDOUT:
+      return subject + ": no answer from the host.\n";
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+      return subject + ": the host cannot be reached (" + std::strerror(error) + ").\n";
+    case EPROTONOSUPPORT:
+      return subject +
+             ": the server refused port control (RFC 2217).\n  Turn RFC 2217 on for this port "
+             "in the server, or name it tcp://" +
+             path.substr(path.find("://") + 3) +
+             " if the server sends raw bytes at the adapter's speed.\n";
+    case EBUSY:
+      return subject +
+             ": the server closed the connection at once: another client is using the port, or "
+             "the server cannot open its serial device.\n";
+    case 0:
+      return subject + ": cannot be opened.\n";
+    default:
+      return subject + ": " + std::strerror(error) + ".\n";
+  }
+}
+
+PortProblem NetProblem(const std::string& path, int error) {
+  if (std::string why; !ParseNetAddress(path, why)) return PortProblem::BadAddress;
+  switch (error) {
+    case ENXIO:
+      return PortProblem::HostNotFound;
+    case ECONNREFUSED:
+      return PortProblem::Refused;
+    case ETIMEDOUT:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+      return PortProblem::HostSilent;
+    case EPROTONOSUPPORT:
+      return PortProblem::NoPortControl;
+    case EBUSY:
+      return PortProblem::ClientBusy;
+    default:
+      return PortProblem::Other;
+  }
+}
+
 }  // namespace
 
 DeviceFacts InspectDevice(const std::string& path) {
   DeviceFacts facts;
   facts.presentSerialDevices = SerialDevicesById();
+  // An address is no file, and must not be taken for one relative to here.
+  if (LooksLikeNetAddress(path)) return facts;
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return facts;
   facts.exists = true;
@@ -143,6 +208,7 @@ DeviceFacts InspectDevice(const std::string& path) {
 std::string ExplainOpenFailure(const PortMapping& mapping, int error, const DeviceFacts& facts) {
   if (mapping.path.empty()) return NoDeviceAdvice(mapping);
   const std::string subject = Subject(mapping, facts);
+  if (LooksLikeNetAddress(mapping.path)) return ExplainNetFailure(subject, mapping.path, error);
   switch (error) {
     case EACCES:
     case EPERM:
@@ -166,6 +232,10 @@ PortFailure DiagnoseOpenFailure(const PortMapping& mapping, int error) {
   failure.error = error;
   if (mapping.path.empty()) {
     failure.problem = PortProblem::NoDevice;
+    return failure;
+  }
+  if (LooksLikeNetAddress(mapping.path)) {
+    failure.problem = NetProblem(mapping.path, error);
     return failure;
   }
   switch (error) {

@@ -25,7 +25,8 @@ DeviceFacts InspectDevice(const std::string& path);
 
 // One message for standard error: which device COMn stands for, where that
 // came from, why it did not open (error is an errno value, 0 when unknown)
-// and what the user can do about it.
+// and what the user can do about it. A mapping with number 0 is a device
+// named directly, not as COMn.
 std::string ExplainOpenFailure(const PortMapping& mapping, int error, const DeviceFacts& facts);
 
 // Why the search on a port stopped without an adapter, for the port selection.
@@ -38,6 +39,13 @@ enum class PortProblem {
   NotSerial,      // it opened but is no serial line
   NoAnswer,       // no adapter answers at any speed
   ReadOutFailed,  // the adapter stopped answering while its settings were read
+  // COMn is a port server's port:
+  BadAddress,     // the network address is malformed
+  HostNotFound,   // its host name is not known
+  Refused,        // the host refused the connection
+  HostSilent,     // the host did not answer in time, or cannot be reached
+  NoPortControl,  // the server refused to set the line (RFC 2217)
+  ClientBusy,     // the server closed the connection at once: another client uses it
   Other,          // an error of its own (error)
 };
 

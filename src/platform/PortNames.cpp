@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/NetAddress.h"
+
 namespace k58 {
 
 namespace {
@@ -31,7 +33,8 @@ int ComNumber(std::string_view key) {
 void ParseLine(std::string_view line, int lineNumber, PortsConf& conf) {
   const std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) {
-    conf.warnings.push_back({lineNumber, "expected COMn=/path/to/device"});
+    conf.warnings.push_back(
+        {lineNumber, "expected COMn=/path/to/device or COMn=rfc2217://HOST:PORT"});
     return;
   }
   const int n = ComNumber(Trim(line.substr(0, equals)));
@@ -40,8 +43,15 @@ void ParseLine(std::string_view line, int lineNumber, PortsConf& conf) {
     return;
   }
   const std::string_view device = Trim(line.substr(equals + 1));
+  if (std::string why; LooksLikeNetAddress(device) && !ParseNetAddress(device, why)) {
+    std::string reason(device);
+    reason += " is no network address: ";
+    reason += why;
+    conf.warnings.push_back({lineNumber, std::move(reason)});
+    return;
+  }
   // A relative path would depend on the folder the program starts in.
-  if (device.empty() || device.front() != '/') {
+  if (!LooksLikeNetAddress(device) && (device.empty() || device.front() != '/')) {
     conf.warnings.push_back(
         {lineNumber, "the device must be an absolute path such as /dev/ttyUSB0"});
     return;
@@ -139,7 +149,7 @@ PortTable AssignComPorts(PortTable table, const std::vector<FoundDevice>& device
   std::vector<bool> taken(devices.size(), false);
   for (std::size_t n = 0; n < table.size(); ++n) table[n].number = static_cast<int>(n);
   for (PortMapping& mapping : table) {
-    if (mapping.path.empty()) continue;
+    if (mapping.path.empty() || LooksLikeNetAddress(mapping.path)) continue;
     const std::string node = present.Canonical(mapping.path);
     for (std::size_t i = 0; i < devices.size(); ++i) {
       if (devices[i].path != node) continue;
@@ -172,6 +182,9 @@ PortMapping MapComPort(int portNumber, const SerialDevicesPresent& present,
 int AccessError(const PortMapping& mapping) {
   if (mapping.device) return mapping.device->access;
   if (mapping.path.empty()) return ENODEV;
+  // An address is not tried here: connecting is the search's business.
+  if (std::string why; LooksLikeNetAddress(mapping.path))
+    return ParseNetAddress(mapping.path, why) ? 0 : EINVAL;
   return ::faccessat(AT_FDCWD, mapping.path.c_str(), R_OK | W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 

@@ -10,8 +10,9 @@
 
 namespace k58 {
 
-// What a ports.conf file names: lines "COM1=/dev/serial/by-id/...", comments
-// starting with '#', blank lines. Anything else is ignored with a warning.
+// What a ports.conf file names: lines "COM1=/dev/serial/by-id/..." or
+// "COM1=rfc2217://HOST:PORT", comments starting with '#', blank lines.
+// Anything else is ignored with a warning.
 struct PortsConf {
   struct Warning {
     int line;  // counted from 1
@@ -34,7 +35,7 @@ std::string PortsConfPath();
 enum class PortSource { Environment, PortsConf, Found, None };
 
 struct PortMapping {
-  int number = 0;  // 1 to 9; 0 has no device
+  int number = 0;    // 1 to 9; 0 has no device
   std::string path;  // empty: COMn has no device
   PortSource source = PortSource::None;
   std::string origin;  // "K58TA_COM1", "FILE line N", or empty
@@ -66,7 +67,8 @@ PortMapping MapComPort(int portNumber, const SerialDevicesPresent& present,
                        std::vector<std::string>* warnings = nullptr);
 
 // errno of a check whether this user may read and write the device; 0 when
-// so, ENODEV when COMn has none.
+// so, ENODEV when COMn has none. A network address is not connected to: 0
+// when it is well-formed, EINVAL when not.
 int AccessError(const PortMapping& mapping);
 
 }  // namespace k58

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/NetAddress.h"
+
 namespace k58 {
 
 namespace {
@@ -24,6 +26,15 @@ std::string PermissionRemedy(const DeviceFacts& facts) {
   if (facts.groupListsUser && !facts.sessionHasGroup)
     return "グループ " + group + " には参加済みです。ログインし直してください。";
   return "sudo usermod -aG " + group + " $USER を実行し、ログインし直してください。";
+}
+
+// What kind of port server's port an address names.
+std::string NetKind(const std::string& path) {
+  std::string why;
+  const std::optional<NetAddress> address = ParseNetAddress(path, why);
+  if (!address) return "ネットワーク（アドレスが不正）";
+  return address->kind == NetAddress::Kind::Rfc2217 ? "ネットワーク（RFC 2217）"
+                                                    : "ネットワーク（TCP）";
 }
 
 }  // namespace
@@ -56,7 +67,11 @@ PortRow DescribePort(const PortMapping& mapping) {
       row.description = "ports.conf で指定";
       break;
   }
-  if (AccessError(mapping) == ENOENT) row.description += "（見つかりません）";
+  if (LooksLikeNetAddress(mapping.path)) {
+    row.description = NetKind(mapping.path) + "（" + row.description + "）";
+  } else if (AccessError(mapping) == ENOENT) {
+    row.description += "（見つかりません）";
+  }
   row.device = mapping.path;
   row.detail = mapping.path;
   return row;
@@ -84,6 +99,26 @@ std::string FailureText(const PortFailure& failure) {
              "ではどの速度でもＴＡが応答しません。\nケーブルとＴＡの電源を確認してください。";
     case PortProblem::ReadOutFailed:
       return Subject(m) + "のＴＡから設定値を読み出せませんでした。";
+    case PortProblem::BadAddress:
+      return Subject(m) +
+             "はネットワークアドレスとして正しくありません。\nrfc2217://ホスト:ポート または "
+             "tcp://ホスト:ポート の形で指定してください。";
+    case PortProblem::HostNotFound:
+      return Subject(m) + "のホストが見つかりません。\nホスト名を確認してください。";
+    case PortProblem::Refused:
+      return Subject(m) +
+             "への接続が拒否されました。\nポートサーバーの起動とポート番号を確認してください。";
+    case PortProblem::HostSilent:
+      return Subject(m) +
+             "のホストから応答がありません。\nネットワークとホストを確認してください。";
+    case PortProblem::NoPortControl:
+      return Subject(m) +
+             "のサーバーがポート制御（RFC "
+             "2217）を拒否しました。\nサーバーの設定を確認してください。";
+    case PortProblem::ClientBusy:
+      return Subject(m) +
+             "のサーバーが接続を切りました。\n他のクライアントが使用中か、サーバー側のポートが開け"
+             "ません。";
     case PortProblem::Other:
       break;
   }

@@ -53,10 +53,9 @@ TEST_F(CliSearchTest, APortThatCannotBeOpenedIsNamed) {
   device.FailOpen = true;
   const test::CliResult result = Run({"--port", "4", "store"});
   EXPECT_EQ(result.code, cli::kExitNoAdapter);
-  // Why, then what it means for k58ta.
+  // Why, once.
   EXPECT_TRUE(result.err.starts_with("k58ta: COM4 is /dev/ttyS3")) << result.err;
-  EXPECT_TRUE(result.err.ends_with("\nk58ta: cannot open COM4 (/dev/ttyS3) as a serial line\n"))
-      << result.err;
+  EXPECT_EQ(result.err.find("k58ta:", 1), std::string::npos) << result.err;
   EXPECT_TRUE(device.Lines().empty());
 }
 

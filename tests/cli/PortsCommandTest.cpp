@@ -105,7 +105,7 @@ TEST_F(PortsCommand, GivesScriptsTheSameAsJson) {
     "port": "COM1", "device": "/dev/ttyUSB0", "path": "/dev/ttyUSB0",
     "stable_name": "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
     "description": "FTDI FT232R USB UART (USB 0403:6001, serial A50285BI)",
-    "source": "found", "origin": null, "may_open": true, "problem": null})json";
+    "source": "found", "origin": null, "network": null, "may_open": true, "problem": null})json";
   EXPECT_EQ(ports[0], nlohmann::json::parse(kCable));
   EXPECT_EQ(ports[3]["source"], "environment");
   EXPECT_EQ(ports[3]["origin"], "K58TA_COM4");
@@ -115,6 +115,33 @@ TEST_F(PortsCommand, GivesScriptsTheSameAsJson) {
   EXPECT_EQ(ports[4]["source"], "none");
   EXPECT_EQ(ports[4]["device"], nullptr);
   EXPECT_EQ(ports[4]["problem"], "no device");
+}
+
+// An address is listed with where it was named, without connecting to it.
+TEST_F(PortsCommand, ListsNetworkAddressesWithoutConnecting) {
+  ScopedEnv com2("K58TA_COM2", "rfc2217://127.0.0.1:1");
+  WriteConf("COM3=tcp://[::1]:4001\nCOM4=rfc2217://cabinet\n");
+  const SysfsSerialDevices vm(DeviceTree::Recorded("vm"));
+  const test::CliResult result = Run({"ports"}, vm);
+  EXPECT_EQ(result.code, cli::kExitOk);
+  EXPECT_NE(result.out.find("COM2  rfc2217://127.0.0.1:1  not tried (network)  K58TA_COM2         "
+                            "port server (RFC 2217)  —\n"
+                            "COM3  tcp://[::1]:4001       not tried (network)  ports.conf line 1  "
+                            "port server (raw TCP)   —\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.err.find("line 2: ignored: rfc2217://cabinet is no network address"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(device.OpenCount(), 0);
+
+  const nlohmann::json ports = nlohmann::json::parse(Run({"ports", "--json"}, vm).out);
+  EXPECT_EQ(ports[1]["device"], "rfc2217://127.0.0.1:1");
+  EXPECT_EQ(ports[1]["network"], "rfc2217");
+  EXPECT_EQ(ports[1]["may_open"], nullptr);
+  EXPECT_EQ(ports[1]["problem"], nullptr);
+  EXPECT_EQ(ports[2]["network"], "tcp");
+  EXPECT_EQ(ports[2]["source"], "ports.conf");
 }
 
 // The search on a number without a device ends before it starts: no 18
@@ -129,7 +156,8 @@ TEST_F(PortsCommand, ACommandOnANumberWithoutADeviceFailsAtOnce) {
       result.err.starts_with("k58ta: COM1 has no device: no serial device is present for "
                              "it (\"k58ta ports\" lists what is).\n"))
       << result.err;
-  EXPECT_TRUE(result.err.ends_with("k58ta: cannot open COM1 (—) as a serial line\n")) << result.err;
+  // Said once, without a second line about a device that is not there.
+  EXPECT_EQ(result.err.find("k58ta:", 1), std::string::npos) << result.err;
 
   // The same number finds the cable once it is plugged in.
   DeviceTree tree("vm");

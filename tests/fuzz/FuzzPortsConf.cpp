@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "FuzzSupport.h"
+#include "platform/NetAddress.h"
 #include "platform/PortNames.h"
 
 using namespace k58;
@@ -22,7 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(device.empty() == (line == 0), "a named port has the line that named it");
     if (device.empty()) continue;
     Require(line >= 1 && line <= lineCount, "the naming line is in the file");
-    Require(device.front() == '/', "a device is an absolute path", device);
+    std::string why;
+    Require(device.front() == '/' || ParseNetAddress(device, why).has_value(),
+            "a device is an absolute path or a well-formed network address", device);
     Require(device.find('\n') == std::string::npos, "a device lies within its line", device);
     Require(device.find_first_of(" \t\r") != 0 &&
                 std::string_view(" \t\r").find(device.back()) == std::string_view::npos,

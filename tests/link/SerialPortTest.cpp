@@ -87,7 +87,8 @@ TEST_F(SerialPortTest, AFailedOpenSaysWhyOnStandardErrorAfterThePortsConfWarning
   ScopedEnv com3("K58TA_COM3", nullptr);
   std::vector<std::string> said;
   port.diagnostics = [&](const std::string& text) { said.push_back(text); };
-  const std::string warning = conf + " line 1: ignored: expected COMn=/path/to/device\n";
+  const std::string warning =
+      conf + " line 1: ignored: expected COMn=/path/to/device or COMn=rfc2217://HOST:PORT\n";
 
   device.FailOpen = true;
   device.OpenErrno = EACCES;

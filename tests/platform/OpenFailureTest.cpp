@@ -159,5 +159,50 @@ TEST(InspectDevice, FindsOwnerGroupAndWhereAStableNameLeads) {
   EXPECT_FALSE(InspectDevice("").exists);
 }
 
+// A port server's port: each reason in words, and which problem the port
+// selection shows for it.
+TEST(OpenFailure, APortServersPortSaysWhyItDidNotOpen) {
+  const PortMapping mapping =
+      Named(2, "rfc2217://cabinet-3:7000", PortSource::PortsConf, "/home/u/ports.conf line 4");
+  const std::string subject =
+      "COM2 is rfc2217://cabinet-3:7000 (named in /home/u/ports.conf line 4): ";
+  const struct {
+    int error;
+    const char* said;
+    PortProblem problem;
+  } rows[] = {
+      {ENXIO, "the host \"cabinet-3\" is not found.\n", PortProblem::HostNotFound},
+      {ECONNREFUSED,
+       "connection refused: nothing serves port 7000 on cabinet-3.\n  Is the port server "
+       "running, and is 7000 the port in its configuration?\n",
+       PortProblem::Refused},
+      {ETIMEDOUT, "no answer from the host.\n", PortProblem::HostSilent},
+      {EHOSTUNREACH, "the host cannot be reached (No route to host).\n", PortProblem::HostSilent},
+      {EPROTONOSUPPORT,
+       "the server refused port control (RFC 2217).\n  Turn RFC 2217 on for this port in the "
+       "server, or name it tcp://cabinet-3:7000 if the server sends raw bytes at the adapter's "
+       "speed.\n",
+       PortProblem::NoPortControl},
+      {EBUSY,
+       "the server closed the connection at once: another client is using the port, or the "
+       "server cannot open its serial device.\n",
+       PortProblem::ClientBusy},
+      {ECONNRESET, "Connection reset by peer.\n", PortProblem::Other},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.error);
+    EXPECT_EQ(ExplainOpenFailure(mapping, row.error, InspectDevice(mapping.path)),
+              subject + row.said);
+    EXPECT_EQ(DiagnoseOpenFailure(mapping, row.error).problem, row.problem);
+  }
+  const PortMapping malformed =
+      Named(3, "rfc2217://cabinet-3", PortSource::Environment, "K58TA_COM3");
+  EXPECT_EQ(ExplainOpenFailure(malformed, EINVAL, InspectDevice(malformed.path)),
+            "COM3 is rfc2217://cabinet-3 (named in K58TA_COM3): not a network address: expected "
+            ":PORT after the host.\n  Write rfc2217://HOST:PORT or tcp://HOST:PORT (an IPv6 "
+            "address in brackets: [::1]).\n");
+  EXPECT_EQ(DiagnoseOpenFailure(malformed, EINVAL).problem, PortProblem::BadAddress);
+}
+
 }  // namespace
 }  // namespace k58

@@ -37,7 +37,10 @@ TEST(PortsConf, NamesPortsAndIgnoresBadLinesWithAWarning) {
         {6, {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0", 2}},
         {7, {"/dev/odd=name", 3}}},
        {}},
-      {"no equals sign", "COM1 /dev/ttyUSB0\n", {}, {{1, "expected COMn=/path/to/device"}}},
+      {"no equals sign",
+       "COM1 /dev/ttyUSB0\n",
+       {},
+       {{1, "expected COMn=/path/to/device or COMn=rfc2217://HOST:PORT"}}},
       {"ports outside COM1 to COM9",
        "COM0=/dev/ttyS0\nCOM10=/dev/ttyS9\nLPT1=/dev/lp0\n=/dev/ttyS0\nCOM=/dev/ttyS0\n",
        {},
@@ -135,8 +138,10 @@ TEST_F(PortMapTest, TheEnvironmentWinsOverPortsConfWhichWinsOverTheDevicesFound)
     EXPECT_EQ(m.source, c.source);
     EXPECT_EQ(m.origin, c.origin);
     EXPECT_EQ(m.device ? m.device->path : "", c.device);
-    EXPECT_EQ(warnings,
-              std::vector<std::string>{conf + " line 3: ignored: expected COMn=/path/to/device"});
+    EXPECT_EQ(
+        warnings,
+        std::vector<std::string>{
+            conf + " line 3: ignored: expected COMn=/path/to/device or COMn=rfc2217://HOST:PORT"});
   }
 }
 

@@ -11,6 +11,9 @@
 
 #include "../startup/TempDir.h"
 #include "UiRig.h"
+#include "link/SerialPort.h"
+#include "platform/PortDevice.h"
+#include "platform/SystemClock.h"
 #include "shell/ChildDialog.h"
 #include "shell/Fonts.h"
 #include "shell/Main.h"
@@ -19,6 +22,7 @@
 #include "startup/Kidou.h"
 #include "support/DeviceTree.h"
 #include "support/ScopedEnv.h"
+#include "support/Ser2net.h"
 
 namespace k58 {
 namespace {
@@ -149,6 +153,63 @@ TEST(ComSel, NamesEachNumbersDeviceAndWhyThePortFailed) {
   for (const char* name : {"Label1", "Label2", "Frame1", "ComSel", "Command2"})
     EXPECT_TRUE(dialog.findChild<QWidget*>(QLatin1String(name))) << name;
   dialog.close();
+}
+
+// A COM number that names a port server's port shows its address, and why
+// the server did not serve it, as the search found it.
+TEST(ComSel, ShowsANetworkAddressAndWhyItFailed) {
+  NoPins pins;
+  ProgramFont font;
+  const std::string address = "rfc2217://127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+  ScopedEnv com2("K58TA_COM2", address.c_str());
+  const RecordedSerialDevices present({});
+  const PortTable table = MapComPorts(present);
+  const std::string subject = "COM2（" + address + "）";
+
+  // Refused for real: nothing listens on the port.
+  PortDevice device;
+  SystemClock clock;
+  NoEventPump events;
+  SerialPort port(device, clock, events);
+  port.SetDevicesPresent(present);
+  port.diagnostics = nullptr;
+  ASSERT_FALSE(port.OpenPort(2));
+  const struct {
+    const char* name;
+    PortFailure failure;
+    std::string reason;
+  } rows[] = {
+      {"refused", port.OpenFailure(),
+       subject +
+           "への接続が拒否されました。\nポートサーバーの起動とポート番号を確認してください。"},
+      {"no such host", DiagnoseOpenFailure(table[2], ENXIO),
+       subject + "のホストが見つかりません。\nホスト名を確認してください。"},
+      {"silent", DiagnoseOpenFailure(table[2], ETIMEDOUT),
+       subject + "のホストから応答がありません。\nネットワークとホストを確認してください。"},
+      {"no port control", DiagnoseOpenFailure(table[2], EPROTONOSUPPORT),
+       subject + "のサーバーがポート制御（RFC "
+                 "2217）を拒否しました。\nサーバーの設定を確認してください。"},
+      {"another client", DiagnoseOpenFailure(table[2], EBUSY),
+       subject + "のサーバーが接続を切りました。\n他のクライアントが使用中か、サーバー側のポートが"
+                 "開けません。"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ComSel dialog(2, row.failure, OverviewOf(present));
+    dialog.show();
+    EXPECT_TRUE(dialog.Option[1]->isChecked());
+    EXPECT_EQ(dialog.Label5[1]->text().toStdString(),
+              "ネットワーク（RFC 2217）（環境変数 K58TA_COM2 で指定）");
+    EXPECT_EQ(dialog.Label6[1]->text().toStdString(), address);
+    EXPECT_TRUE(
+        dialog.Option[1]->accessibleDescription().endsWith(QString::fromStdString(address)));
+    QLabel* reason = Label(dialog, QStringLiteral("Label3"));
+    ASSERT_TRUE(reason);
+    EXPECT_EQ(reason->text().toStdString(), row.reason);
+    EXPECT_EQ(reason->accessibleName(), reason->text());
+    EXPECT_GE(reason->height(), reason->heightForWidth(reason->width()));
+    dialog.close();
+  }
 }
 
 // Plugging a cable in or out while the window is open shows within a second

@@ -10,13 +10,15 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "support/SimLine.h"
+#include "platform/PortDevice.h"
 #include "platform/TermiosDevice.h"
 #include "sim/SimServer.h"
 #include "startup/IdentifyAdapter.h"
 #include "startup/PortSearch.h"
 #include "support/RecordingMessages.h"
 #include "support/ScopedEnv.h"
+#include "support/Ser2net.h"
+#include "support/SimLine.h"
 
 namespace k58 {
 namespace {
@@ -94,6 +96,44 @@ TEST(PortSearchOverPty, FindsTheSimulatedAdapterAt57600AfterTheFasterSpeeds) {
   EXPECT_TRUE(messages.shown.empty());
   EXPECT_EQ(windows.choices, 0);
   EXPECT_EQ(TempDir::Read(dir.File("COMPORT.DAT")), "1\r\n");
+  session.port.ClosePort();
+}
+
+// The same adapter behind Debian's ser2net, named in ports.conf by its
+// address: every speed step reaches the adapter's line over the network.
+TEST(PortSearchOverTheNetwork, FindsTheAdapterAt57600BehindSer2netNamedInPortsConf) {
+  if (test::Ser2net::Program().empty()) GTEST_SKIP() << "ser2net is not installed";
+  sim::SimConfig config;
+  config.baud = 57600;
+  config.version = "1.50";
+  sim::SimServer server(config);
+  ASSERT_TRUE(server.Start());
+  test::Ser2net ser2net;
+  ASSERT_TRUE(ser2net.Start(server.SlavePath()));
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "k58ta");
+  TempDir::Write(dir.File("k58ta/ports.conf"), "COM1=" + ser2net.Address() + "\n");
+  ScopedEnv xdg("XDG_CONFIG_HOME", dir.Path().c_str());
+  ScopedEnv com1("K58TA_COM1", nullptr);
+
+  FastForwardClock clock;
+  PortDevice line;
+  SpeedRecordingDevice device(line, clock);
+  NoEventPump events;
+  Session session(device, clock, events);
+  RecordingMessages messages;
+  NoWindows windows;
+  PortSearch search(session, messages, windows, dir.File("COMPORT.DAT"));
+
+  EXPECT_EQ(search.Run(), SearchOutcome::Normal);
+  EXPECT_EQ(device.identifySpeeds,
+            (std::vector<int>{230400, 230400, 230400, 115200, 115200, 115200, 57600, 57600}));
+  const std::vector<std::string> heard = server.Transcript();
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.front(), "ATI3");
+  EXPECT_FLOAT_EQ(session.image.RomVersion, 1.5f);
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(windows.choices, 0);
   session.port.ClosePort();
 }
 

@@ -1,0 +1,274 @@
+// The network device against scripted servers on loopback: how it fails to
+// open, when a speed counts, 0xFF both ways, and what a broken or hostile
+// server cannot do to it.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/NetDevice.h"
+
+namespace k58 {
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+using rfc2217::Codec;
+using rfc2217::Command;
+
+std::string B(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s += static_cast<char>(b);
+  return s;
+}
+
+// A server's answer to a command.
+std::string Answer(Command command, std::uint32_t value) {
+  std::string request = Codec::Request(command, value);
+  request[3] = static_cast<char>(request[3] + rfc2217::kServerOffset);
+  return request;
+}
+
+// One connection on a loopback port, served by a script on its own thread.
+class ScriptedServer {
+ public:
+  using Script = std::function<void(ScriptedServer&)>;
+
+  explicit ScriptedServer(Script script) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    EXPECT_EQ(::listen(listener_, 1), 0);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this, script = std::move(script)] {
+      fd_ = ::accept(listener_, nullptr, nullptr);
+      if (fd_ < 0) return;
+      timeval limit{5, 0};
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+      script(*this);
+    });
+  }
+  ~ScriptedServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    Close();
+    ::close(listener_);
+  }
+
+  std::string Address(const char* scheme = "rfc2217") const {
+    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_);
+  }
+  // Exactly count bytes from the client (fewer when it stops sending).
+  std::string Read(std::size_t count) {
+    std::string got;
+    char c;
+    while (got.size() < count && ::recv(fd_, &c, 1, 0) == 1) got += c;
+    return got;
+  }
+  void Send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // Agrees to everything the client asks for and answers the framing with
+  // these values.
+  void Agree(std::uint32_t dataSize = 8) {
+    Read(Codec().Start().size());
+    Send(B({255, 253, 44, 255, 253, 0, 255, 251, 0, 255, 253, 3, 255, 251, 3}));
+    for (auto [command, value] : {std::pair{Command::SetDataSize, dataSize},
+                                  {Command::SetParity, 1u},
+                                  {Command::SetStopSize, 1u}}) {
+      Read(7);
+      Send(Answer(command, value));
+    }
+  }
+  // Waits until the client has gone.
+  void Drain() {
+    char c;
+    while (::recv(fd_, &c, 1, 0) > 0) {
+    }
+  }
+
+ private:
+  int listener_ = -1;
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+constexpr NetDevice::Timeouts kShort{400, 300};
+
+TEST(NetDevice, AnOpenThatFailsSaysWhyWithinTheConnectTime) {
+  const struct {
+    const char* name;
+    ScriptedServer::Script script;
+    int error;
+  } rows[] = {
+      {"port control refused",
+       [](ScriptedServer& s) {
+         s.Read(15);
+         s.Send(B({255, 254, 44}));
+         s.Drain();
+       },
+       EPROTONOSUPPORT},
+      {"another data size",
+       [](ScriptedServer& s) {
+         s.Agree(7);
+         s.Drain();
+       },
+       EPROTONOSUPPORT},
+      {"closed at once, as for a second client",
+       [](ScriptedServer& s) {
+         s.Send(B({255, 253, 44}) + "Port already in use\r\n");
+         s.Close();
+       },
+       EBUSY},
+      {"never answers", [](ScriptedServer& s) { s.Drain(); }, ETIMEDOUT},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScriptedServer server(row.script);
+    NetDevice device(kShort);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(device.Open(server.Address()));
+    EXPECT_LT(Seconds(std::chrono::steady_clock::now() - start).count(), 1.0);
+    EXPECT_EQ(device.LastOpenError(), row.error);
+    EXPECT_FALSE(device.IsOpen());
+  }
+}
+
+TEST(NetDevice, ASpeedCountsOnlyOnceTheServerAnsweredIt) {
+  ScriptedServer server([](ScriptedServer& s) {
+    s.Agree();
+    s.Read(7);  // flow control and DTR: never answered, as in front of a pty
+    s.Read(7);
+    for (std::uint32_t answer : {57600u, 9600u}) {
+      s.Read(10);
+      s.Send(Answer(Command::SetBaudRate, answer));
+    }
+    s.Drain();
+  });
+  NetDevice device(kShort);
+  ASSERT_TRUE(device.Open(server.Address())) << device.LastOpenError();
+  EXPECT_TRUE(device.Prepare());
+  EXPECT_TRUE(device.SetSpeed(57600));
+  EXPECT_FALSE(device.SetSpeed(115200)) << "answered with another speed";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(device.SetSpeed(230400)) << "not answered";
+  EXPECT_LT(Seconds(std::chrono::steady_clock::now() - start).count(), 1.0);
+}
+
+TEST(NetDevice, FFTravelsDoubledAndArrivesSingle) {
+  std::string heard;
+  std::string read;
+  {
+    ScriptedServer server([&](ScriptedServer& s) {
+      s.Agree();
+      heard = s.Read(5);
+      s.Send(B({'O', 255, 255, 'K'}));
+      s.Drain();
+    });
+    NetDevice device(kShort);
+    ASSERT_TRUE(device.Open(server.Address()));
+    std::size_t written = 0;
+    ASSERT_TRUE(
+        device.Write("A\xFF"
+                     "B\r",
+                     4, written));
+    EXPECT_EQ(written, 4u);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    char c;
+    while (read.size() < 3 && std::chrono::steady_clock::now() < giveUp) {
+      if (device.ReadNow(c) == SerialDevice::ReadResult::Byte) {
+        read += c;
+      } else {
+        device.WaitReadable(100);
+      }
+    }
+  }  // the server's script has ended
+  EXPECT_EQ(read, B({'O', 255, 'K'}));
+  EXPECT_EQ(heard, B({'A', 255, 255, 'B', '\r'}));
+}
+
+TEST(NetDevice, AClosedConnectionIsAFailedReadAndWriteAfterWhatArrived) {
+  ScriptedServer server([](ScriptedServer& s) {
+    s.Agree();
+    s.Send("OK\r\n");
+    s.Close();
+  });
+  NetDevice device(kShort);
+  ASSERT_TRUE(device.Open(server.Address()));
+  std::string read;
+  char c;
+  SerialDevice::ReadResult result = SerialDevice::ReadResult::Nothing;
+  for (int waits = 0; waits < 50; ++waits) {
+    result = device.ReadNow(c);
+    if (result == SerialDevice::ReadResult::Byte) {
+      read += c;
+    } else if (result == SerialDevice::ReadResult::Failed) {
+      break;
+    } else {
+      device.WaitReadable(100);
+    }
+  }
+  EXPECT_EQ(read, "OK\r\n");
+  EXPECT_EQ(result, SerialDevice::ReadResult::Failed);
+  std::size_t written = 0;
+  EXPECT_FALSE(device.Write("AT\r", 3, written));
+  // A broken line waits no more: the caller's deadline is not spent spinning.
+  const auto start = std::chrono::steady_clock::now();
+  device.WaitReadable(2000);
+  EXPECT_LT(Seconds(std::chrono::steady_clock::now() - start).count(), 0.5);
+}
+
+TEST(NetDevice, AnEndlessSubnegotiationNeitherGrowsNorHoldsTheLine) {
+  ScriptedServer server([](ScriptedServer& s) {
+    s.Agree();
+    s.Send(B({255, 250, 44, 101}));
+    const std::string junk(64 * 1024, 'x');
+    for (int i = 0; i < 160; ++i) s.Send(junk);  // 10 MiB
+    s.Close();
+  });
+  NetDevice device(kShort);
+  ASSERT_TRUE(device.Open(server.Address()));
+  char c;
+  SerialDevice::ReadResult result = SerialDevice::ReadResult::Nothing;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (result != SerialDevice::ReadResult::Failed && std::chrono::steady_clock::now() < giveUp) {
+    result = device.ReadNow(c);
+    EXPECT_NE(result, SerialDevice::ReadResult::Byte);
+    if (result == SerialDevice::ReadResult::Byte) break;
+    device.WaitReadable(100);
+  }
+  EXPECT_EQ(result, SerialDevice::ReadResult::Failed);
+  EXPECT_EQ(device.Overflows(), 1);
+}
+
+TEST(NetDevice, RawTcpPassesBytesAsTheyAreAndTakesAnySpeed) {
+  std::string heard;
+  {
+    ScriptedServer server([&](ScriptedServer& s) {
+      heard = s.Read(3);
+      s.Drain();
+    });
+    NetDevice device(kShort);
+    ASSERT_TRUE(device.Open(server.Address("tcp")));
+    EXPECT_TRUE(device.Prepare());
+    EXPECT_TRUE(device.SetSpeed(57600));
+    std::size_t written = 0;
+    ASSERT_TRUE(device.Write("\xFF\r\n", 3, written));
+  }  // the server's script has ended
+  EXPECT_EQ(heard, B({255, '\r', '\n'}));
+}
+
+}  // namespace
+}  // namespace k58
