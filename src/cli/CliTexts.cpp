@@ -181,7 +181,8 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
       "(--no-backup restores without keeping them)",
       "復元前のＴＡの設定値を {0} に保存できません: {1}。何も送信していません"
       "（--no-backup で保存せずに復元します）"}},
-    {Msg::BackupsHeader, {"date|firmware|taken before|file", "日時|ファームウェア|理由|ファイル"}},
+    {Msg::BackupsHeader,
+     {"date|firmware|taken before|adapter|file", "日時|ファームウェア|理由|ＴＡ|ファイル"}},
     {Msg::BackupsNone, {"no automatic backups in {0}", "{0} に自動バックアップはありません"}},
     {Msg::ReasonDefaults, {"restoring defaults", "初期値に戻す前"}},
     {Msg::ReasonUpdate, {"firmware update", "バージョンアップ前"}},

@@ -211,8 +211,7 @@ void Main::ShowVersion() { ctx_.messages.Inform(kVersionTitle, kVersionText); }
 
 void Main::RestoreDefaults() {
   if (!ConfirmRestoreDefaults(ctx_.session, ctx_.messages)) return;
-  if (!KeepBackupOrAsk(ctx_.backups, ctx_.session.image, BackupReason::Defaults, ctx_.messages))
-    return;
+  if (!KeepBackupOrAsk(ctx_.backups, ctx_.session, BackupReason::Defaults, ctx_.messages)) return;
   Initial initial(ctx_, this);
   initial.exec();
 }
@@ -240,7 +239,8 @@ void Main::SaveSettingsToFile() {
   const std::string path = QFile::encodeName(chosen).toStdString();
   if (!ConfirmReplace(path, ctx_.messages)) return;
   lastFolder_ = QFileInfo(chosen).absolutePath();
-  SaveSettingsFile(ctx_.session.image, path, IsoDate(LocalNow()), ctx_.messages);
+  SaveSettingsFile(ctx_.session.image, AdapterOf(ctx_.session), path, IsoDate(LocalNow()),
+                   ctx_.messages);
 }
 
 void Main::RestoreSettingsFromFile() {
@@ -259,8 +259,7 @@ void Main::RestoreSettingsFromFile() {
   if (!backup) return;
   RestoreDiff differences(ctx_.session.image, *backup, chosen.toStdString(), this);
   if (differences.exec() != QDialog::Accepted) return;
-  if (!KeepBackupOrAsk(ctx_.backups, ctx_.session.image, BackupReason::Restore, ctx_.messages))
-    return;
+  if (!KeepBackupOrAsk(ctx_.backups, ctx_.session, BackupReason::Restore, ctx_.messages)) return;
   RestoreProgress progress(ctx_, *backup, this);
   progress.exec();
   ReportSettingsRestore(progress.Outcome(), ctx_.session.image.RomVersion, ctx_.messages);

@@ -29,10 +29,13 @@ std::string DefaultSettingsFileName(const std::tm& now);
 // Asks before a save replaces an existing file. True: write it.
 bool ConfirmReplace(const std::string& path, Messages& messages);
 
+// The adapter the session's line was opened to, as a backup records it.
+AdapterId AdapterOf(const Session& session);
+
 // Writes the settings as read, nothing sent, whole or not at all, in
 // k58ta backup's format. Says whether it worked.
-bool SaveSettingsFile(const SettingsImage& image, const std::string& path, const std::string& date,
-                      Messages& messages);
+bool SaveSettingsFile(const SettingsImage& image, const AdapterId& adapter, const std::string& path,
+                      const std::string& date, Messages& messages);
 
 // Reads a file and checks it whole, as k58ta restore does, over the image;
 // a file that cannot be read or is unsound is named with what is wrong, and
@@ -40,9 +43,10 @@ bool SaveSettingsFile(const SettingsImage& image, const std::string& path, const
 std::optional<Backup> OpenSettingsFile(const std::string& path, const SettingsImage& image,
                                        Messages& messages);
 
-// Keeps the settings as read before something overwrites them. When that
-// fails the user is told why and asked whether to go on; true to go on.
-bool KeepBackupOrAsk(const AutoBackups& backups, const SettingsImage& image, BackupReason reason,
+// Keeps the session's settings as read before something overwrites them,
+// with the adapter they came from. When that fails the user is told why and
+// asked whether to go on; true to go on.
+bool KeepBackupOrAsk(const AutoBackups& backups, const Session& session, BackupReason reason,
                      Messages& messages);
 
 // Sends a backup dialog by dialog as k58ta restore does, the adapter busy

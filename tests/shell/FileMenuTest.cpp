@@ -411,7 +411,7 @@ TEST(FileMenu, TheOpenDialogOffersTheBackupsFolder) {
   MenuRig rig;
   rig.Start();
   std::string kept, error;
-  ASSERT_TRUE(rig.kept.backups.Write(rig.session.image, BackupReason::Defaults, kept, error));
+  ASSERT_TRUE(rig.kept.backups.Write(rig.session.image, BackupReason::Defaults, {}, kept, error));
   const QString folder = QString::fromStdString(rig.kept.backups.Folder());
 
   QList<QUrl> places;
