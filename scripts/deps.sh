@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev fonts-ipafont-gothic fontconfig libcli11-dev nlohmann-json3-dev
+          ansible-core  # the k58ta.adapter collection played against simulated adapters
           # the Debian package and its check
           dpkg-dev file desktop-file-utils groff-base lintian appstream
           clang-14 libclang-rt-14-dev)  # the fuzzers (libFuzzer, sanitizers)

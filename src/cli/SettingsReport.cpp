@@ -68,7 +68,10 @@ std::string ShowJson(const SettingsImage& image) {
     if (auto it = words.find(place.reg); has && it != words.end()) entry["shown"] = it->second;
     entries.push_back(std::move(entry));
   }
-  const Json all = {{"ati3", image.Ati3}, {"ati4", image.Ati4}, {"entries", entries}};
+  const Json all = {{"ati3", image.Ati3},
+                    {"ati4", image.Ati4},
+                    {"firmware", VersionText(image.RomVersion)},
+                    {"entries", entries}};
   return all.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 

@@ -130,7 +130,10 @@ TEST_F(Fleet, EveryCommandAnswersWithOneJsonDocument) {
        }},
       {{"show", "--json"},
        0,
-       [](const Json& j) { EXPECT_EQ(j["entries"].size(), EntryPlaces().size()); }},
+       [](const Json& j) {
+         EXPECT_EQ(j["firmware"], "1.60");
+         EXPECT_EQ(j["entries"].size(), EntryPlaces().size());
+       }},
       {{"backup", same, "--json"},
        0,
        [&](const Json& j) {
