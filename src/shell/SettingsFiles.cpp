@@ -54,8 +54,10 @@ bool ConfirmReplace(const std::string& path, Messages& messages) {
 }
 
 AdapterId AdapterOf(const Session& session) {
-  return AdapterAsOpened(session.ComPortNumber, session.port.OpenFailure().mapping.path,
-                         session.port.DevicesPresent());
+  // The line is known only when it was opened as a COM number.
+  const std::string& path = session.port.OpenFailure().mapping.path;
+  if (path.empty()) return {};
+  return AdapterAsOpened(session.ComPortNumber, path, session.port.DevicesPresent());
 }
 
 bool SaveSettingsFile(const SettingsImage& image, const AdapterId& adapter, const std::string& path,

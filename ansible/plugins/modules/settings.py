@@ -1,5 +1,5 @@
-#!/usr/bin/python
 # -*- coding: utf-8 -*-
+# An Ansible module: Ansible runs it with the managed host's Python (no shebang).
 # MIT License (see the package's copyright file)
 
 from __future__ import absolute_import, division, print_function
