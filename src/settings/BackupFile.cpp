@@ -339,10 +339,16 @@ std::string_view KindName(EntryKind kind) {
 
 std::string BackupText(const SettingsImage& image, const std::string& date,
                        const AdapterId& adapter) {
-  // A path is what the system allowed, not what a backup may hold; the file
-  // must read back whatever the name.
-  const auto textOrNull = [](const std::string& text) {
-    return text.empty() ? Json() : Json(k58::Printable(text));
+  // A path is what the system allowed, not what a backup may hold: what the
+  // reader refuses is replaced, so that the file reads back whatever the name.
+  const auto textOrNull = [](std::string text) {
+    std::replace_if(
+        text.begin(), text.end(),
+        [](char c) {
+          return HasControlCharacter({&c, 1});
+        },
+        '?');
+    return text.empty() ? Json() : Json(text);
   };
   const Json from = {{"com", adapter.com != 0 ? Json(adapter.com) : Json()},
                      {"device", textOrNull(adapter.device)},
