@@ -38,7 +38,7 @@ READING = re.compile(r'^(AT|ATI[0-9]|ATE[01]?|ATV[01]?|AT\$N0|AT\\[A-Z][0-9]*|.*
 class Adapter:
     """k58ta-sim on a pty, with its settings and what it heard."""
 
-    def __init__(self, folder, name, state):
+    def __init__(self, folder, name, state, *faults):
         self.name = name
         self.device = os.path.join(folder, name)
         self.transcript = os.path.join(folder, name + '.transcript')
@@ -50,7 +50,7 @@ class Adapter:
         with open(log, 'w') as errors:
             self.process = subprocess.Popen(
                 [SIM, '--link', self.device, '--transcript', self.transcript,
-                 '--state', self.state],
+                 '--state', self.state] + list(faults),
                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
         deadline = time.monotonic() + 10
         while (not os.path.islink(self.device) and self.process.poll() is None
@@ -161,8 +161,8 @@ class FleetPlay(unittest.TestCase):
         with open(self.src, 'w') as out:
             json.dump(STANDARD_FILE, out)
 
-    def adapter(self, name, state):
-        adapter = Adapter(self.folder, name, state)
+    def adapter(self, name, state, *faults):
+        adapter = Adapter(self.folder, name, state, *faults)
         self.addCleanup(adapter.stop)
         return adapter
 
@@ -243,6 +243,19 @@ class FleetPlay(unittest.TestCase):
         self.assertEqual(result['rc'], 6)
         self.assertIs(result['sent'], False)
         self.assertEqual(adapter.heard(), [], 'the line was used for a broken file')
+
+        # Refused half-way: the message, and that lines went out.
+        refusing = self.adapter('ta2', {}, '--error', 'AT$A8=*')
+        refused = self.play.run('converge.yml', [refusing], k58ta_src=self.src)
+        result = refused.failure('ta2')
+        self.assertIsNotNone(result, refused)
+        self.assertEqual(result['rc'], 5)
+        self.assertIn('refused AT$A8=1', result['msg'])
+        self.assertIs(result['sent'], True)
+        self.assertIs(result['stored'], False)
+        self.assertIs(result['restore']['ok'], False)
+        self.assertTrue(result['restore']['automaticBackup'])
+        self.assertNotIn('AT$S', refusing.heard())
 
         gone = Adapter.__new__(Adapter)
         gone.name, gone.device = 'ta9', os.path.join(self.folder, 'no-such-device')
