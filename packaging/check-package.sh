@@ -39,7 +39,12 @@ for file in /usr/share/k58ta/K58TA.Hlp /usr/share/applications/k58ta-setup.deskt
   /usr/share/icons/hicolor/scalable/apps/k58ta-setup.svg \
   /usr/share/fontconfig/conf.avail/60-k58ta-fonts.conf /usr/share/doc/k58ta/copyright \
   /usr/share/doc/k58ta/changelog.Debian.gz /usr/share/lintian/overrides/k58ta \
-  /usr/share/metainfo/org.example.k58ta_setup.metainfo.xml; do
+  /usr/share/metainfo/org.example.k58ta_setup.metainfo.xml \
+  /usr/share/ansible/collections/ansible_collections/k58ta/adapter/galaxy.yml \
+  /usr/share/ansible/collections/ansible_collections/k58ta/adapter/meta/runtime.yml \
+  /usr/share/ansible/collections/ansible_collections/k58ta/adapter/plugins/modules/settings.py \
+  /usr/share/ansible/collections/ansible_collections/k58ta/adapter/plugins/modules/info.py \
+  /usr/share/ansible/collections/ansible_collections/k58ta/adapter/plugins/module_utils/k58ta.py; do
   expect_file "$file" -rw-r--r--
 done
 if grep -v ' /usr/' <<<"$listing" | grep -v ' /$' | grep -q .; then
@@ -108,8 +113,19 @@ fi
 [[ -f $work/run/shots/HelpViewer.png ]] || fail "the installed k58ta-setup found no help"
 "$root/usr/bin/k58ta-sim" --help | grep -q -- --link || fail "the installed k58ta-sim does not run"
 
+# The installed collection, where ansible-playbook finds it, documents each
+# module.
+for module in settings info; do
+  ANSIBLE_HOME=$work/ansible-home ANSIBLE_COLLECTIONS_PATH=$root/usr/share/ansible/collections \
+    ANSIBLE_COLLECTIONS_SCAN_SYS_PATH=false ansible-doc "k58ta.adapter.$module" \
+    >"$work/ansible-doc.log" 2>&1 || {
+    cat "$work/ansible-doc.log" >&2
+    fail "ansible-doc cannot render k58ta.adapter.$module as installed"
+  }
+done
+
 if ((failures)); then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "package checked: lintian, ${#programs[@]} programs, help, menu entry, software centre entry, icon, manual pages"
+echo "package checked: lintian, ${#programs[@]} programs, help, menu entry, software centre entry, icon, manual pages, Ansible collection"

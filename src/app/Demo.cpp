@@ -65,6 +65,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   app.add_option("--trace", result.traceFile);
   app.add_flag("--from-menu", result.fromMenu);
   app.add_flag("-h,--help", result.help);
+  app.add_flag("--version", result.version);
   if (const std::optional<ArgumentFault> fault = ParseArguments(app, args)) {
     static const std::map<std::string, std::string> kNeeds = {
         {"--screenshots", "--screenshots needs a folder"},

@@ -50,7 +50,8 @@ struct CommandLine {
   std::string traceFile;       // --trace FILE: every line to and from the adapter, with times
   bool fromMenu = false;       // --from-menu: started from the desktop's menu entry
   bool help = false;
-  std::string error;  // non-empty when the arguments make no sense
+  bool version = false;  // --version
+  std::string error;     // non-empty when the arguments make no sense
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

@@ -29,6 +29,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: k58ta-setup [--demo[=VERSION] [--fail-update] [--transcript FILE]]\n"
     "                   [--screenshots DIR] [--trace FILE] [--from-menu]\n"
+    "       k58ta-setup --help | --version\n"
     "  --demo             every COMn without its own K58TA_COMn is a simulated adapter;\n"
     "                     each keeps its stored settings and firmware in\n"
     "                     k58ta-demo-COMn.state here, so the next --demo finds it again\n"
@@ -69,6 +70,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("k58ta-setup " K58_VERSION);
     return 0;
   }
   if (options.screenshotDir && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "cli/PortsReport.h"
 #include "cli/SettingsReport.h"
@@ -12,9 +14,11 @@
 #include "image/ReadSettingsImage.h"
 #include "link/EventPump.h"
 #include "link/LineTrace.h"
+#include "settings/AdapterId.h"
 #include "settings/BackupFile.h"
 #include "settings/FileIo.h"
 #include "settings/Restore.h"
+#include "settings/SettingsWords.h"
 #include "settings/TextTable.h"
 #include "startup/ComPortFile.h"
 #include "startup/IdentifyAdapter.h"
@@ -76,6 +80,12 @@ class PrintingSender final : public CommandSender {
   std::ostream& out_;
 };
 
+using Json = nlohmann::ordered_json;
+
+std::string Dump(const Json& json) {
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
 std::string PlainNumber(double value) {
   char text[64];
   if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 1e15) {
@@ -133,7 +143,7 @@ class Run {
   int Log();
   int Info();
   int Ports();
-  int KeepAutoBackup(const SettingsImage& target, std::ostream& report);
+  int KeepAutoBackup(const SettingsImage& target, std::ostream& report, std::string& path);
   int ListBackups();
 
   const CliOptions& options_;
@@ -144,11 +154,16 @@ class Run {
   ProgressLine progress_;
   NewFile backupFile_;
   std::string where_;  // the port as the messages name it
+  AdapterId adapter_;  // the one the line was opened to
 };
 
 int Run::Execute() {
   if (options_.help) {
     sys_.out << Say(Msg::Usage);
+    return kExitOk;
+  }
+  if (options_.version) {
+    sys_.out << "k58ta " << kProgramVersion << "\n";
     return kExitOk;
   }
   // Listing the ports needs no adapter.
@@ -217,6 +232,9 @@ int Run::Connect() {
   });
   progress_.Clear();
   if (!found) return Fail(kExitNoAdapter, Say(Msg::NoAdapter, {where}));
+  adapter_ = direct
+                 ? AdapterAsOpened(0, path, port.DevicesPresent())
+                 : AdapterAsOpened(number, port.OpenFailure().mapping.path, port.DevicesPresent());
   if (session_.AdapterMode == kUpdateIncomplete) return Fail(kExitUpdateOnly, Say(Msg::UpdateOnly));
   if (!port.SetWriteTimeouts(0, 10000)) return Fail(kExitNoAdapter, Say(Msg::CannotOpen, {where}));
   return kExitOk;
@@ -255,7 +273,7 @@ int Run::Show() {
 int Run::SaveBackup() {
   SettingsImage image;
   if (const int code = ReadImage(image); code != kExitOk) return code;
-  const std::string text = BackupText(image, IsoDate(sys_.now()));
+  const std::string text = BackupText(image, IsoDate(sys_.now()), adapter_);
   std::string error;
   if (!backupFile_.Commit(text, error))
     return Fail(kExitFileError, Say(Msg::CannotWrite, {options_.file, error}));
@@ -264,6 +282,13 @@ int Run::SaveBackup() {
     sys_.err << "k58ta: "
              << Say(Msg::BackupWarning, {fault->place + ": " + FaultText(sys_.language, *fault)})
              << "\n";
+  }
+  if (options_.json) {
+    sys_.out << Dump({{"file", options_.file},
+                      {"entries", check.present.size()},
+                      {"ati3", image.Ati3},
+                      {"adapter", AdapterObject(adapter_)}});
+    return kExitOk;
   }
   sys_.out << Say(Msg::BackupWritten,
                   {options_.file, std::to_string(check.present.size()), Printable(image.Ati3)})
@@ -276,16 +301,20 @@ int Run::RestoreBackup() {
   if (const int code = ReadImage(target); code != kExitOk) return code;
   Backup backup;
   if (const int code = LoadBackup(target, backup); code != kExitOk) return code;
-  std::ostream& report = options_.dryRun ? sys_.err : sys_.out;
+  // With --json the people's report is not printed at all: one document.
+  std::ostringstream quiet;
+  std::ostream& report = options_.json ? quiet : options_.dryRun ? sys_.err : sys_.out;
+  RestoreFacts facts{options_.file, &backup, {}, options_.dryRun, target.RomVersion};
   if (!options_.dryRun && !options_.noBackup) {
-    if (const int code = KeepAutoBackup(target, report); code != kExitOk) return code;
+    if (const int code = KeepAutoBackup(target, report, facts.automaticBackup); code != kExitOk)
+      return code;
   }
   report << Say(Msg::RestoreFile, {Printable(backup.ati3), Printable(backup.date)}) << "\n";
 
   RestoreOutcome outcome;
   int sent = 0;
   if (options_.dryRun) {
-    PrintingSender printer(sys_.out);
+    PrintingSender printer(options_.json ? quiet : sys_.out);
     outcome = Restore(backup.image, target, printer);
     sent = printer.count;
   } else {
@@ -297,6 +326,8 @@ int Run::RestoreBackup() {
     outcome = Restore(backup.image, target, counted);
     progress_.Clear();
   }
+  // What was sent is told even when the adapter refused a line.
+  if (options_.json) sys_.out << RestoreJson(outcome, facts);
   report << RestoreReport(outcome, target.RomVersion, sys_.language);
   if (const std::string unwritten = UnwrittenEntries(backup); !unwritten.empty())
     report << Say(Msg::RestoreNoDialog, {unwritten}) << "\n";
@@ -315,11 +346,10 @@ int Run::RestoreBackup() {
 }
 
 // The adapter's settings as read, kept before the restore sends its first line.
-int Run::KeepAutoBackup(const SettingsImage& target, std::ostream& report) {
+int Run::KeepAutoBackup(const SettingsImage& target, std::ostream& report, std::string& path) {
   const AutoBackups backups(sys_.backupFolder, sys_.now);
-  std::string path;
   std::string error;
-  if (!backups.Write(target, BackupReason::Restore, path, error))
+  if (!backups.Write(target, BackupReason::Restore, adapter_, path, error))
     return Fail(kExitFileError, Say(Msg::AutoBackupFailed, {backups.Folder(), error}));
   report << Say(Msg::AutoBackupWritten, {path}) << "\n";
   return kExitOk;
@@ -331,6 +361,10 @@ int Run::ListBackups() {
   std::string error;
   if (!backups.List(found, error))
     return Fail(kExitFileError, Say(Msg::CannotRead, {backups.Folder(), error}));
+  if (options_.json) {
+    sys_.out << BackupsJson(backups.Folder(), found);
+    return kExitOk;
+  }
   if (found.empty()) {
     sys_.out << Say(Msg::BackupsNone, {backups.Folder()}) << "\n";
     return kExitOk;
@@ -344,6 +378,11 @@ int Run::DiffBackup() {
   if (const int code = ReadImage(adapter); code != kExitOk) return code;
   Backup backup;
   if (const int code = LoadBackup(adapter, backup); code != kExitOk) return code;
+  if (options_.json) {
+    int differences = 0;
+    sys_.out << DiffJson(adapter, backup, differences);
+    return differences == 0 ? kExitOk : kExitDifferent;
+  }
   const DiffReport report = Diff(adapter, backup, sys_.language);
   sys_.out << report.text;
   return report.differences == 0 ? kExitOk : kExitDifferent;
@@ -352,7 +391,7 @@ int Run::DiffBackup() {
 int Run::Store() {
   if (!session_.link.SendCommand("AT$S"))
     return Fail(kExitAdapterError, Say(Msg::Refused, {"AT$S"}));
-  sys_.out << Say(Msg::Stored) << "\n";
+  sys_.out << (options_.json ? Dump({{"stored", true}}) : Say(Msg::Stored) + "\n");
   return kExitOk;
 }
 
@@ -379,6 +418,17 @@ int Run::Charges() {
     if (const int code = Query(command, accumulated[port]); code != kExitOk) return code;
     total += answer::LenientNumber(accumulated[port]);
   }
+  if (options_.json) {
+    Json ports = Json::object();
+    for (int port : {1, 2, 0}) {
+      ports[port == 0 ? "data" : "tel" + std::to_string(port)] = {
+          {"port", PortName(Language::Japanese, port)},
+          {"last", last[port]},
+          {"accumulated", accumulated[port]}};
+    }
+    sys_.out << Dump({{"unit", "yen"}, {"ports", ports}, {"total", total}});
+    return kExitOk;
+  }
   const std::string yen = Say(Msg::Yen);
   std::vector<std::vector<std::string>> rows = {
       {"", Say(Msg::ChargesLast), Say(Msg::ChargesAccumulated)}};
@@ -402,6 +452,13 @@ int Run::Log() {
     if (text[i] == '\r') continue;
     records += text[i] == '\0' ? ' ' : text[i];
   }
+  if (options_.json) {
+    Json lines = Json::array();
+    std::istringstream in(records);
+    for (std::string line; std::getline(in, line);) lines.push_back(Printable(line));
+    sys_.out << Dump({{"lines", lines}});
+    return kExitOk;
+  }
   sys_.out << Printable(records);
   if (!records.empty() && records.back() != '\n') sys_.out << "\n";
   return kExitOk;
@@ -412,6 +469,15 @@ int Run::Info() {
   std::string product;
   if (const int code = Query("ATI3", version); code != kExitOk) return code;
   if (const int code = Query("ATI4", product); code != kExitOk) return code;
+  if (options_.json) {
+    const std::optional<float> firmware = answer::VersionFromIdentification(version);
+    sys_.out << Dump({{"version", version},
+                      {"firmware", firmware ? Json(VersionText(*firmware)) : Json()},
+                      {"productName", product},
+                      {"k58ta", kProgramVersion},
+                      {"adapter", AdapterObject(adapter_)}});
+    return kExitOk;
+  }
   sys_.out << Tabulated({{Say(Msg::Version), version}, {Say(Msg::ProductName), product}});
   return kExitOk;
 }

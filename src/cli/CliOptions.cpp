@@ -30,12 +30,13 @@ bool ParseCliOptions(const std::vector<std::string>& args, Language language, Cl
   SingleValue(app.add_option("--device", options.device));
   SingleValue(app.add_option("--trace", options.trace));
   app.add_flag("-h,--help", options.help);
+  app.add_flag("--version", options.version);
+  app.add_flag("--json", options.json);
   for (const char* name : kCommands) {
     CLI::App* command = app.add_subcommand(name);
     command->allow_extras();
     if (TakesFile(name)) command->add_option("FILE", options.file);
-    if (std::string_view(name) == "show" || std::string_view(name) == "ports")
-      command->add_flag("--json", options.json);
+    command->add_flag("--json", options.json);
     if (std::string_view(name) == "restore") {
       command->add_flag("--dry-run", options.dryRun);
       command->add_flag("--no-backup", options.noBackup);
@@ -58,7 +59,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, Language language, Cl
     return false;
   }
   if (!app.get_subcommands().empty()) options.command = app.get_subcommands().front()->get_name();
-  if (options.help) return true;
+  if (options.help || options.version) return true;
 
   if (!port.empty()) {
     if (port.size() != 1 || port[0] < '1' || port[0] > '9') {

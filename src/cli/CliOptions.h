@@ -13,13 +13,14 @@ struct CliOptions {
   // show, backup, restore, diff, store, charges, log, info, ports or backups
   std::string command;
   std::string file;       // of backup, restore and diff
-  bool json = false;      // show --json, ports --json
+  bool json = false;      // --json: one JSON document on standard output
   bool dryRun = false;    // restore --dry-run
   bool noBackup = false;  // restore --no-backup
   std::optional<int> port;
   std::string device;
   std::string trace;
   bool help = false;
+  bool version = false;  // --version
 };
 
 // Parses the arguments after the program name; false with a message in the

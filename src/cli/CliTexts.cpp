@@ -17,7 +17,7 @@ const char* Pick(Language language, const Pair& pair) {
 }
 
 constexpr Pair kUsage = {
-    R"(usage: k58ta [--port N | --device PATH] [--trace FILE] COMMAND
+    R"(usage: k58ta [--port N | --device PATH] [--trace FILE] [--json] COMMAND
 
 Shows, backs up and restores the settings of the QNT Milto K-58TA ISDN terminal
 adapter over a serial line.
@@ -44,7 +44,9 @@ options:
   --port N        COMn, N from 1 to 9 (default: the port in COMPORT.DAT, else COM1)
   --device PATH   a serial device by its path, for example /dev/ttyUSB0
   --trace FILE    record every line sent and received, with times, in FILE
+  --json          one JSON document on standard output, for scripts (any command)
   -h, --help      this text
+  --version       the version
 
 COMn is the device in the environment variable K58TA_COMn when it is set,
 else the one ~/.config/k58ta/ports.conf names, else the n-th serial device
@@ -56,7 +58,8 @@ keeps them after power-off.
 Before a restore sends anything, the adapter's settings are kept in the backups
 folder, $XDG_STATE_HOME/k58ta/backups (~/.local/state/k58ta/backups), where
 k58ta-setup keeps them before restoring defaults, a firmware update or a
-restore; the newest 20 stay. "k58ta restore" of such a file brings them back.
+restore. Each names the adapter it came from; the newest 20 of each adapter
+stay. "k58ta restore" of such a file brings them back.
 
 exit status:
   0  done; for diff: no difference
@@ -68,7 +71,7 @@ exit status:
   6  a file cannot be read or written (the automatic backup too), or the backup
      is unsound; nothing was sent
 )",
-    R"(使い方: k58ta [--port N | --device パス] [--trace ファイル] コマンド
+    R"(使い方: k58ta [--port N | --device パス] [--trace ファイル] [--json] コマンド
 
 ＱＮＴミルトＫ－５８ＴＡの設定をシリアル回線経由で表示・保存・復元します。
 
@@ -93,7 +96,9 @@ exit status:
   --port N        COMn（N は 1～9。省略時は COMPORT.DAT のポート、なければ COM1）
   --device パス   シリアルデバイスをパスで指定（例: /dev/ttyUSB0）
   --trace ファイル 送受信したすべての行を時刻付きでファイルに記録
+  --json          結果を JSON で標準出力に出力（全コマンド、スクリプト用）
   -h, --help      この説明
+  --version       バージョンの表示
 
 COMn は環境変数 K58TA_COMn があればそのデバイス、なければ ~/.config/k58ta/ports.conf
 で指定したデバイス、それもなければ n 番目に見つかったシリアルデバイス（USB シリアル
@@ -105,7 +110,8 @@ restore で書き込んだ設定値は、k58ta store を実行しないとＴＡ
 restore は送信の前にＴＡの設定値をバックアップフォルダ
 $XDG_STATE_HOME/k58ta/backups（~/.local/state/k58ta/backups）に保存します。
 k58ta-setup も初期値に戻す前、バージョンアップの前、復元の前に同じフォルダに
-保存します。新しい 20 件を残します。そのファイルを restore すると元に戻ります。
+保存します。ファイルには取得元のＴＡが記録され、ＴＡごとに新しい 20 件を残します。
+そのファイルを restore すると元に戻ります。
 
 終了コード:
   0  正常終了（diff: 違いなし）
@@ -188,7 +194,8 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
       "(--no-backup restores without keeping them)",
       "復元前のＴＡの設定値を {0} に保存できません: {1}。何も送信していません"
       "（--no-backup で保存せずに復元します）"}},
-    {Msg::BackupsHeader, {"date|firmware|taken before|file", "日時|ファームウェア|理由|ファイル"}},
+    {Msg::BackupsHeader,
+     {"date|firmware|taken before|adapter|file", "日時|ファームウェア|理由|ＴＡ|ファイル"}},
     {Msg::BackupsNone, {"no automatic backups in {0}", "{0} に自動バックアップはありません"}},
     {Msg::ReasonDefaults, {"restoring defaults", "初期値に戻す前"}},
     {Msg::ReasonUpdate, {"firmware update", "バージョンアップ前"}},

@@ -11,6 +11,9 @@ namespace k58::cli {
 
 using k58::Language;
 
+// "1.60": the version k58ta --version names, the package's.
+inline constexpr const char* kProgramVersion = K58_VERSION;
+
 // Japanese when the locale's messages category says so (LC_ALL, then
 // LC_MESSAGES, then LANG, as the C library looks them up), else English.
 Language LanguageFromEnvironment();

@@ -68,7 +68,10 @@ std::string ShowJson(const SettingsImage& image) {
     if (auto it = words.find(place.reg); has && it != words.end()) entry["shown"] = it->second;
     entries.push_back(std::move(entry));
   }
-  const Json all = {{"ati3", image.Ati3}, {"ati4", image.Ati4}, {"entries", entries}};
+  const Json all = {{"ati3", image.Ati3},
+                    {"ati4", image.Ati4},
+                    {"firmware", VersionText(image.RomVersion)},
+                    {"entries", entries}};
   return all.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
@@ -124,6 +127,103 @@ std::string UnwrittenEntries(const Backup& backup) {
   return list;
 }
 
+namespace {
+
+std::string Dump(const Json& json) {
+  // An adapter's texts are not always UTF-8; they are replaced, not refused.
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+Json TextOrNull(const std::string& text) { return text.empty() ? Json() : Json(text); }
+
+}  // namespace
+
+Json AdapterObject(const AdapterId& adapter) {
+  return {{"com", adapter.com != 0 ? Json(adapter.com) : Json()},
+          {"device", TextOrNull(adapter.device)},
+          {"stableName", TextOrNull(adapter.stableName)},
+          {"address", TextOrNull(adapter.address)}};
+}
+
+namespace {
+
+Json Setting(const EntryPlace& place) {
+  return {{"register", place.reg}, {"setting", FullLabel(place)}};
+}
+
+}  // namespace
+
+std::string DiffJson(const SettingsImage& adapter, const Backup& backup, int& differences) {
+  const BackupDifferences found = CompareWithBackup(adapter, backup);
+  differences = static_cast<int>(found.changed.size());
+  Json changed = Json::array();
+  for (const EntryDifference& d : found.changed) {
+    Json item = Setting(*d.place);
+    item["adapter"] = d.adapter;
+    item["file"] = d.file;
+    changed.push_back(std::move(item));
+  }
+  Json notInFile = Json::array();
+  Json firmwareLacks = Json::array();
+  for (const EntryNote& note : found.notes)
+    (note.firmwareLacks ? firmwareLacks : notInFile).push_back(Setting(*note.place));
+  return Dump({{"same", differences == 0},
+               {"differences", changed},
+               {"notInFile", notInFile},
+               {"firmwareLacks", firmwareLacks}});
+}
+
+std::string BackupsJson(const std::string& folder, const std::vector<BackupListing>& backups) {
+  Json list = Json::array();
+  for (const BackupListing& b : backups) {
+    list.push_back({{"date", b.date},
+                    {"firmware", b.firmware},
+                    {"reason", b.reason},
+                    {"adapter", TextOrNull(b.adapter)},
+                    {"path", b.path}});
+  }
+  return Dump({{"folder", folder}, {"backups", list}});
+}
+
+std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts) {
+  Json dialogs = Json::array();
+  int sent = 0;
+  for (const GroupRestore& group : outcome.groups) {
+    Json skipped = Json::array();
+    for (const WriterRow* row : group.skipped) {
+      const Json item = Setting(PlaceOf(row->reg));
+      if (std::find(skipped.begin(), skipped.end(), item) == skipped.end()) skipped.push_back(item);
+    }
+    const int accepted = static_cast<int>(group.sent.size()) - (group.failed ? 1 : 0);
+    sent += static_cast<int>(group.sent.size());
+    Json dialog = {{"dialog", DialogCaption(*group.group)},
+                   {"written", group.started},
+                   {"sent", group.sent},
+                   {"accepted", accepted},
+                   {"refused", group.failed ? Json(group.sent.back()) : Json()},
+                   {"skipped", skipped}};
+    if (!skipped.empty())
+      dialog["skippedBecause"] = "firmware " + VersionText(facts.targetVersion) + " lacks it";
+    dialogs.push_back(std::move(dialog));
+  }
+  Json unwritten = Json::array();
+  for (const std::string& reg : facts.backup->present) {
+    if (!PlaceOf(reg).group) unwritten.push_back(reg);
+  }
+  return Dump({{"file", facts.file},
+               {"backupOf",
+                {{"ati3", facts.backup->ati3},
+                 {"date", facts.backup->date},
+                 {"version", facts.backup->version},
+                 {"adapter", AdapterObject(facts.backup->adapter)}}},
+               {"automaticBackup", TextOrNull(facts.automaticBackup)},
+               {"dryRun", facts.dryRun},
+               {"ok", outcome.ok},
+               {"sent", facts.dryRun ? 0 : sent},
+               {"dialogs", dialogs},
+               {"noDialogWrites", unwritten}});
+}
+
 std::string BackupsTable(const std::vector<BackupListing>& backups, Language language) {
   const auto reasonWords = [language](const std::string& reason) {
     if (reason == ReasonName(BackupReason::Defaults)) return Text(language, Msg::ReasonDefaults);
@@ -132,8 +232,8 @@ std::string BackupsTable(const std::vector<BackupListing>& backups, Language lan
   };
   std::vector<std::vector<std::string>> rows = {Split(Text(language, Msg::BackupsHeader), '|')};
   for (const BackupListing& backup : backups) {
-    rows.push_back(
-        {backup.date, backup.firmware, reasonWords(backup.reason), Printable(backup.path)});
+    rows.push_back({backup.date, backup.firmware, reasonWords(backup.reason),
+                    backup.adapter.empty() ? "—" : backup.adapter, Printable(backup.path)});
   }
   return Tabulated(rows);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "cli/CliTexts.h"
@@ -34,5 +35,23 @@ std::string BackupsTable(const std::vector<BackupListing>& backups, Language lan
 
 // The entries of a backup that no dialog writes, for a note; empty when none.
 std::string UnwrittenEntries(const Backup& backup);
+
+// The same for scripts, each one JSON document; the dialogs' words are
+// UTF-8 texts and registers are named as in show --json.
+std::string DiffJson(const SettingsImage& adapter, const Backup& backup, int& differences);
+std::string BackupsJson(const std::string& folder, const std::vector<BackupListing>& backups);
+// What a restore of `file` did (or with dryRun would do): the backup it came
+// from, the automatic backup taken first (empty: none), per dialog the lines
+// sent and the rows skipped and why, and where it stopped.
+struct RestoreFacts {
+  std::string file;
+  const Backup* backup = nullptr;
+  std::string automaticBackup;
+  bool dryRun = false;
+  float targetVersion = 0;
+};
+std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts);
+// The adapter a backup names, as JSON: null fields where not known.
+nlohmann::ordered_json AdapterObject(const AdapterId& adapter);
 
 }  // namespace k58::cli

@@ -46,22 +46,38 @@ struct NameParts {
   BackupListing listing;
 };
 
+bool IsSequence(std::string_view field) {
+  return !field.empty() && field.size() <= 6 && AllDigits(field, field.size());
+}
+
+// An adapter's short name as AdapterKey makes it; never only digits.
+bool IsAdapterKey(std::string_view field) {
+  return !field.empty() && field.size() <= kAdapterKeyLength && !IsSequence(field) &&
+         std::all_of(field.begin(), field.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                  c == '.' || c == '_';
+         });
+}
+
 bool ParseName(std::string_view name, NameParts& parts) {
   if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return false;
   name = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
   const std::vector<std::string_view> fields = Split(name, '-');
-  if (fields.size() != 4 && fields.size() != 5) return false;
+  if (fields.size() < 4 || fields.size() > 6) return false;
   const std::string_view day = fields[0], time = fields[1], version = fields[2];
   if (!AllDigits(day, 8) || !AllDigits(time, 6)) return false;
   if (version.size() < 2 || version[0] != 'v') return false;
   if (std::none_of(std::begin(kReasons), std::end(kReasons),
                    [&](BackupReason r) { return ReasonName(r) == fields[3]; }))
     return false;
-  if (fields.size() == 5) {
-    if (fields[4].empty() || fields[4].size() > 6 || !AllDigits(fields[4], fields[4].size()))
-      return false;
-    parts.sequence = std::stoi(std::string(fields[4]));
+  // After the reason: [adapter] [sequence].
+  std::size_t next = 4;
+  if (next < fields.size() && IsAdapterKey(fields[next])) parts.listing.adapter = fields[next++];
+  if (next < fields.size()) {
+    if (!IsSequence(fields[next])) return false;
+    parts.sequence = std::stoi(std::string(fields[next++]));
   }
+  if (next != fields.size()) return false;
   parts.stamp = std::string(day) + "-" + std::string(time);
   parts.listing.date = std::string(day.substr(0, 4)) + "-" + std::string(day.substr(4, 2)) + "-" +
                        std::string(day.substr(6, 2)) + " " + std::string(time.substr(0, 2)) + ":" +
@@ -117,11 +133,6 @@ bool MakeFolders(const std::string& folder, std::string& error) {
   return true;
 }
 
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
 std::string HomeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
   if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir == '/')
@@ -167,8 +178,8 @@ std::string AutoBackups::DefaultFolder() {
   return home.empty() ? std::string() : home + "/.local/state/k58ta/backups";
 }
 
-bool AutoBackups::Write(const SettingsImage& image, BackupReason reason, std::string& path,
-                        std::string& error) const {
+bool AutoBackups::Write(const SettingsImage& image, BackupReason reason, const AdapterId& adapter,
+                        std::string& path, std::string& error) const {
   if (folder_.empty()) {
     error = "no home folder";
     return false;
@@ -177,15 +188,15 @@ bool AutoBackups::Write(const SettingsImage& image, BackupReason reason, std::st
   const std::tm now = clock_();
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now);
-  const std::string stem = folder_ + "/" + std::string(kPrefix) + stamp + "-v" +
-                           VersionText(image.RomVersion) + "-" + std::string(ReasonName(reason));
-  path = stem + std::string(kSuffix);
-  for (int sequence = 2; Exists(path); ++sequence)
-    path = stem + "-" + std::to_string(sequence) + std::string(kSuffix);
-  NewFile file;
-  if (!file.Create(path, error) || !file.Commit(BackupText(image, IsoDate(now)), error))
+  const std::string key = AdapterKey(adapter);
+  const std::string stem = std::string(kPrefix) + stamp + "-v" + VersionText(image.RomVersion) +
+                           "-" + std::string(ReasonName(reason)) + (key.empty() ? "" : "-" + key);
+  const auto name = [&](int attempt) {
+    return stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + std::string(kSuffix);
+  };
+  if (!WriteUnderFreeName(folder_, name, BackupText(image, IsoDate(now), adapter), path, error))
     return false;
-  Prune();
+  Prune(key);
   return true;
 }
 
@@ -197,10 +208,13 @@ bool AutoBackups::List(std::vector<BackupListing>& backups, std::string& error) 
   return true;
 }
 
-void AutoBackups::Prune() const {
+// Only whole files under their final names are seen (a file being written
+// has a hidden name), and only the one adapter's are counted and removed.
+void AutoBackups::Prune(const std::string& adapterKey) const {
   std::vector<NameParts> found;
   std::string ignored;
   if (!ReadFolder(folder_, found, ignored)) return;
+  std::erase_if(found, [&](const NameParts& p) { return p.listing.adapter != adapterKey; });
   for (std::size_t i = 0; i + kKeptBackups < found.size(); ++i)
     ::unlink(found[i].listing.path.c_str());
 }

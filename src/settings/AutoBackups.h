@@ -7,15 +7,20 @@
 #include <vector>
 
 #include "image/SettingsImage.h"
+#include "settings/AdapterId.h"
 
 // The adapter's settings kept before something overwrites them: restoring
 // defaults, a firmware update, a restore from a file. One backup file each, in
-// the format of `k58ta backup`, named by when it was taken, the firmware and
-// what was about to happen:
+// the format of `k58ta backup`, named by when it was taken, the firmware, what
+// was about to happen and the adapter's short name (AdapterKey):
 //
-//   k58ta-20250301-140509-v1.60-defaults.json
+//   k58ta-20250301-140509-v1.60-defaults-ttyUSB0.json
+//   k58ta-20250301-140509-v1.60-defaults-ttyUSB0-2.json   (the same second)
 //
-// Only the newest kKeptBackups stay; files of other names are never touched.
+// One machine may serve several adapters, and several programs may write at
+// once: a backup never replaces a file, and only the newest kKeptBackups of
+// each adapter stay. Names without an adapter (the first format's) count as
+// one adapter of their own; files of other names are never touched.
 namespace k58 {
 
 enum class BackupReason { Defaults, Update, Restore };
@@ -34,6 +39,7 @@ struct BackupListing {
   std::string date;      // "2025-03-01 14:05:09"
   std::string firmware;  // "1.60"
   std::string reason;    // "defaults", "update", "restore"
+  std::string adapter;   // its AdapterKey; empty for a name without one
   std::string path;
 };
 
@@ -49,18 +55,18 @@ class AutoBackups {
 
   const std::string& Folder() const { return folder_; }
 
-  // Writes the image as a backup taken now, making the folder (for its owner
-  // only) when it is missing, then lets the oldest go beyond kKeptBackups.
-  // The new file's path, or false with the reason.
-  bool Write(const SettingsImage& image, BackupReason reason, std::string& path,
-             std::string& error) const;
+  // Writes the image of the adapter as a backup taken now, making the folder
+  // (for its owner only) when it is missing, then lets that adapter's oldest
+  // go beyond kKeptBackups. The new file's path, or false with the reason.
+  bool Write(const SettingsImage& image, BackupReason reason, const AdapterId& adapter,
+             std::string& path, std::string& error) const;
 
   // Every backup in the folder, newest first; none when the folder is
   // missing. False with the reason when the folder cannot be read.
   bool List(std::vector<BackupListing>& backups, std::string& error) const;
 
  private:
-  void Prune() const;
+  void Prune(const std::string& adapterKey) const;
 
   std::string folder_;
   LocalClock clock_;

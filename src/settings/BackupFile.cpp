@@ -27,7 +27,11 @@ constexpr std::array<std::pair<EntryKind, std::string_view>, 5> kKindNames = {{
     {EntryKind::Address, "address"},
 }};
 
-constexpr std::string_view kTopFields[] = {"format", "version", "date", "ati3", "ati4", "entries"};
+constexpr std::string_view kTopFields[] = {"format", "version", "date",   "adapter",
+                                           "ati3",   "ati4",    "entries"};
+constexpr std::string_view kOldTopFields[] = {"format", "version", "date",
+                                              "ati3",   "ati4",    "entries"};
+constexpr std::string_view kAdapterFields[] = {"com", "device", "stableName", "address"};
 
 // The English and the Japanese words of each fault; {0} is its detail.
 struct FaultWords {
@@ -258,6 +262,29 @@ void ReadEntry(const std::string& reg, const Json& entry, SettingsImage& image) 
   }
 }
 
+// A text of the adapter's, or null where it was not known.
+std::string OptionalText(const Json& object, std::string_view name, const std::string& place) {
+  const auto it = object.find(std::string(name));
+  if (it == object.end() || it->is_null()) return {};
+  return ReadString(*it, place + "." + std::string(name));
+}
+
+AdapterId ReadAdapter(const Json& json) {
+  if (!json.is_object()) Fail(What::NotAnObject, "adapter");
+  OnlyFields(json, kAdapterFields, "adapter");
+  AdapterId adapter;
+  if (const auto com = json.find("com"); com != json.end() && !com->is_null()) {
+    if (!com->is_number_integer()) Fail(What::NotAnInteger, "adapter.com", com->dump());
+    if (com->get<std::int64_t>() < 1 || com->get<std::int64_t>() > 9)
+      Fail(What::OutOfRange, "adapter.com", "1-9");
+    adapter.com = com->get<int>();
+  }
+  adapter.device = OptionalText(json, "device", "adapter");
+  adapter.stableName = OptionalText(json, "stableName", "adapter");
+  adapter.address = OptionalText(json, "address", "adapter");
+  return adapter;
+}
+
 void ReadTop(const Json& json, Backup& read) {
   if (!json.is_object()) Fail(What::NotAnObject, "(the file)");
   OnlyFields(json, kTopFields, "");
@@ -268,8 +295,12 @@ void ReadTop(const Json& json, Backup& read) {
   if (version.is_number_unsigned() &&
       version.get<std::uint64_t>() > static_cast<std::uint64_t>(kBackupVersion))
     Fail(What::NewerVersion, "version", version.dump());
-  if (version.get<std::int64_t>() != kBackupVersion)
+  if (version.get<std::int64_t>() < kOldestBackupVersion)
     Fail(What::BadVersion, "version", version.dump());
+  read.version = version.get<int>();
+  if (read.version == 1) OnlyFields(json, kOldTopFields, "");
+  if (const auto adapter = json.find("adapter"); adapter != json.end())
+    read.adapter = ReadAdapter(*adapter);
   read.date = ReadString(Field(json, "date", ""), "date");
   read.ati3 = ReadString(Field(json, "ati3", ""), "ati3");
   read.ati4 = ReadString(Field(json, "ati4", ""), "ati4");
@@ -307,14 +338,31 @@ std::string_view KindName(EntryKind kind) {
   return {};
 }
 
-std::string BackupText(const SettingsImage& image, const std::string& date) {
+std::string BackupText(const SettingsImage& image, const std::string& date,
+                       const AdapterId& adapter) {
+  // A path is what the system allowed, not what a backup may hold: what the
+  // reader refuses is replaced, so that the file reads back whatever the name.
+  const auto textOrNull = [](std::string text) {
+    std::replace_if(
+        text.begin(), text.end(),
+        [](char c) {
+          return HasControlCharacter({&c, 1});
+        },
+        '?');
+    return text.empty() ? Json() : Json(text);
+  };
+  const Json from = {{"com", adapter.com != 0 ? Json(adapter.com) : Json()},
+                     {"device", textOrNull(adapter.device)},
+                     {"stableName", textOrNull(adapter.stableName)},
+                     {"address", textOrNull(adapter.address)}};
   Json entries = Json::object();
   for (const EntryPlace& place : EntryPlaces()) {
     if (ReadOutFills(place.reg, image.RomVersion))
       entries[std::string(place.reg)] = EntryJson(image, place.reg);
   }
   const Json file = {{"format", kBackupFormat}, {"version", kBackupVersion}, {"date", date},
-                     {"ati3", image.Ati3},      {"ati4", image.Ati4},        {"entries", entries}};
+                     {"adapter", from},         {"ati3", image.Ati3},        {"ati4", image.Ati4},
+                     {"entries", entries}};
   // An adapter's texts are not always UTF-8; they are kept for reading only.
   return file.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "image/SettingsImage.h"
+#include "settings/AdapterId.h"
 #include "settings/Language.h"
 
 // The backup file: the adapter's settings as JSON, one entry per register
-// with its kind, next to the identification texts and the date.
+// with its kind, next to the identification texts, the date and the adapter
+// it came from (since version 2; a null field was not known).
 //
-//   {"format": "k58ta-settings", "version": 1, "date": "...",
+//   {"format": "k58ta-settings", "version": 2, "date": "...",
+//    "adapter": {"com": 3, "device": "/dev/ttyUSB0",
+//                "stableName": "/dev/serial/by-id/usb-...", "address": null},
 //    "ati3": "ROM Version V1.60", "ati4": "...",
 //    "entries": {"$A8": {"kind": "digit", "value": 1},
 //                "$E1": {"kind": "text", "value": "0312345678"},
@@ -23,13 +27,16 @@
 namespace k58 {
 
 inline constexpr std::string_view kBackupFormat = "k58ta-settings";
-inline constexpr int kBackupVersion = 1;
+inline constexpr int kBackupVersion = 2;
+// Files of version 1, without the adapter, are still read.
+inline constexpr int kOldestBackupVersion = 1;
 // A backup is a few kilobytes; anything far beyond is not one.
 inline constexpr std::size_t kLargestBackup = 1 << 20;
 
 // The file's text for an image read from an adapter: every entry its
 // firmware has, in the dialogs' order. `date` is written as given.
-std::string BackupText(const SettingsImage& image, const std::string& date);
+std::string BackupText(const SettingsImage& image, const std::string& date,
+                       const AdapterId& adapter = {});
 
 // The first thing wrong with a file, and where.
 struct FileFault {
@@ -57,7 +64,9 @@ struct FileFault {
 };
 
 struct Backup {
+  int version = kBackupVersion;
   std::string date;
+  AdapterId adapter;  // nothing known for version 1
   std::string ati3;
   std::string ati4;
   // `base` with every entry of the file in place of its own.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace k58 {
@@ -32,5 +33,14 @@ class NewFile {
   std::string temporary_;
   int fd_ = -1;
 };
+
+// Writes the text whole to a new file in the folder, readable by its owner
+// only, under the first name that no file has yet: name(1), name(2), ...
+// Each name is taken exclusively, so programs writing at the same moment never
+// replace one another's file, and a file under its final name is always
+// complete (the text is written and synced under a hidden name first). The
+// path taken, or false with the reason.
+bool WriteUnderFreeName(const std::string& folder, const std::function<std::string(int)>& name,
+                        const std::string& text, std::string& path, std::string& error);
 
 }  // namespace k58

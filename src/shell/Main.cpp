@@ -211,8 +211,7 @@ void Main::ShowVersion() { ctx_.messages.Inform(kVersionTitle, kVersionText); }
 
 void Main::RestoreDefaults() {
   if (!ConfirmRestoreDefaults(ctx_.session, ctx_.messages)) return;
-  if (!KeepBackupOrAsk(ctx_.backups, ctx_.session.image, BackupReason::Defaults, ctx_.messages))
-    return;
+  if (!KeepBackupOrAsk(ctx_.backups, ctx_.session, BackupReason::Defaults, ctx_.messages)) return;
   Initial initial(ctx_, this);
   initial.exec();
 }
@@ -239,7 +238,8 @@ void Main::SaveSettingsToFile() {
   if (chosen.isEmpty()) return;
   const std::string path = QFile::encodeName(chosen).toStdString();
   lastFolder_ = QFileInfo(chosen).absolutePath();
-  SaveSettingsFile(ctx_.session.image, path, IsoDate(LocalNow()), ctx_.messages);
+  SaveSettingsFile(ctx_.session.image, AdapterOf(ctx_.session), path, IsoDate(LocalNow()),
+                   ctx_.messages);
 }
 
 void Main::RestoreSettingsFromFile() {
@@ -258,8 +258,7 @@ void Main::RestoreSettingsFromFile() {
   if (!backup) return;
   RestoreDiff differences(ctx_.session.image, *backup, chosen.toStdString(), this);
   if (differences.exec() != QDialog::Accepted) return;
-  if (!KeepBackupOrAsk(ctx_.backups, ctx_.session.image, BackupReason::Restore, ctx_.messages))
-    return;
+  if (!KeepBackupOrAsk(ctx_.backups, ctx_.session, BackupReason::Restore, ctx_.messages)) return;
   RestoreProgress progress(ctx_, *backup, this);
   progress.exec();
   ReportSettingsRestore(progress.Outcome(), ctx_.session.image.RomVersion, ctx_.messages);

@@ -52,9 +52,13 @@ RestoreDiff::RestoreDiff(const SettingsImage& adapter, const Backup& backup,
   setModal(true);
   setAttribute(Qt::WA_QuitOnClose, false);
 
+  // Which adapter the file came from, so that with several a person sees
+  // whether it belongs to this one.
+  const std::string from = AdapterText(backup.adapter);
   auto* file = MakeLabel(this, "Label1",
-                         QStringLiteral("ファイル: %1\n%2 のバックアップ（%3）")
-                             .arg(Q(path), Q(backup.ati3), Q(backup.date)));
+                         QStringLiteral("ファイル: %1\n%2 のバックアップ（%3）\n取得元のＴＡ: %4")
+                             .arg(Q(path), Q(backup.ati3), Q(backup.date),
+                                  from.empty() ? QStringLiteral("記録なし") : Q(from)));
   file->setWordWrap(true);
   auto* heading = MakeLabel(this, "Label2", QStringLiteral("復元すると次の設定が変わります。"));
   list_ = new QTreeWidget(this);

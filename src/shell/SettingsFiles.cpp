@@ -44,11 +44,18 @@ std::string DefaultSettingsFileName(const std::tm& now) {
   return name;
 }
 
-bool SaveSettingsFile(const SettingsImage& image, const std::string& path, const std::string& date,
-                      Messages& messages) {
+AdapterId AdapterOf(const Session& session) {
+  // The line is known only when it was opened as a COM number.
+  const std::string& path = session.port.OpenFailure().mapping.path;
+  if (path.empty()) return {};
+  return AdapterAsOpened(session.ComPortNumber, path, session.port.DevicesPresent());
+}
+
+bool SaveSettingsFile(const SettingsImage& image, const AdapterId& adapter, const std::string& path,
+                      const std::string& date, Messages& messages) {
   NewFile file;
   std::string error;
-  if (!file.Create(path, error) || !file.Commit(BackupText(image, date), error)) {
+  if (!file.Create(path, error) || !file.Commit(BackupText(image, date, adapter), error)) {
     messages.Warn(kStandardBoxTitle, "ﾌｧｲﾙに書き込めません。\r" + path + "\r" + error);
     return false;
   }
@@ -75,11 +82,11 @@ std::optional<Backup> OpenSettingsFile(const std::string& path, const SettingsIm
   return backup;
 }
 
-bool KeepBackupOrAsk(const AutoBackups& backups, const SettingsImage& image, BackupReason reason,
+bool KeepBackupOrAsk(const AutoBackups& backups, const Session& session, BackupReason reason,
                      Messages& messages) {
   std::string path;
   std::string error;
-  if (backups.Write(image, reason, path, error)) return true;
+  if (backups.Write(session.image, reason, AdapterOf(session), path, error)) return true;
   return messages.Ask(kBackupTitle,
                       "現在の設定のバックアップを保存できません。\r" + backups.Folder() + "\r" +
                           error + "\rこのまま続けますか？",

@@ -26,10 +26,13 @@ inline constexpr const char* kBackupTitle = "自動バックアップ";
 // "k58ta-20250301-1405.json": the name the save dialog proposes.
 std::string DefaultSettingsFileName(const std::tm& now);
 
+// The adapter the session's line was opened to, as a backup records it.
+AdapterId AdapterOf(const Session& session);
+
 // Writes the settings as read, nothing sent, whole or not at all, in
 // k58ta backup's format. Says whether it worked.
-bool SaveSettingsFile(const SettingsImage& image, const std::string& path, const std::string& date,
-                      Messages& messages);
+bool SaveSettingsFile(const SettingsImage& image, const AdapterId& adapter, const std::string& path,
+                      const std::string& date, Messages& messages);
 
 // Reads a file and checks it whole, as k58ta restore does, over the image;
 // a file that cannot be read or is unsound is named with what is wrong, and
@@ -37,9 +40,10 @@ bool SaveSettingsFile(const SettingsImage& image, const std::string& path, const
 std::optional<Backup> OpenSettingsFile(const std::string& path, const SettingsImage& image,
                                        Messages& messages);
 
-// Keeps the settings as read before something overwrites them. When that
-// fails the user is told why and asked whether to go on; true to go on.
-bool KeepBackupOrAsk(const AutoBackups& backups, const SettingsImage& image, BackupReason reason,
+// Keeps the session's settings as read before something overwrites them,
+// with the adapter they came from. When that fails the user is told why and
+// asked whether to go on; true to go on.
+bool KeepBackupOrAsk(const AutoBackups& backups, const Session& session, BackupReason reason,
                      Messages& messages);
 
 // Sends a backup dialog by dialog as k58ta restore does, the adapter busy

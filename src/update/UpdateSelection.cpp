@@ -52,7 +52,7 @@ bool StartUpdate(Session& session, Messages& messages, const AutoBackups& backup
     return false;
   // An update can leave the adapter with other settings than it had.
   if (session.AdapterMode == kNormal &&
-      !KeepBackupOrAsk(backups, session.image, BackupReason::Update, messages))
+      !KeepBackupOrAsk(backups, session, BackupReason::Update, messages))
     return false;
   if (runTransfer())
     messages.Inform(kUpdateDoneTitle, kUpdateDoneText);

@@ -41,6 +41,18 @@ TEST(CliOptions, ReadsEveryCommandWithItsOptionsBeforeOrAfterIt) {
       {{"ports"}, "ports", "", std::nullopt, ""},
       {{"ports", "--json"}, "ports", "", std::nullopt, "", true},
       {{"backups"}, "backups", "", std::nullopt, ""},
+      // --json is one spelling for every command, after it or before it.
+      {{"info", "--json"}, "info", "", std::nullopt, "", true},
+      {{"--json", "store"}, "store", "", std::nullopt, "", true},
+      {{"diff", "c.json", "--json"}, "diff", "c.json", std::nullopt, "", true},
+      {{"backups", "--json"}, "backups", "", std::nullopt, "", true},
+      {{"restore", "b.json", "--json", "--dry-run"},
+       "restore",
+       "b.json",
+       std::nullopt,
+       "",
+       true,
+       true},
       {{"restore", "--no-backup", "b.json"},
        "restore",
        "b.json",
@@ -100,7 +112,7 @@ TEST(CliOptions, RefusesWhatItDoesNotUnderstandInTheUsersLanguage) {
   }
 }
 
-TEST(CliOptions, HelpNeedsNothingElse) {
+TEST(CliOptions, HelpAndVersionNeedNothingElse) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"-h"}, {"restore", "--help"}}) {
     CliOptions options;
@@ -108,6 +120,10 @@ TEST(CliOptions, HelpNeedsNothingElse) {
     ASSERT_TRUE(ParseCliOptions(args, Language::English, options, error)) << error;
     EXPECT_TRUE(options.help);
   }
+  CliOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseCliOptions({"--version"}, Language::English, options, error)) << error;
+  EXPECT_TRUE(options.version);
 }
 
 }  // namespace

@@ -12,6 +12,15 @@
 
 namespace k58::test {
 
+// Every entry the adapter's firmware has, as two read-outs gave it.
+inline void ExpectSameSettings(const SettingsImage& actual, const SettingsImage& expected) {
+  for (const EntryDefinition& entry : SettingsImage::Entries()) {
+    if (ReadOutFills(entry.reg, expected.RomVersion)) {
+      EXPECT_TRUE(actual.SameValue(expected, entry.reg)) << entry.reg;
+    }
+  }
+}
+
 // Simulated adapters on ptys and k58ta run against them by their device path.
 class CliPtyRig : public ::testing::Test {
  protected:

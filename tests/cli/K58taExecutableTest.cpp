@@ -174,7 +174,11 @@ TEST_F(K58taExecutable, KeepsTheAdaptersSettingsInTheStateFolderBeforeARestore) 
   for (const auto& entry : fs::directory_iterator(kept)) {
     ++files;
     EXPECT_NE(listed.out.find(entry.path().string()), std::string::npos) << listed.out;
-    EXPECT_TRUE(entry.path().filename().string().ends_with("-v1.60-restore.json"));
+    // Named and marked with the adapter it was read from, here by its link.
+    const std::string name = entry.path().filename().string();
+    EXPECT_NE(name.find("-v1.60-restore-"), std::string::npos) << name;
+    EXPECT_TRUE(name.ends_with("_com.json")) << name;
+    EXPECT_NE(Slurp(entry.path()).find("\"device\": \"" + link + "\""), std::string::npos);
     EXPECT_NE(Slurp(entry.path()).find("\"$M4\""), std::string::npos) << "not the whole read-out";
   }
   EXPECT_EQ(files, 1u);

@@ -47,14 +47,7 @@ TEST_F(RoundTrip, EveryDialogsSettingsReachAFactoryAdapterUnchanged) {
   EXPECT_TRUE(SetCommands(source).empty()) << "a backup changed its adapter";
 }
 
-// Every entry the adapter's firmware has, as two read-outs gave it.
-void ExpectSameSettings(const SettingsImage& actual, const SettingsImage& expected) {
-  for (const EntryDefinition& entry : SettingsImage::Entries()) {
-    if (ReadOutFills(entry.reg, expected.RomVersion)) {
-      EXPECT_TRUE(actual.SameValue(expected, entry.reg)) << entry.reg;
-    }
-  }
-}
+using test::ExpectSameSettings;
 
 // The automatic backups in a folder, newest first.
 std::vector<BackupListing> Kept(const std::string& folder) {

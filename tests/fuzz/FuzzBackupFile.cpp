@@ -84,12 +84,13 @@ void CheckWrittenAgain(const Backup& backup, float romVersion) {
   image.Ati3 = backup.ati3;
   image.Ati4 = backup.ati4;
   image.RomVersion = romVersion;
-  const std::string text = BackupText(image, backup.date);
+  const std::string text = BackupText(image, backup.date, backup.adapter);
   Backup again;
   const std::optional<FileFault> fault = ReadBackup(text, SettingsImage(), again);
   Require(!fault, "a file written from a sound file is sound", fault ? fault->place : "");
   Require(again.date == backup.date && again.ati3 == backup.ati3 && again.ati4 == backup.ati4,
           "the texts are written again as they were read");
+  Require(again.adapter == backup.adapter, "the adapter is written again as it was read");
   for (const std::string& reg : backup.present) {
     if (ReadOutFills(reg, romVersion))
       Require(Holds(again, reg), "every entry of the firmware is written again", reg);

@@ -1,11 +1,18 @@
 // The automatic backups: where they go, what they are called and hold, that
-// only the newest twenty stay, and what happens when they cannot be written.
+// only the newest twenty of each adapter stay, that no backup replaces
+// another, and what happens when they cannot be written.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <set>
+#include <thread>
+
 #include "SettingsFixtures.h"
+#include "settings/AdapterId.h"
 #include "settings/AutoBackups.h"
 #include "settings/BackupFile.h"
+#include "settings/TextTable.h"
 #include "support/ScopedEnv.h"
 
 namespace k58 {
@@ -50,7 +57,7 @@ TEST(AutoBackups, NamesTheBackupByTimeFirmwareAndReasonAndHoldsTheImage) {
     SCOPED_TRACE(c.name);
     std::string path;
     std::string error;
-    ASSERT_TRUE(backups.Write(image, c.reason, path, error)) << error;
+    ASSERT_TRUE(backups.Write(image, c.reason, {}, path, error)) << error;
     EXPECT_EQ(path, folder + "/" + c.name);
     Backup read;
     ASSERT_EQ(ReadBackup(test::TempFolder::Read(path), SettingsImage(), read), std::nullopt);
@@ -79,7 +86,7 @@ TEST(AutoBackups, TheTwentyFirstRemovesTheOldestAndNothingElse) {
   std::vector<std::string> written;
   for (int i = 0; i < kKeptBackups; ++i) {
     std::string path, error;
-    ASSERT_TRUE(backups.Write(image, BackupReason::Restore, path, error)) << error;
+    ASSERT_TRUE(backups.Write(image, BackupReason::Restore, {}, path, error)) << error;
     written.push_back(std::filesystem::path(path).filename().string());
   }
   // Files the user put there, some almost of our names, stay whatever their age.
@@ -92,7 +99,7 @@ TEST(AutoBackups, TheTwentyFirstRemovesTheOldestAndNothingElse) {
   ASSERT_EQ(listed.size(), static_cast<std::size_t>(kKeptBackups));
 
   std::string path;
-  ASSERT_TRUE(backups.Write(image, BackupReason::Update, path, error)) << error;
+  ASSERT_TRUE(backups.Write(image, BackupReason::Update, {}, path, error)) << error;
   ASSERT_TRUE(backups.List(listed, error)) << error;
   std::vector<std::string> expected(written.rbegin(), written.rend() - 1);
   expected.insert(expected.begin(), "k58ta-20250102-030425-v1.60-update.json");
@@ -113,7 +120,7 @@ TEST(AutoBackups, BackupsOfTheSameSecondAreKeptApartInTheirOrder) {
   const SettingsImage image = test::WritableImage("1.00");
   for (int i = 0; i < 3; ++i) {
     std::string path, error;
-    ASSERT_TRUE(backups.Write(image, BackupReason::Defaults, path, error)) << error;
+    ASSERT_TRUE(backups.Write(image, BackupReason::Defaults, {}, path, error)) << error;
   }
   std::vector<BackupListing> listed;
   std::string error;
@@ -125,6 +132,135 @@ TEST(AutoBackups, BackupsOfTheSameSecondAreKeptApartInTheirOrder) {
                            }));
 }
 
+AdapterId OnPath(const std::string& device, int com = 0) {
+  AdapterId adapter;
+  adapter.com = com;
+  adapter.device = device;
+  return adapter;
+}
+
+TEST(AutoBackups, TheNameCarriesAShortSafeFormOfTheAdapterAndTheFileAllOfIt) {
+  AdapterId byId = OnPath("/dev/ttyUSB0", 2);
+  byId.stableName = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A600-if00-port0";
+  AdapterId network = OnPath("rfc2217://192.0.2.7:2217");
+  network.address = network.device;
+  AdapterId longer = OnPath("/dev/" + std::string(60, 'x') + "1");
+  AdapterId longer2 = OnPath("/dev/" + std::string(60, 'x') + "2");
+  const struct {
+    AdapterId adapter;
+    std::string key;
+  } cases[] = {
+      {byId, "usb_FTDI_FT232R_USB_UART_A600_if00_port0"},
+      {OnPath("/dev/ttyUSB1", 3), "ttyUSB1"},
+      {OnPath("/dev/pts/12"), "pts_12"},
+      {network, "192.0.2.7_2217"},
+      {OnPath("", 4), "COM4"},
+      // All digits would read as the sequence of a second backup.
+      {OnPath("/dev/7"), "dev7"},
+      // Nothing that steers a path or a terminal gets through.
+      {OnPath("/dev/../x y\x1b[2J"), "x_y_2J"},
+      {AdapterId{}, ""},
+  };
+  test::TempFolder temp;
+  const AutoBackups backups(temp.File("b"), test::FixedLocalTime);
+  const SettingsImage image = test::WritableImage("1.60");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.adapter.device);
+    EXPECT_EQ(AdapterKey(c.adapter), c.key);
+    std::string path, error;
+    ASSERT_TRUE(backups.Write(image, BackupReason::Restore, c.adapter, path, error)) << error;
+    EXPECT_EQ(std::filesystem::path(path).filename().string(),
+              "k58ta-20250102-030405-v1.60-restore" + (c.key.empty() ? "" : "-" + c.key) + ".json");
+    Backup read;
+    ASSERT_EQ(ReadBackup(test::TempFolder::Read(path), SettingsImage(), read), std::nullopt);
+    EXPECT_EQ(read.version, 2);
+    EXPECT_EQ(read.adapter.com, c.adapter.com);
+    EXPECT_EQ(read.adapter.device, k58::Printable(c.adapter.device));
+    EXPECT_EQ(read.adapter.stableName, c.adapter.stableName);
+  }
+  // Cut short, two adapters still keep names of their own.
+  EXPECT_EQ(AdapterKey(longer).size(), kAdapterKeyLength);
+  EXPECT_NE(AdapterKey(longer), AdapterKey(longer2));
+  std::vector<BackupListing> listed;
+  std::string error;
+  ASSERT_TRUE(backups.List(listed, error)) << error;
+  std::set<std::string> keys;
+  for (const BackupListing& b : listed) keys.insert(b.adapter);
+  EXPECT_EQ(keys.size(), std::size(cases));
+}
+
+TEST(AutoBackups, TwentyOneBackupsOfOneAdapterKeepItsNewestTwentyAndEveryOtherAdaptersFiles) {
+  test::TempFolder temp;
+  const std::string folder = temp.File("backups");
+  int seconds = 0;
+  const AutoBackups backups(folder, Ticking(seconds));
+  const SettingsImage image = test::WritableImage("1.60");
+  std::vector<std::string> others;
+  for (const char* device : {"/dev/ttyUSB1", "/dev/ttyUSB2", "/dev/pts/3"}) {
+    std::string path, error;
+    ASSERT_TRUE(backups.Write(image, BackupReason::Restore, OnPath(device), path, error)) << error;
+    others.push_back(path);
+  }
+  // The first format's names, without an adapter, are one adapter of their own.
+  others.push_back(temp.Write("backups/k58ta-20000101-000000-v1.00-restore.json", "{}"));
+  // A file another program is still writing has a hidden name.
+  others.push_back(temp.Write("backups/.k58ta-new-Ab12Cd", "{"));
+  const AdapterId first = OnPath("/dev/ttyUSB0", 1);
+  std::vector<std::string> written;
+  for (int i = 0; i < kKeptBackups + 1; ++i) {
+    std::string path, error;
+    ASSERT_TRUE(backups.Write(image, BackupReason::Restore, first, path, error)) << error;
+    written.push_back(path);
+  }
+  EXPECT_FALSE(std::filesystem::exists(written.front()));
+  for (std::size_t i = 1; i < written.size(); ++i)
+    EXPECT_TRUE(std::filesystem::exists(written[i])) << written[i];
+  for (const std::string& other : others) EXPECT_TRUE(std::filesystem::exists(other)) << other;
+}
+
+// Programs writing at the same moment each get a file of their own: the
+// final name is taken exclusively, so no backup replaces another.
+TEST(AutoBackups, BackupsWrittenAtOnceInTheSameSecondNeverReplaceOneAnother) {
+  test::TempFolder temp;
+  const AutoBackups backups(temp.File("b"), test::FixedLocalTime);
+  constexpr int kWriters = 6;
+  constexpr int kEach = 3;
+  std::vector<SettingsImage> images;
+  for (int i = 0; i < kWriters; ++i) {
+    images.push_back(test::WritableImage("1.60"));
+    images.back().Text("$E1") = "0312" + std::to_string(i);
+  }
+  std::vector<std::vector<std::string>> paths(kWriters);
+  std::vector<std::thread> writers;
+  for (int i = 0; i < kWriters; ++i) {
+    writers.emplace_back([&, i] {
+      for (int n = 0; n < kEach; ++n) {
+        std::string path, error;
+        EXPECT_TRUE(
+            backups.Write(images[i], BackupReason::Restore, OnPath("/dev/ttyS0"), path, error))
+            << error;
+        paths[i].push_back(path);
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  std::set<std::string> distinct;
+  for (int i = 0; i < kWriters; ++i) {
+    for (const std::string& path : paths[i]) {
+      distinct.insert(path);
+      Backup read;
+      ASSERT_EQ(ReadBackup(test::TempFolder::Read(path), SettingsImage(), read), std::nullopt)
+          << path;
+      EXPECT_EQ(read.image.Text("$E1"), images[i].Text("$E1")) << path;
+    }
+  }
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kWriters * kEach));
+  std::vector<BackupListing> listed;
+  std::string error;
+  ASSERT_TRUE(backups.List(listed, error)) << error;
+  EXPECT_EQ(listed.size(), static_cast<std::size_t>(kWriters * kEach));
+}
+
 TEST(AutoBackups, AFolderThatCannotBeMadeIsReportedAndNothingIsLeft) {
   test::TempFolder temp;
   // A file where a folder should be stops root too.
@@ -134,7 +270,7 @@ TEST(AutoBackups, AFolderThatCannotBeMadeIsReportedAndNothingIsLeft) {
     SCOPED_TRACE(folder);
     const AutoBackups backups(folder, test::FixedLocalTime);
     std::string path, error;
-    EXPECT_FALSE(backups.Write(image, BackupReason::Restore, path, error));
+    EXPECT_FALSE(backups.Write(image, BackupReason::Restore, {}, path, error));
     EXPECT_FALSE(error.empty());
   }
   EXPECT_EQ(test::TempFolder::Read(blocked), "");

@@ -99,8 +99,19 @@ const HostileCase kHostile[] = {
     {"another format", Changed([](Json& f) { f["format"] = "something-else"; }),
      What::NotThisFormat, "format"},
     {"format missing", Changed([](Json& f) { f.erase("format"); }), What::MissingField, "format"},
-    {"a newer format version", Changed([](Json& f) { f["version"] = 2; }), What::NewerVersion,
+    {"a newer format version", Changed([](Json& f) { f["version"] = 3; }), What::NewerVersion,
      "version"},
+    {"an adapter in a version 1 file", Changed([](Json& f) { f["version"] = 1; }),
+     What::UnknownField, "adapter"},
+    {"adapter a text", Changed([](Json& f) { f["adapter"] = "COM1"; }), What::NotAnObject,
+     "adapter"},
+    {"adapter's COM number beyond 9", Changed([](Json& f) { f["adapter"]["com"] = 10; }),
+     What::OutOfRange, "adapter.com"},
+    {"unknown field of the adapter", Changed([](Json& f) { f["adapter"]["serial"] = "x"; }),
+     What::UnknownField, "adapter.serial"},
+    {"terminal escape in the adapter's device",
+     Changed([](Json& f) { f["adapter"]["device"] = "/dev/tty\x1b[2J"; }), What::ControlCharacter,
+     "adapter.device"},
     {"version as text", Changed([](Json& f) { f["version"] = "1"; }), What::BadVersion, "version"},
     {"version zero", Changed([](Json& f) { f["version"] = 0; }), What::BadVersion, "version"},
     {"unknown field", Changed([](Json& f) { f["comment"] = "hi"; }), What::UnknownField, "comment"},
@@ -195,6 +206,26 @@ TEST(BackupFile, NamesTheFirstFaultOfAnUnsoundFileAndTakesNothingFromIt) {
     EXPECT_EQ(backup.ati3, "untouched");
     EXPECT_TRUE(backup.present.empty());
   }
+}
+
+// Files written before the adapter was recorded still read, as from no
+// adapter known.
+TEST(BackupFile, AVersionOneFileWithoutTheAdapterStillReads) {
+  AdapterId adapter;
+  adapter.com = 2;
+  adapter.device = "/dev/ttyUSB0";
+  Json file = Json::parse(BackupText(test::WritableImage("1.60"), "d", adapter));
+  EXPECT_EQ(file["version"], 2);
+  EXPECT_EQ(file["adapter"]["com"], 2);
+  EXPECT_EQ(file["adapter"]["device"], "/dev/ttyUSB0");
+  EXPECT_TRUE(file["adapter"]["stableName"].is_null());
+  file["version"] = 1;
+  file.erase("adapter");
+  Backup backup;
+  ASSERT_EQ(ReadBackup(file.dump(), SettingsImage(), backup), std::nullopt);
+  EXPECT_EQ(backup.version, 1);
+  EXPECT_FALSE(backup.adapter.Known());
+  EXPECT_FALSE(backup.present.empty());
 }
 
 TEST(BackupFile, ARangeFaultSaysWhatTheDialogOffers) {

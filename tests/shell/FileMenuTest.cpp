@@ -277,13 +277,22 @@ TEST(FileMenu, RestoresAfterTheDifferencesInAProgressWindowThatStaysUntilTheEnd)
   const SettingsImage before = rig.session.image;
   const SettingsImage wanted = test::WritableImage("1.60");
   const std::string path = rig.files.File("wanted.json");
-  TempDir::Write(path, BackupText(wanted, "2025-01-02T03:04:05+0900"));
+  AdapterId other;
+  other.com = 2;
+  other.device = "/dev/ttyUSB1";
+  other.stableName = "/dev/serial/by-id/usb-FTDI_A1-if00-port0";
+  TempDir::Write(path, BackupText(wanted, "2025-01-02T03:04:05+0900", other));
 
   int rows = 0;
   QString counted;
   FileDialog::Instance().SetNextFileName(QString::fromStdString(path));
   const WhenShown agree("RestoreDiff", [&](QWidget* w) {
     EXPECT_TRUE(w->isModal());
+    // With several adapters, the header says which one the file came from.
+    const QString header = w->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+    EXPECT_TRUE(header.endsWith(QStringLiteral(
+        "取得元のＴＡ: COM2 /dev/ttyUSB1 (/dev/serial/by-id/usb-FTDI_A1-if00-port0)")))
+        << header.toStdString();
     rows = w->findChild<QTreeWidget*>(QStringLiteral("List1"))->topLevelItemCount();
     counted = w->findChild<QLabel*>(QStringLiteral("Label3"))->text();
     EXPECT_TRUE(rig.device.Lines().empty()) << "sent before the user agreed";
@@ -457,7 +466,7 @@ TEST(FileMenu, TheOpenDialogOffersTheBackupsFolder) {
   MenuRig rig;
   rig.Start();
   std::string kept, error;
-  ASSERT_TRUE(rig.kept.backups.Write(rig.session.image, BackupReason::Defaults, kept, error));
+  ASSERT_TRUE(rig.kept.backups.Write(rig.session.image, BackupReason::Defaults, {}, kept, error));
   const QString folder = QString::fromStdString(rig.kept.backups.Folder());
 
   QList<QUrl> places;

@@ -1,0 +1,288 @@
+#!/usr/bin/env python3
+# The k58ta.adapter collection as a fleet would use it: a real
+# ansible-playbook run, local connection, against simulated adapters on ptys
+# with different settings. Hermetic: Ansible's home, temp folders and the
+# collection path live in a temp folder; nothing goes over a network.
+#
+# K58TA_BINARY, K58TA_SIM_BINARY, K58TA_VERSION and K58TA_COLLECTION (the
+# repository's ansible/ folder) come from CTest.
+
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+K58TA = os.environ.get('K58TA_BINARY', '')
+SIM = os.environ.get('K58TA_SIM_BINARY', '')
+VERSION = os.environ.get('K58TA_VERSION', '')
+COLLECTION = os.environ.get('K58TA_COLLECTION', os.path.join(HERE, '..', '..', 'ansible'))
+
+# What the standard file sets, in the adapter's terms and the file's.
+STANDARD_STATE = {'$A8': '1', '$E1': '0312345678'}
+STANDARD_FILE = {
+    'format': 'k58ta-settings', 'version': 2, 'date': '2026-12-18T10:00:00+0900',
+    'ati3': 'ROM Version V1.60', 'ati4': 'QNT MILTO K-58TA',
+    'entries': {'$A8': {'kind': 'digit', 'value': 1},
+                '$E1': {'kind': 'text', 'value': '0312345678'}},
+}
+
+# Lines that only read: identification, framing and queries.
+READING = re.compile(r'^(AT|ATI[0-9]|ATE[01]?|ATV[01]?|AT\$N0|AT\\[A-Z][0-9]*|.*\?)$')
+
+
+class Adapter:
+    """k58ta-sim on a pty, with its settings and what it heard."""
+
+    def __init__(self, folder, name, state, *faults):
+        self.name = name
+        self.device = os.path.join(folder, name)
+        self.transcript = os.path.join(folder, name + '.transcript')
+        self.state = os.path.join(folder, name + '.state')
+        with open(self.state, 'w') as out:
+            out.write('k58ta-sim state 1\n')
+            out.writelines('%s=%s\n' % item for item in state.items())
+        log = os.path.join(folder, name + '.log')
+        with open(log, 'w') as errors:
+            self.process = subprocess.Popen(
+                [SIM, '--link', self.device, '--transcript', self.transcript,
+                 '--state', self.state] + list(faults),
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
+        deadline = time.monotonic() + 10
+        while (not os.path.islink(self.device) and self.process.poll() is None
+               and time.monotonic() < deadline):
+            time.sleep(0.01)
+        if not os.path.islink(self.device):
+            self.stop()
+            with open(log) as errors:
+                raise RuntimeError('k58ta-sim did not start for %s: %s' % (name, errors.read()))
+
+    def heard(self):
+        if not os.path.exists(self.transcript):
+            return []
+        with open(self.transcript, encoding='utf-8', errors='replace') as lines:
+            return [line.rstrip('\r\n') for line in lines]
+
+    def set_commands(self):
+        return [line for line in self.heard() if not READING.match(line)]
+
+    def forget(self):
+        open(self.transcript, 'w').close()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class Play:
+    """ansible-playbook with everything it keeps in one temp folder."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        collections = os.path.join(folder, 'collections')
+        os.makedirs(os.path.join(collections, 'ansible_collections', 'k58ta'))
+        os.symlink(os.path.abspath(COLLECTION),
+                   os.path.join(collections, 'ansible_collections', 'k58ta', 'adapter'))
+        config = os.path.join(folder, 'ansible.cfg')
+        open(config, 'w').close()
+        self.env = dict(
+            os.environ,
+            ANSIBLE_CONFIG=config,
+            ANSIBLE_HOME=os.path.join(folder, 'ansible-home'),
+            ANSIBLE_LOCAL_TEMP=os.path.join(folder, 'ansible-local'),
+            ANSIBLE_REMOTE_TEMP=os.path.join(folder, 'ansible-remote'),
+            ANSIBLE_COLLECTIONS_PATH=collections,
+            ANSIBLE_COLLECTIONS_SCAN_SYS_PATH='false',
+            ANSIBLE_NOCOLOR='1',
+            ANSIBLE_RETRY_FILES_ENABLED='false',
+            ANSIBLE_PYTHON_INTERPRETER='/usr/bin/python3',
+            ANSIBLE_STDOUT_CALLBACK='default',
+            ANSIBLE_FORKS='10',
+            # The automatic backups of the restores.
+            XDG_STATE_HOME=os.path.join(folder, 'state'),
+            LANG='C.UTF-8')
+        self.env.pop('ANSIBLE_INVENTORY', None)
+
+    def inventory(self, adapters):
+        path = os.path.join(self.folder, 'inventory.ini')
+        with open(path, 'w') as out:
+            out.write('[adapters]\n')
+            for adapter in adapters:
+                out.write('%s ansible_connection=local k58ta_device=%s\n'
+                          % (adapter.name, adapter.device))
+        return path
+
+    def run(self, playbook, adapters, *options, **variables):
+        variables.setdefault('k58ta_executable', K58TA)
+        command = ['ansible-playbook', '-i', self.inventory(adapters),
+                   '-e', json.dumps(variables), os.path.join(HERE, playbook)] + list(options)
+        started = time.monotonic()
+        done = subprocess.run(command, env=self.env, cwd=self.folder, capture_output=True,
+                              text=True, timeout=300)
+        return Outcome(done, time.monotonic() - started)
+
+
+class Outcome:
+    def __init__(self, done, seconds):
+        self.code = done.returncode
+        self.out = done.stdout
+        self.err = done.stderr
+        self.seconds = seconds
+
+    def recap(self):
+        """Per host: ok, changed, failed, as the play's recap counts them."""
+        counts = {}
+        for host, ok, changed, failed in re.findall(
+                r'^(\S+)\s+: ok=(\d+)\s+changed=(\d+)\s+unreachable=\d+\s+failed=(\d+)',
+                self.out, re.M):
+            counts[host] = dict(ok=int(ok), changed=int(changed), failed=int(failed))
+        return counts
+
+    def failure(self, host):
+        match = re.search(r'^fatal: \[%s\]: FAILED! => (\{.*\})$' % re.escape(host),
+                          self.out, re.M)
+        return json.loads(match.group(1)) if match else None
+
+    def __str__(self):
+        return self.out + self.err
+
+
+class FleetPlay(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix='k58ta-ansible-')
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.play = Play(self.folder)
+        self.src = os.path.join(self.folder, 'standard.json')
+        with open(self.src, 'w') as out:
+            json.dump(STANDARD_FILE, out)
+
+    def adapter(self, name, state, *faults):
+        adapter = Adapter(self.folder, name, state, *faults)
+        self.addCleanup(adapter.stop)
+        return adapter
+
+    def three_adapters(self):
+        """Two that differ from the standard file, one that matches it."""
+        factory = self.adapter('ta1', {})
+        other = self.adapter('ta2', {'$B8': '1', '$E1': '0451234567'})
+        # The third stands for one behind a port server: once the network
+        # serial line exists, this is k58ta-sim behind ser2net on a free
+        # loopback port, reached as rfc2217://127.0.0.1:PORT.
+        matching = self.adapter('ta3', STANDARD_STATE)
+        return factory, other, matching
+
+    def test_converge_then_nothing_to_do(self):
+        factory, other, matching = adapters = self.three_adapters()
+        first = self.play.run('converge.yml', adapters, k58ta_src=self.src)
+        self.assertEqual(first.code, 0, first)
+        self.assertEqual(first.recap(), {
+            'ta1': dict(ok=1, changed=1, failed=0),
+            'ta2': dict(ok=1, changed=1, failed=0),
+            'ta3': dict(ok=1, changed=0, failed=0)}, first)
+        self.assertEqual(matching.set_commands(), [], 'the matching adapter was written')
+        for adapter in (factory, other):
+            self.assertIn('AT$S', adapter.set_commands(), adapter.name)
+        # Each changed adapter's own settings were kept first, under its name.
+        folder = os.path.join(self.folder, 'state', 'k58ta', 'backups')
+        kept = {}
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name), encoding='utf-8') as backup:
+                kept[json.load(backup)['adapter']['device']] = backup.name
+        self.assertEqual(sorted(kept), sorted([factory.device, other.device]), kept)
+        for adapter in adapters:
+            adapter.forget()
+
+        second = self.play.run('converge.yml', adapters, k58ta_src=self.src)
+        self.assertEqual(second.code, 0, second)
+        for host, counts in second.recap().items():
+            self.assertEqual(counts, dict(ok=1, changed=0, failed=0), host)
+        self.assertEqual(len(second.recap()), 3, second)
+        for adapter in adapters:
+            self.assertEqual(adapter.set_commands(), [], adapter.name)
+            self.assertNotIn('AT$S', adapter.heard(), adapter.name)
+            self.assertTrue(adapter.heard(), 'nothing was read from ' + adapter.name)
+        print('three adapters: first run %.1f s, second run %.1f s'
+              % (first.seconds, second.seconds))
+
+    def test_check_and_diff_report_drift_in_the_dialogs_words_and_send_nothing(self):
+        adapters = self.three_adapters()
+        checked = self.play.run('converge.yml', adapters, '--check', '--diff', k58ta_src=self.src)
+        self.assertEqual(checked.code, 0, checked)
+        self.assertEqual(checked.recap(), {
+            'ta1': dict(ok=1, changed=1, failed=0),
+            'ta2': dict(ok=1, changed=1, failed=0),
+            'ta3': dict(ok=1, changed=0, failed=0)}, checked)
+        for adapter in adapters:
+            self.assertEqual(adapter.set_commands(), [], adapter.name)
+        # Before and after, in the dialogs' words, for each adapter that differs.
+        self.assertEqual(checked.out.count('-ＴＥＬ１ポート設定 呼出信号設定 ($A8): 0 (呼出信号１)\n'),
+                         2, checked)
+        self.assertEqual(checked.out.count('+ＴＥＬ１ポート設定 呼出信号設定 ($A8): 1 (呼出信号２)\n'),
+                         2, checked)
+        self.assertRegex(checked.out, r'(?m)^-.+ \(\$E1\): 0451234567$')
+        self.assertRegex(checked.out, r'(?m)^\+.+ \(\$E1\): 0312345678$')
+        self.assertNotIn('ta3', re.findall(r'^changed: \[(\S+)\]', checked.out, re.M))
+
+    def test_failures_say_why_and_whether_anything_was_sent(self):
+        adapter = self.adapter('ta1', {})
+        broken = os.path.join(self.folder, 'broken.json')
+        with open(broken, 'w') as out:
+            out.write('{"format": "k58ta-settings", "version": 2,')
+        failed = self.play.run('converge.yml', [adapter], k58ta_src=broken)
+        self.assertNotEqual(failed.code, 0, failed)
+        result = failed.failure('ta1')
+        self.assertIsNotNone(result, failed)
+        self.assertTrue(result['msg'].startswith('k58ta: %s: ' % broken), result['msg'])
+        self.assertIn('not valid JSON', result['msg'])
+        self.assertIn('nothing was sent', result['msg'])
+        self.assertEqual(result['rc'], 6)
+        self.assertIs(result['sent'], False)
+        self.assertEqual(adapter.heard(), [], 'the line was used for a broken file')
+
+        # Refused half-way: the message, and that lines went out.
+        refusing = self.adapter('ta2', {}, '--error', 'AT$A8=*')
+        refused = self.play.run('converge.yml', [refusing], k58ta_src=self.src)
+        result = refused.failure('ta2')
+        self.assertIsNotNone(result, refused)
+        self.assertEqual(result['rc'], 5)
+        self.assertIn('refused AT$A8=1', result['msg'])
+        self.assertIs(result['sent'], True)
+        self.assertIs(result['stored'], False)
+        self.assertIs(result['restore']['ok'], False)
+        self.assertTrue(result['restore']['automaticBackup'])
+        self.assertNotIn('AT$S', refusing.heard())
+
+        gone = Adapter.__new__(Adapter)
+        gone.name, gone.device = 'ta9', os.path.join(self.folder, 'no-such-device')
+        missing = self.play.run('converge.yml', [gone], k58ta_src=self.src)
+        result = missing.failure('ta9')
+        self.assertIsNotNone(result, missing)
+        self.assertEqual(result['rc'], 3)
+        self.assertIn('no-such-device: the device does not exist', result['msg'])
+        self.assertIs(result['sent'], False)
+
+    def test_info_gives_the_facts_of_show_json(self):
+        adapter = self.adapter('ta1', {})
+        facts = self.play.run('facts.yml', [adapter], k58ta_expected_version=VERSION)
+        self.assertEqual(facts.code, 0, facts)
+        self.assertEqual(facts.recap(), {'ta1': dict(ok=2, changed=0, failed=0)}, facts)
+        self.assertEqual(adapter.set_commands(), [])
+
+    def test_ansible_doc_renders_each_module(self):
+        for module in ('settings', 'info'):
+            done = subprocess.run(['ansible-doc', 'k58ta.adapter.' + module], env=self.play.env,
+                                  cwd=self.folder, capture_output=True, text=True, timeout=120)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            self.assertEqual(done.stderr.strip(), '', module)
+            self.assertIn('> K58TA.ADAPTER.%s' % module.upper(), done.stdout)
+            self.assertIn('EXAMPLES:', done.stdout)
+            self.assertIn('RETURN VALUES:', done.stdout)
+
+
+if __name__ == '__main__':
+    unittest.main()
