@@ -28,10 +28,12 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
 cmake --build build/asan -j "$jobs"
 took "sanitizer build"
 # A leak, an overflow or undefined behaviour fails the test that met it. The
-# package is checked once, from the first build.
+# package is checked once, from the first build; the Ansible plays and the
+# window-manager tests, which run whole programs and an X server for a minute,
+# once too: the code they reach runs under the sanitizers in the other tests.
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
 ASAN_OPTIONS="detect_leaks=1" QT_QPA_PLATFORM=offscreen \
-  ctest --test-dir build/asan --output-on-failure -j "$test_jobs" -LE package
+  ctest --test-dir build/asan --output-on-failure -j "$test_jobs" -LE "package|ansible|wm"
 took "sanitizer tests"
 # Every parser of outside input under libFuzzer, briefly (FUZZ_SECONDS each).
 bash scripts/fuzz.sh
