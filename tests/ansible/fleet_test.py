@@ -11,6 +11,7 @@ import json
 import os
 import re
 import shutil
+import socket
 import subprocess
 import tempfile
 import time
@@ -76,6 +77,57 @@ class Adapter:
     def stop(self):
         if self.process.poll() is None:
             self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class PortServer:
+    """Debian's ser2net in front of a simulated adapter's pty, serving it as
+    an RFC 2217 port on a free loopback port; ended by its process id."""
+
+    def __init__(self, folder, adapter):
+        self.adapter = adapter
+        with socket.socket() as probe:
+            probe.bind(('127.0.0.1', 0))
+            port = probe.getsockname()[1]
+        config = os.path.join(folder, adapter.name + '.ser2net.yaml')
+        with open(config, 'w') as out:
+            out.write('%%YAML 1.1\n---\nconnection: &%s\n'
+                      '    accepter: telnet(rfc2217),tcp,127.0.0.1,%d\n'
+                      '    connector: serialdev,%s,230400n81,local\n'
+                      '    options:\n      kickolduser: true\n'
+                      % (adapter.name, port, adapter.device))
+        log = os.path.join(folder, adapter.name + '.ser2net.log')
+        with open(log, 'w') as errors:
+            self.process = subprocess.Popen(
+                ['ser2net', '-n', '-u', '-c', config,
+                 '-P', os.path.join(folder, adapter.name + '.ser2net.pid')],
+                stdin=subprocess.DEVNULL, stdout=errors, stderr=errors)
+        deadline = time.monotonic() + 10
+        while self.process.poll() is None and time.monotonic() < deadline:
+            try:
+                socket.create_connection(('127.0.0.1', port), timeout=1).close()
+                break
+            except OSError:
+                time.sleep(0.05)
+        else:
+            self.stop()
+            with open(log) as errors:
+                raise RuntimeError('ser2net did not start: ' + errors.read())
+        self.name = adapter.name
+        self.device = 'rfc2217://127.0.0.1:%d' % port
+
+    def heard(self):
+        return self.adapter.heard()
+
+    def set_commands(self):
+        return self.adapter.set_commands()
+
+    def forget(self):
+        self.adapter.forget()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
         self.process.wait(timeout=10)
 
 
@@ -170,10 +222,9 @@ class FleetPlay(unittest.TestCase):
         """Two that differ from the standard file, one that matches it."""
         factory = self.adapter('ta1', {})
         other = self.adapter('ta2', {'$B8': '1', '$E1': '0451234567'})
-        # The third stands for one behind a port server: once the network
-        # serial line exists, this is k58ta-sim behind ser2net on a free
-        # loopback port, reached as rfc2217://127.0.0.1:PORT.
-        matching = self.adapter('ta3', STANDARD_STATE)
+        # The third is on another machine, behind a port server.
+        matching = PortServer(self.folder, self.adapter('ta3', STANDARD_STATE))
+        self.addCleanup(matching.stop)
         return factory, other, matching
 
     def test_converge_then_nothing_to_do(self):
