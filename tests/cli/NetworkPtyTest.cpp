@@ -154,6 +154,34 @@ TEST_F(OverTheNetwork, AServerStoppedInTheMiddleOfARestoreFailsItWithinSeconds) 
       << restore.err;
 }
 
+// A port server restarted while the program was idle (an update, a power
+// cut): the connection it closed is let go, and the next line connects again.
+TEST_F(OverTheNetwork, AServerRestartedBetweenTwoLinesIsReachedAgainAtTheNextLine) {
+  sim::SimServer& adapter = Serve();
+  Ser2net& first = Serve(adapter);
+  const int port = first.Port();
+  FastForwardClock clock;
+  PortDevice line;
+  NoEventPump events;
+  Session session{line, clock, events};
+  ASSERT_TRUE(session.port.OpenDevice(first.Address()));
+  ASSERT_TRUE(session.port.PreparePort());
+  ASSERT_TRUE(session.port.SetPortSpeed(230400));
+  ASSERT_TRUE(session.port.SetWriteTimeouts(0, 10000));
+  session.link.EchoOn = true;
+  session.link.VerboseCodes = true;
+  ASSERT_TRUE(session.link.SendCommand("AT$A8=1"));
+
+  first.Kill();
+  Ser2net again;
+  ASSERT_TRUE(again.Start(adapter.SlavePath(), Ser2net::Mode::Rfc2217, 230400, true, port));
+  EXPECT_TRUE(session.link.SendCommand("AT$A8=0"));
+  EXPECT_TRUE(session.port.IsOpen());
+  const std::vector<std::string> heard = SetCommands(adapter);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back(), "AT$A8=0");
+}
+
 // A loopback socket that takes connections into its backlog and never
 // answers: a host that does not reply, without leaving the machine.
 class SilentHost {

@@ -84,11 +84,12 @@ class Ser2net {
   Ser2net& operator=(const Ser2net&) = delete;
 
   // Serves device (its line set to speed, 8N1) and waits until it listens;
-  // kickOldUser: a new client takes the port from the one before.
+  // kickOldUser: a new client takes the port from the one before. On a free
+  // port unless one is given (a server started again where it was).
   bool Start(const std::string& device, Mode mode = Mode::Rfc2217, int speed = 230400,
-             bool kickOldUser = true) {
+             bool kickOldUser = true, int port = 0) {
     const std::string program = Program();
-    port_ = FreeLoopbackPort();
+    port_ = port != 0 ? port : FreeLoopbackPort();
     if (program.empty() || folder_.empty() || port_ == 0) return false;
     mode_ = mode;
     const std::string config = folder_ + "/ser2net.yaml";
