@@ -186,7 +186,8 @@ TEST(FileMenu, ReplacingAFileIsAskedByTheFileDialogAndNoGoesBackToIt) {
     }
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     if (!dialog || !dialog->isVisible()) return;
-    if (!steps.empty() && steps.back() == "chose") return;  // its question is on its way
+    // After a choice its question is on its way; after "yes" it is closing.
+    if (!steps.empty() && (steps.back() == "chose" || steps.back() == "yes")) return;
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     if (!name || !buttons) return;
