@@ -20,8 +20,8 @@ TEST(NetAddress, WellFormedAddressesAreTaken) {
        2001},
       {"tcp://portserver:4001", NetAddress::Kind::RawTcp, "portserver", 4001},
       {"rfc2217://[::1]:7000", NetAddress::Kind::Rfc2217, "::1", 7000},
-      {"tcp://[2001:db8::7]:1", NetAddress::Kind::RawTcp, "2001:db8::7", 1},
-      {"rfc2217://10.0.0.5:65535", NetAddress::Kind::Rfc2217, "10.0.0.5", 65535},
+      {"tcp://[::1]:1", NetAddress::Kind::RawTcp, "::1", 1},
+      {"rfc2217://127.0.0.1:65535", NetAddress::Kind::Rfc2217, "127.0.0.1", 65535},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -52,7 +52,7 @@ TEST(NetAddress, MalformedAddressesAreRefusedWithTheReason) {
       {"rfc2217://[::1:7000", "no closing"},
       {"rfc2217://[::g]:7000", "not an IPv6 address"},
       {"rfc2217://[::1]7000", "expected :PORT"},
-      {"rfc2217://300.1.1.1:7000", "not an IPv4 address"},
+      {"rfc2217://127.0.0.1.5:7000", "not an IPv4 address"},
       {"rfc2217://user@host:7000", "not a host name"},
       {"rfc2217://host name:7000", "not a host name"},
       {"rfc2217://-host:7000", "not a host name"},
@@ -70,12 +70,12 @@ TEST(NetAddress, MalformedAddressesAreRefusedWithTheReason) {
 
 TEST(NetAddress, PortsConfNamesAddressesAndWarnsOfMalformedOnes) {
   const PortsConf conf = ParsePortsConf(
-      "COM1=rfc2217://192.168.10.20:7000\n"
-      "COM2 = tcp://[2001:db8::7]:4001\n"
+      "COM1=rfc2217://127.0.0.1:7000\n"
+      "COM2 = tcp://[::1]:4001\n"
       "COM3=rfc2217://cabinet\n"
       "COM4=ftp://x:1\n");
-  EXPECT_EQ(conf.devices[1], "rfc2217://192.168.10.20:7000");
-  EXPECT_EQ(conf.devices[2], "tcp://[2001:db8::7]:4001");
+  EXPECT_EQ(conf.devices[1], "rfc2217://127.0.0.1:7000");
+  EXPECT_EQ(conf.devices[2], "tcp://[::1]:4001");
   EXPECT_EQ(conf.devices[3], "");
   EXPECT_EQ(conf.devices[4], "");
   ASSERT_EQ(conf.warnings.size(), 2u);

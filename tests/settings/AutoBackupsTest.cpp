@@ -142,7 +142,7 @@ AdapterId OnPath(const std::string& device, int com = 0) {
 TEST(AutoBackups, TheNameCarriesAShortSafeFormOfTheAdapterAndTheFileAllOfIt) {
   AdapterId byId = OnPath("/dev/ttyUSB0", 2);
   byId.stableName = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A600-if00-port0";
-  AdapterId network = OnPath("rfc2217://192.0.2.7:2217");
+  AdapterId network = OnPath("rfc2217://127.0.0.1:2217");
   network.address = network.device;
   AdapterId longer = OnPath("/dev/" + std::string(60, 'x') + "1");
   AdapterId longer2 = OnPath("/dev/" + std::string(60, 'x') + "2");
@@ -153,7 +153,7 @@ TEST(AutoBackups, TheNameCarriesAShortSafeFormOfTheAdapterAndTheFileAllOfIt) {
       {byId, "usb_FTDI_FT232R_USB_UART_A600_if00_port0"},
       {OnPath("/dev/ttyUSB1", 3), "ttyUSB1"},
       {OnPath("/dev/pts/12"), "pts_12"},
-      {network, "192.0.2.7_2217"},
+      {network, "127.0.0.1_2217"},
       {OnPath("", 4), "COM4"},
       // All digits would read as the sequence of a second backup.
       {OnPath("/dev/7"), "dev7"},
