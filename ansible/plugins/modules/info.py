@@ -18,21 +18,8 @@ description:
 version_added: "1.60.0"
 author:
   - k58ta developers
-options:
-  port:
-    description:
-      - The adapter's serial port as C(COMn), I(n) from 1 to 9, as C(k58ta --port) maps it.
-    type: int
-    choices: [1, 2, 3, 4, 5, 6, 7, 8, 9]
-  device:
-    description:
-      - The adapter's serial device by its path.
-    type: str
-  executable:
-    description:
-      - The C(k58ta) program to run; found in the C(PATH) when not given.
-    type: path
 extends_documentation_fragment:
+  - k58ta.adapter.adapter
   - ansible.builtin.action_common_attributes
   - ansible.builtin.action_common_attributes.facts
 attributes:

@@ -23,19 +23,6 @@ version_added: "1.60.0"
 author:
   - k58ta developers
 options:
-  port:
-    description:
-      - The adapter's serial port as C(COMn), I(n) from 1 to 9, as C(k58ta --port)
-        maps it (C(K58TA_COMn), C(ports.conf), else the n-th serial device present).
-      - Without I(port) and I(device), C(k58ta) uses the last port the setup utility
-        used, else C(COM1).
-    type: int
-    choices: [1, 2, 3, 4, 5, 6, 7, 8, 9]
-  device:
-    description:
-      - The adapter's serial device by its path, for example
-        C(/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A600-if00-port0).
-    type: str
   src:
     description:
       - The backup file with the settings, on the managed host (written by
@@ -50,11 +37,8 @@ options:
         (C(AT$S)) so that they survive power-off.
     type: bool
     default: true
-  executable:
-    description:
-      - The C(k58ta) program to run; found in the C(PATH) when not given.
-    type: path
 extends_documentation_fragment:
+  - k58ta.adapter.adapter
   - ansible.builtin.action_common_attributes
 attributes:
   check_mode:
