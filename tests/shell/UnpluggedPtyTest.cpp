@@ -21,17 +21,22 @@
 namespace k58 {
 namespace {
 
+// COM1 opened and set up as start-up leaves it for the default adapter.
+void ConnectCom1(Session& session) {
+  ASSERT_TRUE(session.port.OpenPort(1));
+  ASSERT_TRUE(session.port.PreparePort());
+  ASSERT_TRUE(session.port.SetPortSpeed(230400));
+  ASSERT_TRUE(session.port.SetWriteTimeouts(0, 10000));
+  session.AdapterMode = kNormal;
+  session.link.EchoOn = true;
+  session.link.VerboseCodes = true;
+}
+
 struct Unplugged : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(server.Start());
     ::setenv("K58TA_COM1", server.SlavePath().c_str(), 1);
-    ASSERT_TRUE(session.port.OpenPort(1));
-    ASSERT_TRUE(session.port.PreparePort());
-    ASSERT_TRUE(session.port.SetPortSpeed(230400));
-    ASSERT_TRUE(session.port.SetWriteTimeouts(0, 10000));
-    session.AdapterMode = kNormal;
-    session.link.EchoOn = true;
-    session.link.VerboseCodes = true;
+    ASSERT_NO_FATAL_FAILURE(ConnectCom1(session));
     ASSERT_TRUE(session.link.SendCommand("AT$A8=1"));  // connected and answering
     server.Vanish();
   }
@@ -78,13 +83,7 @@ TEST(Replugged, TheNextDialogWriteAndTheStoreReachTheAdapterThatCameBack) {
   UnpausedClock clock;
   NoEventPump events;
   Session session{device, clock, events};
-  ASSERT_TRUE(session.port.OpenPort(1));
-  ASSERT_TRUE(session.port.PreparePort());
-  ASSERT_TRUE(session.port.SetPortSpeed(230400));
-  ASSERT_TRUE(session.port.SetWriteTimeouts(0, 10000));
-  session.AdapterMode = kNormal;
-  session.link.EchoOn = true;
-  session.link.VerboseCodes = true;
+  ASSERT_NO_FATAL_FAILURE(ConnectCom1(session));
   ASSERT_TRUE(ReadSettingsImage(session.link, session.image));
 
   MemoryControls controls(TelPortLayout());
