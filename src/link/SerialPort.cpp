@@ -43,7 +43,7 @@ bool SerialPort::OpenPort(int portNumber) {
   }
   openFailure_ = PortFailure{};
   openFailure_.mapping = mapping;
-  if (!mapping.path.empty() && OpenPath(mapping.path)) {
+  if (!mapping.path.empty() && OpenDevice(mapping.path)) {
     openedNumber_ = portNumber;
     return true;
   }
@@ -57,9 +57,7 @@ bool SerialPort::OpenPort(int portNumber) {
   return false;
 }
 
-bool SerialPort::OpenDevice(const std::string& path) { return OpenPath(path); }
-
-bool SerialPort::OpenPath(const std::string& path) {
+bool SerialPort::OpenDevice(const std::string& path) {
   // Only one port at a time: the previous one is given back, not leaked.
   ClosePort();
   lineFailed_ = false;
@@ -102,7 +100,7 @@ bool SerialPort::ReopenIfVanished() {
   const std::string path = openedPath_;
   const bool prepared = prepared_;
   const int speed = speed_;
-  const bool opened = number != 0 ? OpenPort(number) : OpenPath(path);
+  const bool opened = number != 0 ? OpenPort(number) : OpenDevice(path);
   const bool ready = opened && (!prepared || device_.Prepare()) &&
                      (speed == 0 || device_.SetSpeed(speed)) &&
                      device_.SetWriteTimeouts(multiplierMs_, constantMs_);

@@ -74,7 +74,6 @@ class SerialPort {
  private:
   int WholeSecondsNow();
   int MillisecondsToNextTick();
-  bool OpenPath(const std::string& path);
   void CloseVanished();
   bool ReopenIfVanished();
   void StayResponsive();
