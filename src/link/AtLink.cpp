@@ -63,30 +63,51 @@ std::string AtLink::CollectAnswer(int silenceSeconds) {
   return answer;
 }
 
+CommandFailure AtLink::Fail(CommandFailure kind) {
+  lastFailure_ = port_.LineFailed() ? CommandFailure::LineLost : kind;
+  return lastFailure_;
+}
+
+// Writes the line and reads its answer, keeping why it failed.
+bool AtLink::Exchange(const std::string& line, std::string& answer) {
+  lastFailure_ = CommandFailure::None;
+  lastWritten_ = port_.WriteLine(line);
+  if (!lastWritten_) {
+    lastFailure_ = CommandFailure::LineLost;
+    return false;
+  }
+  if (ReadResponse(answer)) return true;
+  bool ok = true;
+  Fail(FinalCode(answer, ok) && !ok ? CommandFailure::Refused : CommandFailure::NoAnswer);
+  return false;
+}
+
 bool AtLink::SendCommand(const std::string& command) {
   const std::string line = command + '\r';
-  if (!port_.WriteLine(line)) return false;
   std::string answer;
-  if (!ReadResponse(answer)) return false;
+  if (!Exchange(line, answer)) return false;
   const std::size_t echoLength = EchoOn ? line.size() : 0;
   const std::size_t codeLength = VerboseCodes ? 6 : 2;
   // Anything besides the echo and the OK code, or a framing other than the
   // flags say, shows in the length.
-  return answer.size() == echoLength + codeLength;
+  if (answer.size() == echoLength + codeLength) return true;
+  Fail(CommandFailure::Unexpected);
+  return false;
 }
 
 bool AtLink::QueryCommand(const std::string& command, std::string& text) {
   const std::string line = command + '\r';
-  if (!port_.WriteLine(line)) return false;
   std::string answer;
-  if (!ReadResponse(answer)) return false;
+  if (!Exchange(line, answer)) return false;
   const std::size_t echoLength = EchoOn ? line.size() : 0;
   // The echo comes first and the final code (6 or 2 characters) last. Noise
   // before the echo would shift every value taken from a fixed offset, so an
   // answer that does not start with its own echo is not taken.
   const std::size_t trimmed = echoLength + (VerboseCodes ? 4 : 0) + 2;
-  if (answer.size() < trimmed) return false;
-  if (answer.compare(0, echoLength, line, 0, echoLength) != 0) return false;
+  if (answer.size() < trimmed || answer.compare(0, echoLength, line, 0, echoLength) != 0) {
+    Fail(CommandFailure::Unexpected);
+    return false;
+  }
   text = answer.substr(echoLength, answer.size() - trimmed);
   return true;
 }

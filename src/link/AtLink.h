@@ -22,6 +22,8 @@ class AtLink : public CommandSender {
   bool VerboseCodes = false;
 
   bool SendCommand(const std::string& command) override;
+  CommandFailure LastFailure() const override { return lastFailure_; }
+  bool LastWritten() const override { return lastWritten_; }
   bool QueryCommand(const std::string& command, std::string& text);
   bool ReadResponse(std::string& answer);
   // Everything the adapter sends until silenceSeconds pass without a byte (or
@@ -32,7 +34,13 @@ class AtLink : public CommandSender {
   SerialPort& Port() { return port_; }
 
  private:
+  // The line's and the answer's part of a failed exchange.
+  CommandFailure Fail(CommandFailure kind);
+  bool Exchange(const std::string& line, std::string& answer);
+
   SerialPort& port_;
+  CommandFailure lastFailure_ = CommandFailure::None;
+  bool lastWritten_ = true;
 };
 
 }  // namespace k58

@@ -206,6 +206,48 @@ TEST_F(AtLinkTest, AVanishedAdapterFailsTheExchangeWithoutWaiting) {
   EXPECT_EQ(device.Lines(), std::vector<std::string>{"AT$D2?"});
 }
 
+// A script must tell a refused setting from a lost line; each failure says
+// which it was, and whether the line went out at all.
+TEST_F(AtLinkTest, AFailedCommandSaysWhyAndWhetherItWentOut) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    bool vanishBeforeWrite;
+    bool vanishWhileAnswering;
+    CommandFailure kind;
+    bool written;
+  };
+  const std::string echo = "AT$S" + CR;
+  const Case cases[] = {
+      {"accepted", echo + kWordOk, false, false, CommandFailure::None, true},
+      {"ERROR", echo + kWordError, false, false, CommandFailure::Refused, true},
+      {"silence", "", false, false, CommandFailure::NoAnswer, true},
+      {"info text before OK", echo + "\r\nx\r\n" + kWordOk, false, false,
+       CommandFailure::Unexpected, true},
+      {"cable pulled while answering", echo + "\r\nO", false, true, CommandFailure::LineLost,
+       true},
+      {"cable pulled before the line", echo + kWordOk, true, false, CommandFailure::LineLost,
+       false},
+  };
+  for (const Case& c : cases) {
+    VirtualClock caseClock;
+    ScriptedDevice line{caseClock};
+    SerialPort linePort{line, caseClock, events};
+    AtLink lineLink{linePort};
+    ASSERT_TRUE(linePort.OpenPort(1)) << c.name;
+    lineLink.EchoOn = true;
+    lineLink.VerboseCodes = true;
+    line.responder = [&](const std::string&) {
+      if (c.vanishWhileAnswering) line.Vanish();
+      return c.answer;
+    };
+    if (c.vanishBeforeWrite) line.Vanish();
+    EXPECT_EQ(lineLink.SendCommand("AT$S"), c.kind == CommandFailure::None) << c.name;
+    EXPECT_EQ(lineLink.LastFailure(), c.kind) << c.name;
+    EXPECT_EQ(lineLink.LastWritten(), c.written) << c.name;
+  }
+}
+
 TEST_F(AtLinkTest, AUserActionCanRunBeforeEachCommandButNotWhileAnswering) {
   link.VerboseCodes = true;
   AnswerWith(kWordOk);
