@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -138,10 +139,14 @@ TEST_F(PortMapTest, TheEnvironmentWinsOverPortsConfWhichWinsOverTheDevicesFound)
     EXPECT_EQ(m.source, c.source);
     EXPECT_EQ(m.origin, c.origin);
     EXPECT_EQ(m.device ? m.device->path : "", c.device);
-    EXPECT_EQ(
-        warnings,
-        std::vector<std::string>{
-            conf + " line 3: ignored: expected COMn=/path/to/device or COMn=rfc2217://HOST:PORT"});
+    // K58TA_COM1 decides COM1 alone, and COM0 has no device: ports.conf is
+    // not read for them.
+    EXPECT_EQ(warnings,
+              c.number % 10 <= 1 ? std::vector<std::string>{}
+                            : std::vector<std::string>{conf +
+                                                       " line 3: ignored: expected "
+                                                       "COMn=/path/to/device or "
+                                                       "COMn=rfc2217://HOST:PORT"});
   }
 }
 
@@ -171,15 +176,48 @@ TEST_F(PortMapTest, EveryDeviceFoundHasOneNumberAndTheRestHaveNone) {
   for (const PortMapping& m : none) EXPECT_EQ(m.source, PortSource::None) << m.number;
 }
 
-TEST_F(PortMapTest, AMissingFileIsNoFaultAndAnUnreadableOneIsReported) {
+TEST_F(PortMapTest, AMissingFileIsNoFaultAndAnUnusableOneIsReportedWithoutWaiting) {
   std::vector<std::string> warnings;
   EXPECT_EQ(MapComPort(1, pc, &warnings).path, "/dev/ttyUSB0");
   EXPECT_TRUE(warnings.empty());
 
-  std::filesystem::create_directories(conf);  // a folder where the file should be
-  EXPECT_EQ(MapComPort(1, pc, &warnings).path, "/dev/ttyUSB0");
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0], conf + ": cannot be read: Is a directory");
+  std::filesystem::create_directories(std::filesystem::path(conf).parent_path());
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    std::string warning;
+  } cases[] = {
+      // A FIFO without a writer held every program that mapped a port.
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0); },
+       ": cannot be read: not a regular file but a FIFO"},
+      {"folder", [&] { std::filesystem::create_directory(conf); },
+       ": cannot be read: not a regular file but a folder"},
+      {"oversized",
+       [&] {
+         TempDir::Write(conf, "");
+         std::filesystem::resize_file(conf, kLargestPortsConf + 1);
+       },
+       ": cannot be read: 65537 bytes, more than the 65536 allowed"},
+      // A link to itself fails for root too, where a mode of 000 would not.
+      {"unreadable", [&] { std::filesystem::create_symlink(conf, conf); },
+       ": cannot be read: Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(conf);
+    c.make();
+    warnings.clear();
+    EXPECT_EQ(MapComPort(1, pc, &warnings).path, "/dev/ttyUSB0");
+    EXPECT_EQ(warnings, std::vector<std::string>{conf + c.warning});
+    warnings.clear();
+    MapComPorts(pc, &warnings);
+    EXPECT_EQ(warnings, std::vector<std::string>{conf + c.warning});
+    // Named by K58TA_COM1, COM1 needs no ports.conf: nothing is said of it.
+    ScopedEnv com1("K58TA_COM1", "/dev/ttyS4");
+    warnings.clear();
+    EXPECT_EQ(MapComPort(1, pc, &warnings).path, "/dev/ttyS4");
+    EXPECT_TRUE(warnings.empty());
+  }
 }
 
 TEST_F(PortMapTest, TheFileAndTheDevicesAreReadAgainAtEveryOpen) {
