@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "platform/PortNames.h"
 #include "startup/TempDir.h"
 #include "support/DeviceTree.h"
+#include "support/OddFiles.h"
 #include "support/ScopedEnv.h"
 
 namespace k58 {
@@ -182,36 +182,20 @@ TEST_F(PortMapTest, AMissingFileIsNoFaultAndAnUnusableOneIsReportedWithoutWaitin
   EXPECT_TRUE(warnings.empty());
 
   std::filesystem::create_directories(std::filesystem::path(conf).parent_path());
-  const struct {
-    const char* what;
-    std::function<void()> make;
-    std::string warning;
-  } cases[] = {
-      // A FIFO without a writer held every program that mapped a port.
-      {"FIFO", [&] { ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0); },
-       ": cannot be read: not a regular file but a FIFO"},
-      {"folder", [&] { std::filesystem::create_directory(conf); },
-       ": cannot be read: not a regular file but a folder"},
-      {"oversized",
-       [&] {
-         TempDir::Write(conf, "");
-         std::filesystem::resize_file(conf, kLargestPortsConf + 1);
-       },
-       ": cannot be read: 65537 bytes, more than the 65536 allowed"},
-      // A link to itself fails for root too, where a mode of 000 would not.
-      {"unreadable", [&] { std::filesystem::create_symlink(conf, conf); },
-       ": cannot be read: Too many levels of symbolic links"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(conf);
-    c.make();
+  const std::string said[] = {": cannot be read: not a regular file but a FIFO",
+                              ": cannot be read: not a regular file but a folder",
+                              ": cannot be read: 65537 bytes, more than the 65536 allowed",
+                              ": cannot be read: Too many levels of symbolic links"};
+  for (const test::OddFile& odd : test::kOddFiles) {
+    SCOPED_TRACE(odd.what);
+    test::MakeOddFile(odd.kind, conf, kLargestPortsConf);
+    const std::string warning = conf + said[static_cast<int>(odd.kind)];
     warnings.clear();
     EXPECT_EQ(MapComPort(1, pc, &warnings).path, "/dev/ttyUSB0");
-    EXPECT_EQ(warnings, std::vector<std::string>{conf + c.warning});
+    EXPECT_EQ(warnings, std::vector<std::string>{warning});
     warnings.clear();
     MapComPorts(pc, &warnings);
-    EXPECT_EQ(warnings, std::vector<std::string>{conf + c.warning});
+    EXPECT_EQ(warnings, std::vector<std::string>{warning});
     // Named by K58TA_COM1, COM1 needs no ports.conf: nothing is said of it.
     ScopedEnv com1("K58TA_COM1", "/dev/ttyS4");
     warnings.clear();
