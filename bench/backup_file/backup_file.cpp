@@ -55,7 +55,8 @@ int main() {
       {"one object, every key that fits", ManyKeys(kRoom)},
       {"entries of every key that fits",
        "{\"format\":\"k58ta-settings\",\"version\":2,\"entries\":" + ManyKeys(kRoom - 64) + "}"},
-      {"objects of 1024 keys each", Fill([](std::size_t) { return ManyKeys(SIZE_MAX, 1024); }, kRoom)},
+      {"objects of 1024 keys each",
+       Fill([](std::size_t) { return ManyKeys(SIZE_MAX, 1024); }, kRoom)},
       {"nesting", std::string(kRoom / 2, '[') + std::string(kRoom / 2, ']')},
       {"one long string", "\"" + std::string(kRoom - 2, 'a') + "\""},
   };
@@ -65,9 +66,10 @@ int main() {
     const double start = CpuSeconds();
     const std::optional<k58::FileFault> fault = k58::ReadBackup(c.text, image, backup);
     const double spent = CpuSeconds() - start;
-    std::printf("%-36s %9zu %10.1f  %s\n", c.shape, c.text.size(), spent * 1000,
-                fault ? (k58::FaultText(k58::Language::English, *fault) + " at " + fault->place).c_str()
-                      : "sound");
+    std::printf(
+        "%-36s %9zu %10.1f  %s\n", c.shape, c.text.size(), spent * 1000,
+        fault ? (k58::FaultText(k58::Language::English, *fault) + " at " + fault->place).c_str()
+              : "sound");
   }
   return 0;
 }

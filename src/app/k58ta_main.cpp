@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "platform/SystemClock.h"
 #include "platform/PortDevice.h"
+#include "platform/SystemClock.h"
 #include "settings/AutoBackups.h"
 #include "settings/FileIo.h"
 #include "startup/StateFolder.h"

@@ -81,7 +81,8 @@ const char* FromEnvironment(int n) {
 // 9, or 0 for all): a number that K58TA_COMn names needs no file.
 PortsConf ReadPortsConf(const std::string& file, int wanted, std::vector<std::string>* warnings) {
   bool decides = false;
-  for (int n = 1; n <= 9; ++n) decides = decides || ((wanted == 0 || wanted == n) && !FromEnvironment(n));
+  for (int n = 1; n <= 9; ++n)
+    decides = decides || ((wanted == 0 || wanted == n) && !FromEnvironment(n));
   if (!decides || file.empty()) return {};
   std::string text;
   FileOpening opening;

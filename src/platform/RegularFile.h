@@ -13,9 +13,9 @@ namespace k58 {
 
 struct FileOpening {
   enum class Fault { None, Open, NotRegular, TooLarge, Read, Changed } fault = Fault::None;
-  int error = 0;            // errno of Open and Read
-  std::uint64_t size = 0;   // what the file holds, once opened
-  std::uint32_t type = 0;   // its st_mode type bits, for NotRegular
+  int error = 0;           // errno of Open and Read
+  std::uint64_t size = 0;  // what the file holds, once opened
+  std::uint32_t type = 0;  // its st_mode type bits, for NotRegular
   explicit operator bool() const { return fault == Fault::None; }
   // Missing, which callers with a default take as "not there".
   bool Missing() const { return fault == Fault::Open && error == ENOENT; }

@@ -210,7 +210,8 @@ std::optional<std::time_t> DateFromIso(std::string_view date) {
   if (zone != "Z") {
     const bool colon = zone.size() == 6 && zone[3] == ':';
     if ((zone.size() != 5 && !colon) || (zone[0] != '+' && zone[0] != '-')) return std::nullopt;
-    const std::string digits = std::string(zone.substr(1, 2)) + std::string(zone.substr(colon ? 4 : 3, 2));
+    const std::string digits =
+        std::string(zone.substr(1, 2)) + std::string(zone.substr(colon ? 4 : 3, 2));
     if (!AllDigits(digits, 4)) return std::nullopt;
     offset = (std::stol(digits.substr(0, 2)) * 60 + std::stol(digits.substr(2))) * 60;
     if (zone[0] == '-') offset = -offset;

@@ -123,7 +123,9 @@ std::string WithoutPrefix(const std::string& message, std::string_view end) {
 // the square of their number, so an object of far more (a file of a hundred
 // thousand keys) is refused as soon as it has them; up to the bound, a file
 // with a few wrong entries is still told its first wrong one.
-std::size_t MostFields() { return std::max<std::size_t>(1024, 4 * SettingsImage::Entries().size()); }
+std::size_t MostFields() {
+  return std::max<std::size_t>(1024, 4 * SettingsImage::Entries().size());
+}
 
 // Parses, and notes the first key an object repeats: a JSON reader would
 // silently keep only one of them.

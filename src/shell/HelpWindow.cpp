@@ -64,7 +64,8 @@ QString HelpWindow::ReadFile(QByteArray& html) const {
   // A name that leads to a FIFO, a folder or a file far too large is passed
   // over for the next folder's, never waited on.
   for (const QString& folder : folders_) {
-    const QString path = QFileInfo(QDir(folder).filePath(QLatin1String(kFileName))).absoluteFilePath();
+    const QString path =
+        QFileInfo(QDir(folder).filePath(QLatin1String(kFileName))).absoluteFilePath();
     std::string text;
     FileOpening opening;
     if (!ReadRegularFile(QFile::encodeName(path).toStdString(), kLargestHelp, text, opening))

@@ -16,7 +16,8 @@ namespace {
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
 bool SameFolder(const char* a, const char* b) {
-  struct stat first {}, second {};
+  struct stat first {};
+  struct stat second {};
   return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && S_ISDIR(first.st_mode) &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }

@@ -176,8 +176,8 @@ TEST_F(K58taExecutable, ABackupEndedDuringItsReadOutLeavesNothing) {
   const std::string link = StartSim({"--slow", "5"});
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
-    const pid_t pid = Spawn(k58ta_, {"--device", link, "backup", "k58ta.json"}, {"LANG=C.UTF-8"},
-                            "k58ta");
+    const pid_t pid =
+        Spawn(k58ta_, {"--device", link, "backup", "k58ta.json"}, {"LANG=C.UTF-8"}, "k58ta");
     // Identified and reading: the first query of the read-out has gone out.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     ::kill(pid, signal);

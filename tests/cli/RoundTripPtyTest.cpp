@@ -11,9 +11,9 @@
 #include <set>
 
 #include "CliPtyRig.h"
-#include "support/ScopedEnv.h"
 #include "settings/AutoBackups.h"
 #include "settings/MemoryControls.h"
+#include "support/ScopedEnv.h"
 
 namespace k58 {
 namespace {
@@ -124,8 +124,8 @@ TEST_F(RoundTrip, ARestoreInAnotherTimeZoneKeepsItsBackupAndTheNewestTwentyByRea
   for (int i = 1; i <= kKeptBackups; ++i) {
     const AutoBackups window(backupFolder, [&] { return TokyoTime(taken - i * 20 * 60); });
     std::string path, error;
-    ASSERT_TRUE(window.Write(test::WritableImage("1.60"), BackupReason::Restore, adapter, path,
-                             error))
+    ASSERT_TRUE(
+        window.Write(test::WritableImage("1.60"), BackupReason::Restore, adapter, path, error))
         << error;
     tokyo.push_back(path);
   }

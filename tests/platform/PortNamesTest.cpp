@@ -141,12 +141,11 @@ TEST_F(PortMapTest, TheEnvironmentWinsOverPortsConfWhichWinsOverTheDevicesFound)
     EXPECT_EQ(m.device ? m.device->path : "", c.device);
     // K58TA_COM1 decides COM1 alone, and COM0 has no device: ports.conf is
     // not read for them.
-    EXPECT_EQ(warnings,
-              c.number % 10 <= 1 ? std::vector<std::string>{}
-                            : std::vector<std::string>{conf +
-                                                       " line 3: ignored: expected "
-                                                       "COMn=/path/to/device or "
-                                                       "COMn=rfc2217://HOST:PORT"});
+    EXPECT_EQ(warnings, c.number % 10 <= 1
+                            ? std::vector<std::string>{}
+                            : std::vector<std::string>{conf + " line 3: ignored: expected "
+                                                              "COMn=/path/to/device or "
+                                                              "COMn=rfc2217://HOST:PORT"});
   }
 }
 

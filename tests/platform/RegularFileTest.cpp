@@ -1,9 +1,8 @@
 // The one reader of the files the programs read of their own accord: nothing
 // under the name may hold the program or swamp its memory.
-#include "platform/RegularFile.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/RegularFile.h"
 #include "startup/TempDir.h"
 #include "support/OddFiles.h"
 
@@ -49,7 +48,8 @@ TEST(RegularFile, RefusesWhatIsNoRegularFileOfBoundedSizeAndSaysWhy) {
 
 TEST(RegularFile, ReadsAFileUpToTheBoundWhole) {
   TempDir dir;
-  for (const std::string& content : {std::string(), std::string("a\0b", 3), std::string(100, 'x')}) {
+  for (const std::string& content :
+       {std::string(), std::string("a\0b", 3), std::string(100, 'x')}) {
     SCOPED_TRACE(content.size());
     TempDir::Write(dir.File("file"), content);
     std::string text;

@@ -1,12 +1,11 @@
 // The automatic backups: where they go, what they are called and hold, that
 // only the newest twenty of each adapter stay, that no backup replaces
 // another, and what happens when they cannot be written.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <ctime>
-
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -372,10 +371,8 @@ TEST(AutoBackups, HiddenLeftoversOlderThanAnHourGoAtTheNextBackup) {
     std::time_t age;
     bool stays;
   } cases[] = {
-      {".k58ta-new-aB3dE9", 2 * 3600, false},
-      {".k58ta-new-Zz0000", 3601, false},
-      {".k58ta-new-x1y2z3", 60, true},
-      {".hidden-of-mine", 2 * 3600, true},
+      {".k58ta-new-aB3dE9", 2 * 3600, false},  {".k58ta-new-Zz0000", 3601, false},
+      {".k58ta-new-x1y2z3", 60, true},         {".hidden-of-mine", 2 * 3600, true},
       {"k58ta-new-notes.txt", 2 * 3600, true},
   };
   for (const auto& c : cases) {

@@ -194,11 +194,13 @@ const HostileCase kHostile[] = {
        for (int i = 0; i < 5000; ++i) f["entries"]["$X" + std::to_string(i)] = 0;
      }),
      What::TooManyFields, "entries"},
-    {"an entry of many fields", Entry("$A8", [] {
-       Json entry = {{"kind", "digit"}};
-       for (int i = 0; i < 2000; ++i) entry["f" + std::to_string(i)] = i;
-       return entry;
-     }()),
+    {"an entry of many fields",
+     Entry("$A8",
+           [] {
+             Json entry = {{"kind", "digit"}};
+             for (int i = 0; i < 2000; ++i) entry["f" + std::to_string(i)] = i;
+             return entry;
+           }()),
      What::TooManyFields, "entries[\"$A8\"]"},
     {"a file of keys alone", Literal([] {
        std::string text = "{";

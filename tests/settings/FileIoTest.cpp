@@ -1,7 +1,5 @@
 // The files written whole or not at all leave nothing behind when the program
 // is ended by a signal while one is being written.
-#include "settings/FileIo.h"
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,6 +8,7 @@
 #include <set>
 
 #include "SettingsFixtures.h"
+#include "settings/FileIo.h"
 
 namespace k58 {
 namespace {

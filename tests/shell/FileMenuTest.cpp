@@ -25,12 +25,12 @@
 
 #include "../settings/SettingsFixtures.h"
 #include "UiRig.h"
-#include "support/OddFiles.h"
 #include "image/ReadSettingsImage.h"
 #include "settings/BackupFile.h"
 #include "shell/FileDialog.h"
 #include "shell/Main.h"
 #include "shell/SettingsFiles.h"
+#include "support/OddFiles.h"
 
 namespace k58 {
 namespace {

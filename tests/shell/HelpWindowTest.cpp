@@ -54,7 +54,8 @@ TEST(HelpWindow, PassesOverAnOddFileForTheNextFoldersCopy) {
   QTemporaryDir current, program;
   Put(program.path(), "<p>program copy</p>");
   HelpWindow help({current.path(), program.path()});
-  const std::string odd = QFile::encodeName(current.filePath(QStringLiteral("K58TA.Hlp"))).toStdString();
+  const std::string odd =
+      QFile::encodeName(current.filePath(QStringLiteral("K58TA.Hlp"))).toStdString();
   for (const test::OddFile& kind : test::kOddFiles) {
     SCOPED_TRACE(kind.what);
     test::MakeOddFile(kind.kind, odd, HelpWindow::kLargestHelp);
