@@ -16,7 +16,7 @@ options:
       - The adapter's serial port as C(COMn), I(n) from 1 to 9, as C(k58ta --port)
         maps it (C(K58TA_COMn), C(ports.conf), else the n-th serial device present).
       - Without I(port) and I(device), C(k58ta) uses the last port the setup utility
-        used, else C(COM1). Both keep it in C(COMPORT.DAT) by one rule: in the
+        used, else C(COM1). Both keep it in C(COMPORT.DAT) by one rule, in the
         current folder, except in the home folder (where the setup utility's menu
         start runs, and where an Ansible task starts), where it is
         C($XDG_STATE_HOME/k58ta/COMPORT.DAT) (C(~/.local/state/k58ta/COMPORT.DAT)).
