@@ -18,12 +18,12 @@ options:
       - Without I(port) and I(device), C(k58ta) uses the last port the setup utility
         used, else C(COM1). Both keep it in C(COMPORT.DAT) by one rule, in the
         current folder, except in the home folder (where the setup utility's menu
-        start runs, and where an Ansible task starts), where it is
-        C($XDG_STATE_HOME/k58ta/COMPORT.DAT) (C(~/.local/state/k58ta/COMPORT.DAT)).
-        So on the managed host the task finds the port the setup utility last used
-        when started from its menu or in the home folder by the same user; with
-        C(become), the user become and its own home count. Name I(port) or
-        I(device) to be sure of the adapter.
+        start runs, and where an SSH session, so a task, usually starts), where it
+        is C($XDG_STATE_HOME/k58ta/COMPORT.DAT) (C(~/.local/state/k58ta/COMPORT.DAT)).
+        So the task finds the port the setup utility last used on the managed host
+        when it runs as the same user in the same folder. With C(become) the home
+        folder changes and the current folder does not, so the rule finds another
+        file; name I(port) or I(device) to be sure of the adapter.
     type: int
     choices: [1, 2, 3, 4, 5, 6, 7, 8, 9]
   device:
