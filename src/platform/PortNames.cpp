@@ -133,7 +133,7 @@ PortTable PinnedComPorts(std::vector<std::string>* warnings, int wanted) {
   }
   for (PortMapping& mapping : table) {
     const auto index = static_cast<std::size_t>(mapping.number);
-    if (const char* mapped = mapping.number == 0 ? nullptr : FromEnvironment(mapping.number)) {
+    if (const char* mapped = FromEnvironment(mapping.number)) {
       mapping.path = mapped;
       mapping.source = PortSource::Environment;
       mapping.origin = "K58TA_COM" + std::to_string(mapping.number);
@@ -179,9 +179,8 @@ PortTable MapComPorts(const SerialDevicesPresent& present, std::vector<std::stri
 PortMapping MapComPort(int portNumber, const SerialDevicesPresent& present,
                        std::vector<std::string>* warnings) {
   const int n = std::abs(portNumber % 10);
-  if (n == 0) return PortTable{}[0];
-  const PortTable pinned = PinnedComPorts(warnings, n);
-  return AssignComPorts(pinned, present.Find(), present)[static_cast<std::size_t>(n)];
+  return AssignComPorts(PinnedComPorts(warnings, n), present.Find(),
+                        present)[static_cast<std::size_t>(n)];
 }
 
 int AccessError(const PortMapping& mapping) {

@@ -139,9 +139,8 @@ TEST_F(PortMapTest, TheEnvironmentWinsOverPortsConfWhichWinsOverTheDevicesFound)
     EXPECT_EQ(m.source, c.source);
     EXPECT_EQ(m.origin, c.origin);
     EXPECT_EQ(m.device ? m.device->path : "", c.device);
-    // K58TA_COM1 decides COM1 alone, and COM0 has no device: ports.conf is
-    // not read for them.
-    EXPECT_EQ(warnings, c.number % 10 <= 1
+    // K58TA_COM1 decides COM1 alone: ports.conf is not read for it.
+    EXPECT_EQ(warnings, c.number == 1
                             ? std::vector<std::string>{}
                             : std::vector<std::string>{conf + " line 3: ignored: expected "
                                                               "COMn=/path/to/device or "
