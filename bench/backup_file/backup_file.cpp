@@ -3,6 +3,7 @@
 // objects each just within the bound on fields, deep nesting, long strings,
 // and a file as k58ta writes it for comparison. Each must be judged in well under a second.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "settings/BackupFile.h"
+#include "settings/SettingsCatalog.h"
 
 namespace {
 
@@ -46,6 +48,13 @@ std::string Fill(const std::function<std::string(std::size_t)>& part, std::size_
 int main() {
   constexpr std::size_t kRoom = k58::kLargestBackup;
   k58::SettingsImage image;
+  image.RomVersion = 1.60f;
+  // Each integer entry at a value its dialog can show, so the file is sound.
+  for (const k58::EntryPlace& place : k58::EntryPlaces()) {
+    if (!place.values.empty() && image.KindOf(place.reg) != k58::EntryKind::Text &&
+        image.KindOf(place.reg) != k58::EntryKind::Address)
+      image.Int(place.reg) = static_cast<std::int16_t>(*place.values.begin());
+  }
   const std::string sound = k58::BackupText(image, "2025-03-01T14:05:09+0900");
   const struct {
     const char* shape;
