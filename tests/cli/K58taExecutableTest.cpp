@@ -173,13 +173,19 @@ TEST_F(K58taExecutable, InTheHomeFolderTheLastUsedPortIsTheOneTheSetupUtilityKep
 // Ended during its read-out, k58ta backup leaves no file of any name: there
 // was nothing to write yet.
 TEST_F(K58taExecutable, ABackupEndedDuringItsReadOutLeavesNothing) {
-  const std::string link = StartSim({"--slow", "5"});
+  const std::string link = StartSim();
+  const fs::path trace = dir_ / "trace.txt";
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
-    const pid_t pid =
-        Spawn(k58ta_, {"--device", link, "backup", "k58ta.json"}, {"LANG=C.UTF-8"}, "k58ta");
-    // Identified and reading: the first query of the read-out has gone out.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    fs::remove(trace);
+    const pid_t pid = Spawn(k58ta_, {"--device", link, "--trace", trace.string(), "backup",
+                                     "k58ta.json"},
+                            {"LANG=C.UTF-8"}, "k58ta");
+    // Well into the read-out: its query of the $N registers has gone out.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Slurp(trace).find("> AT$N0") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ::kill(pid, signal);
     int status = 0;
     ::waitpid(pid, &status, 0);
