@@ -7,18 +7,21 @@
 #include <vector>
 
 #include "cli/Cli.h"
-#include "platform/SystemClock.h"
 #include "platform/PortDevice.h"
+#include "platform/SystemClock.h"
 #include "settings/AutoBackups.h"
-#include "startup/ComPortFile.h"
+#include "settings/FileIo.h"
+#include "startup/StateFolder.h"
 
 int main(int argc, char** argv) {
+  k58::RemoveTemporariesOnSignal();
   k58::PortDevice device;
   k58::SystemClock clock;
   k58::cli::CliSystem system{device, clock, std::cout, std::cerr};
   system.language = k58::cli::LanguageFromEnvironment();
   system.progress = ::isatty(STDERR_FILENO) == 1;
-  system.comPortFile = k58::kComPortFileName;
+  // Where k58ta-setup keeps it when started in the same folder.
+  system.comPortFile = k58::ComPortFilePath(false);
   system.backupFolder = k58::AutoBackups::DefaultFolder();
   return k58::cli::RunCli(std::vector<std::string>(argv + 1, argv + argc), system);
 }

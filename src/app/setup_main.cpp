@@ -11,9 +11,10 @@
 #include "app/Dialogs.h"
 #include "app/Screenshots.h"
 #include "link/LineTrace.h"
-#include "platform/SystemClock.h"
 #include "platform/PortDevice.h"
+#include "platform/SystemClock.h"
 #include "settings/AutoBackups.h"
+#include "settings/FileIo.h"
 #include "shell/Fonts.h"
 #include "shell/HelpWindow.h"
 #include "shell/Main.h"
@@ -43,7 +44,8 @@ constexpr const char* kUsage =
     "  --trace FILE       record every line sent to and received from the adapter,\n"
     "                     with times, in FILE (to send along when something goes wrong)\n"
     "  --from-menu        started from the menu entry: COMPORT.DAT and the demo's files\n"
-    "                     go to $XDG_STATE_HOME/k58ta (~/.local/state/k58ta), not here\n";
+    "                     go to $XDG_STATE_HOME/k58ta (~/.local/state/k58ta), not here;\n"
+    "                     so they do whenever the current folder is the home folder\n";
 
 int RunScreenshots(k58::Main& main, k58::HelpWindow& help, const QString& dir, qint64 startupMs) {
   QStringList failed;
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
   if (options.screenshotDir && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
+  k58::RemoveTemporariesOnSignal();
   QApplication app(argc, argv);
   // Lets the desktop match the windows to the menu entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("k58ta-setup"));
@@ -88,10 +91,11 @@ int main(int argc, char** argv) {
                stderr);
   QApplication::setFont(k58::UiFont(k58::kPGothic, 9));
 
-  // A menu start runs in the home folder, which is no place for our files.
+  // A menu start runs in the home folder, which is no place for our files;
+  // k58ta follows the same rule to find the last used port.
   std::string stateDir = QFile::encodeName(QDir::currentPath()).toStdString();
   std::string comPortFile = k58::kComPortFileName;
-  if (options.fromMenu) {
+  if (k58::KeepsFilesInStateFolder(options.fromMenu)) {
     stateDir = k58::MenuStateFolder();
     if (!k58::MakeStateFolder(stateDir)) {
       std::fprintf(stderr, "k58ta-setup: cannot create %s; the last used port is not kept\n",

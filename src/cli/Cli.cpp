@@ -152,7 +152,6 @@ class Run {
   LineTrace trace_;  // outlives the session that reports to it
   Session session_;
   ProgressLine progress_;
-  NewFile backupFile_;
   std::string where_;  // the port as the messages name it
   AdapterId adapter_;  // the one the line was opened to
 };
@@ -174,10 +173,11 @@ int Run::Execute() {
     Backup backup;
     if (const int code = LoadBackup(SettingsImage(), backup); code != kExitOk) return code;
   }
-  // Nor is the long read-out spent on a backup that has nowhere to go.
+  // Nor is the long read-out spent on a backup that has nowhere to go; the
+  // file itself is made only once there is something to write.
   if (options_.command == "backup") {
     std::string error;
-    if (!backupFile_.Create(options_.file, error))
+    if (NewFile probe; !probe.Create(options_.file, error))
       return Fail(kExitFileError, Say(Msg::CannotWrite, {options_.file, error}));
   }
   if (!options_.trace.empty()) {
@@ -193,7 +193,7 @@ int Run::Execute() {
 int Run::LoadBackup(const SettingsImage& base, Backup& backup) {
   std::string text;
   std::string error;
-  if (!ReadFileText(options_.file, kLargestBackup, text, error))
+  if (!ReadFileText(options_.file, kLargestBackup, text, error, sys_.language))
     return Fail(kExitFileError, Say(Msg::CannotRead, {options_.file, error}));
   if (const std::optional<FileFault> fault = ReadBackup(text, base, backup)) {
     return Fail(kExitFileError, Say(Msg::FileFault, {options_.file, fault->place,
@@ -205,7 +205,14 @@ int Run::LoadBackup(const SettingsImage& base, Backup& backup) {
 int Run::Connect() {
   SerialPort& port = session_.port;
   const bool direct = !options_.device.empty();
-  const int number = options_.port.value_or(ReadComPortFile(sys_.comPortFile));
+  // COMPORT.DAT is read only when it decides the port.
+  int number = options_.port.value_or(1);
+  if (!direct && !options_.port) {
+    std::string problem;
+    number = ReadComPortFile(sys_.comPortFile, problem);
+    if (!problem.empty())
+      sys_.err << "k58ta: " << Say(Msg::CannotRead, {sys_.comPortFile, problem}) << "\n";
+  }
   session_.ComPortNumber = number;
   const std::string path = direct ? options_.device : port.DevicePath(number);
   const std::string where =
@@ -275,7 +282,8 @@ int Run::SaveBackup() {
   if (const int code = ReadImage(image); code != kExitOk) return code;
   const std::string text = BackupText(image, IsoDate(sys_.now()), adapter_);
   std::string error;
-  if (!backupFile_.Commit(text, error))
+  NewFile file;
+  if (!file.Create(options_.file, error) || !file.Commit(text, error))
     return Fail(kExitFileError, Say(Msg::CannotWrite, {options_.file, error}));
   Backup check;
   if (const std::optional<FileFault> fault = ReadBackup(text, image, check)) {

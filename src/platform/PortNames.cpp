@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/NetAddress.h"
+#include "platform/RegularFile.h"
 
 namespace k58 {
 
@@ -68,23 +69,29 @@ void ParseLine(std::string_view line, int lineNumber, PortsConf& conf) {
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
-// The whole file, or the errno of the failure.
-int ReadFile(const std::string& path, std::string& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  char buffer[4096];
-  int error = 0;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      text.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      error = n == 0 ? 0 : errno;
-      break;
-    }
+// Whether COMn takes its device from the environment, so that ports.conf has
+// no say over it.
+const char* FromEnvironment(int n) {
+  const std::string variable = "K58TA_COM" + std::to_string(n);
+  const char* mapped = std::getenv(variable.c_str());
+  return mapped != nullptr && *mapped != '\0' ? mapped : nullptr;
+}
+
+// ports.conf, read only when it decides one of the numbers asked for (1 to
+// 9, or 0 for all): a number that K58TA_COMn names needs no file.
+PortsConf ReadPortsConf(const std::string& file, int wanted, std::vector<std::string>* warnings) {
+  bool decides = false;
+  for (int n = 1; n <= 9; ++n)
+    decides = decides || ((wanted == 0 || wanted == n) && !FromEnvironment(n));
+  if (!decides || file.empty()) return {};
+  std::string text;
+  FileOpening opening;
+  if (!ReadRegularFile(file, kLargestPortsConf, text, opening)) {
+    if (!opening.Missing() && warnings != nullptr)
+      warnings->push_back(file + ": cannot be read: " + FileFaultWords(opening, kLargestPortsConf));
+    return {};
   }
-  ::close(fd);
-  return error;
+  return ParsePortsConf(text);
 }
 
 }  // namespace
@@ -114,27 +121,22 @@ std::string PortsConfPath() {
   return {};
 }
 
-PortTable PinnedComPorts(std::vector<std::string>* warnings) {
+PortTable PinnedComPorts(std::vector<std::string>* warnings, int wanted) {
   PortTable table;
   for (int n = 0; n <= 9; ++n) table[static_cast<std::size_t>(n)].number = n;
   // Read on every call, so an edit takes effect at the next search pass.
   const std::string file = PortsConfPath();
-  std::string text;
-  const int error = file.empty() ? ENOENT : ReadFile(file, text);
-  if (error != ENOENT && error != 0 && warnings != nullptr)
-    warnings->push_back(file + ": cannot be read: " + std::strerror(error));
-  const PortsConf conf = error == 0 ? ParsePortsConf(text) : PortsConf{};
+  const PortsConf conf = ReadPortsConf(file, wanted, warnings);
   if (warnings != nullptr) {
     for (const PortsConf::Warning& w : conf.warnings)
       warnings->push_back(file + " line " + std::to_string(w.line) + ": ignored: " + w.reason);
   }
   for (PortMapping& mapping : table) {
     const auto index = static_cast<std::size_t>(mapping.number);
-    const std::string variable = "K58TA_COM" + std::to_string(mapping.number);
-    if (const char* mapped = std::getenv(variable.c_str()); mapped != nullptr && *mapped != '\0') {
+    if (const char* mapped = FromEnvironment(mapping.number)) {
       mapping.path = mapped;
       mapping.source = PortSource::Environment;
-      mapping.origin = variable;
+      mapping.origin = "K58TA_COM" + std::to_string(mapping.number);
     } else if (!conf.devices[index].empty()) {
       mapping.path = conf.devices[index];
       mapping.source = PortSource::PortsConf;
@@ -176,7 +178,9 @@ PortTable MapComPorts(const SerialDevicesPresent& present, std::vector<std::stri
 
 PortMapping MapComPort(int portNumber, const SerialDevicesPresent& present,
                        std::vector<std::string>* warnings) {
-  return MapComPorts(present, warnings)[static_cast<std::size_t>(std::abs(portNumber % 10))];
+  const int n = std::abs(portNumber % 10);
+  return AssignComPorts(PinnedComPorts(warnings, n), present.Find(),
+                        present)[static_cast<std::size_t>(n)];
 }
 
 int AccessError(const PortMapping& mapping) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,9 +47,14 @@ struct PortMapping {
 // COM0 to COM9; COM0 never has a device of its own.
 using PortTable = std::array<PortMapping, 10>;
 
+// A ports.conf of nine lines and their comments is a few kilobytes.
+inline constexpr std::size_t kLargestPortsConf = 64 * 1024;
+
 // What K58TA_COMn and ports.conf name, without looking at the devices. The
 // ports.conf warnings, "FILE line N: ...", are added to warnings when given.
-PortTable PinnedComPorts(std::vector<std::string>* warnings = nullptr);
+// With `wanted` 1 to 9 only that number need be right: ports.conf is not read
+// when K58TA_COMn names its device.
+PortTable PinnedComPorts(std::vector<std::string>* warnings = nullptr, int wanted = 0);
 
 // The pinned numbers keep their paths; the devices present that no pin leads
 // to (after canonical) take the other numbers in order, so that each device
@@ -63,6 +69,7 @@ PortTable MapComPorts(const SerialDevicesPresent& present,
                       std::vector<std::string>* warnings = nullptr);
 
 // COMn as MapComPorts gives it; only the last decimal digit of n counts.
+// ports.conf is read only when it decides COMn.
 PortMapping MapComPort(int portNumber, const SerialDevicesPresent& present,
                        std::vector<std::string>* warnings = nullptr);
 

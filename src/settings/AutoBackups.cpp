@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <utility>
 
 #include "settings/BackupFile.h"
@@ -41,8 +45,9 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 // A backup's name taken apart; the sequence tells apart backups of the same
 // second. False for any other file.
 struct NameParts {
-  std::string stamp;  // "20250301-140509", ordered as time goes
+  std::string stamp;  // "20250301-140509", the writer's local time
   int sequence = 1;
+  std::time_t taken = 0;  // absolute time, from the file itself
   BackupListing listing;
 };
 
@@ -87,8 +92,31 @@ bool ParseName(std::string_view name, NameParts& parts) {
   return true;
 }
 
+// The name's stamp is the writer's local time, which another time zone or a
+// clock set back makes a lie: age goes by absolute time, the name only tells
+// apart what was taken in the same second.
 bool Older(const NameParts& a, const NameParts& b) {
-  return std::tie(a.stamp, a.sequence) < std::tie(b.stamp, b.sequence);
+  return std::tie(a.taken, a.stamp, a.sequence) < std::tie(b.taken, b.stamp, b.sequence);
+}
+
+// When a backup was taken: the date it records with its offset, else the
+// file's modification time, else the earliest time there is, so that a file
+// whose time cannot be known goes first.
+std::time_t TakenAt(const std::string& path) {
+  std::string text;
+  FileOpening opening;
+  if (ReadRegularFile(path, kLargestBackup, text, opening)) {
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_object()) {
+      if (const auto date = json.find("date"); date != json.end() && date->is_string()) {
+        if (const std::optional<std::time_t> taken = DateFromIso(date->get<std::string>()))
+          return *taken;
+      }
+    }
+  }
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mtime;
+  return std::numeric_limits<std::time_t>::min();
 }
 
 // The backups of a folder, oldest first.
@@ -103,6 +131,7 @@ bool ReadFolder(const std::string& folder, std::vector<NameParts>& found, std::s
     NameParts parts;
     if (!ParseName(entry->d_name, parts)) continue;
     parts.listing.path = folder + "/" + entry->d_name;
+    parts.taken = TakenAt(parts.listing.path);
     found.push_back(std::move(parts));
   }
   ::closedir(dir);
@@ -167,6 +196,34 @@ std::string IsoDate(const std::tm& time) {
   return text;
 }
 
+std::optional<std::time_t> DateFromIso(std::string_view date) {
+  // "2025-03-01T14:05:09+0900", "...+09:00", "...Z"; nothing more, nothing less.
+  std::tm time{};
+  int consumed = 0;
+  const std::string text(date);
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &time.tm_year, &time.tm_mon,
+                  &time.tm_mday, &time.tm_hour, &time.tm_min, &time.tm_sec, &consumed) != 6 ||
+      consumed != 19)
+    return std::nullopt;
+  const std::string_view zone = date.substr(19);
+  long offset = 0;
+  if (zone != "Z") {
+    const bool colon = zone.size() == 6 && zone[3] == ':';
+    if ((zone.size() != 5 && !colon) || (zone[0] != '+' && zone[0] != '-')) return std::nullopt;
+    const std::string digits =
+        std::string(zone.substr(1, 2)) + std::string(zone.substr(colon ? 4 : 3, 2));
+    if (!AllDigits(digits, 4)) return std::nullopt;
+    offset = (std::stol(digits.substr(0, 2)) * 60 + std::stol(digits.substr(2))) * 60;
+    if (zone[0] == '-') offset = -offset;
+  }
+  if (time.tm_mon < 1 || time.tm_mon > 12 || time.tm_mday < 1 || time.tm_mday > 31 ||
+      time.tm_hour > 23 || time.tm_min > 59 || time.tm_sec > 60)
+    return std::nullopt;
+  time.tm_year -= 1900;
+  time.tm_mon -= 1;
+  return ::timegm(&time) - offset;
+}
+
 AutoBackups::AutoBackups(std::string folder, LocalClock clock)
     : folder_(std::move(folder)), clock_(std::move(clock)) {}
 
@@ -194,9 +251,10 @@ bool AutoBackups::Write(const SettingsImage& image, BackupReason reason, const A
   const auto name = [&](int attempt) {
     return stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) + std::string(kSuffix);
   };
+  RemoveStaleTemporaries(folder_);
   if (!WriteUnderFreeName(folder_, name, BackupText(image, IsoDate(now), adapter), path, error))
     return false;
-  Prune(key);
+  Prune(key, path);
   return true;
 }
 
@@ -210,13 +268,20 @@ bool AutoBackups::List(std::vector<BackupListing>& backups, std::string& error) 
 
 // Only whole files under their final names are seen (a file being written
 // has a hidden name), and only the one adapter's are counted and removed.
-void AutoBackups::Prune(const std::string& adapterKey) const {
+// The one just written stays whatever the others' dates: its path is what the
+// caller reports.
+void AutoBackups::Prune(const std::string& adapterKey, const std::string& written) const {
   std::vector<NameParts> found;
   std::string ignored;
   if (!ReadFolder(folder_, found, ignored)) return;
   std::erase_if(found, [&](const NameParts& p) { return p.listing.adapter != adapterKey; });
-  for (std::size_t i = 0; i + kKeptBackups < found.size(); ++i)
-    ::unlink(found[i].listing.path.c_str());
+  std::size_t surplus = found.size() > kKeptBackups ? found.size() - kKeptBackups : 0;
+  for (const NameParts& old : found) {
+    if (surplus == 0) break;
+    if (old.listing.path == written) continue;
+    ::unlink(old.listing.path.c_str());
+    --surplus;
+  }
 }
 
 }  // namespace k58

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,9 @@
 //
 // One machine may serve several adapters, and several programs may write at
 // once: a backup never replaces a file, and only the newest kKeptBackups of
-// each adapter stay. Names without an adapter (the first format's) count as
+// each adapter stay, newest by the date each file records (with its offset
+// from UTC), not by the local time in its name; the one just written always
+// stays. Names without an adapter (the first format's) count as
 // one adapter of their own; files of other names are never touched.
 namespace k58 {
 
@@ -33,6 +36,9 @@ using LocalClock = std::function<std::tm()>;
 std::tm LocalNow();
 // "2025-03-01T14:05:09+0900", as a backup file records its date.
 std::string IsoDate(const std::tm& time);
+// The absolute time of such a date ("+09:00" and "Z" are read too); nothing
+// for any other text.
+std::optional<std::time_t> DateFromIso(std::string_view date);
 
 // One backup found in the folder, as its name tells it.
 struct BackupListing {
@@ -57,16 +63,18 @@ class AutoBackups {
 
   // Writes the image of the adapter as a backup taken now, making the folder
   // (for its owner only) when it is missing, then lets that adapter's oldest
-  // go beyond kKeptBackups. The new file's path, or false with the reason.
+  // go beyond kKeptBackups. Hidden files that a program killed while writing
+  // left more than an hour ago go too. The new file's path, or false with
+  // the reason.
   bool Write(const SettingsImage& image, BackupReason reason, const AdapterId& adapter,
              std::string& path, std::string& error) const;
 
-  // Every backup in the folder, newest first; none when the folder is
+  // Every backup in the folder, newest first by the time each records; none when the folder is
   // missing. False with the reason when the folder cannot be read.
   bool List(std::vector<BackupListing>& backups, std::string& error) const;
 
  private:
-  void Prune(const std::string& adapterKey) const;
+  void Prune(const std::string& adapterKey, const std::string& written) const;
 
   std::string folder_;
   LocalClock clock_;

@@ -62,6 +62,7 @@ constexpr std::pair<What, FaultWords> kFaults[] = {
     {What::NotDigits,
      {"only the digits 0 to 9 are allowed: \"{0}\"", "数字 0～9 以外の文字があります: \"{0}\""}},
     {What::TooLong, {"longer than {0} characters", "{0} 文字を超えています"}},
+    {What::TooManyFields, {"more than {0} fields", "フィールドが {0} 個を超えています"}},
 };
 
 // A fault found while checking; thrown to the one place that reports it.
@@ -117,12 +118,22 @@ std::string WithoutPrefix(const std::string& message, std::string_view end) {
   return at == std::string::npos ? message : message.substr(at + end.size());
 }
 
+// No object of a backup has more fields than the adapter has registers (some
+// 130). The reader keeps an object's fields in order at a cost that grows with
+// the square of their number, so an object of far more (a file of a hundred
+// thousand keys) is refused as soon as it has them; up to the bound, a file
+// with a few wrong entries is still told its first wrong one.
+std::size_t MostFields() {
+  return std::max<std::size_t>(1024, 4 * SettingsImage::Entries().size());
+}
+
 // Parses, and notes the first key an object repeats: a JSON reader would
 // silently keep only one of them.
 Json Parse(std::string_view text) {
   std::vector<std::set<std::string>> seen;
   std::vector<std::string> keys;
   std::optional<FileFault> repeated;
+  const std::size_t mostFields = MostFields();
   const Json::parser_callback_t noteKeys = [&](int, Json::parse_event_t event, Json& parsed) {
     switch (event) {
       case Json::parse_event_t::object_start:
@@ -134,6 +145,10 @@ Json Parse(std::string_view text) {
         keys.pop_back();
         break;
       case Json::parse_event_t::key:
+        if (seen.back().size() >= mostFields) {
+          keys.pop_back();
+          Fail(What::TooManyFields, PlaceOfValue(keys), std::to_string(mostFields));
+        }
         keys.back() = parsed.get<std::string>();
         if (!seen.back().insert(keys.back()).second && !repeated) {
           repeated = keys.size() == 2 && keys[0] == "entries"

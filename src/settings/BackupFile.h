@@ -58,6 +58,7 @@ struct FileFault {
     OutOfRange,
     NotDigits,
     TooLong,
+    TooManyFields,
   } what;
   std::string place;   // `entries["$A8"].value`, or "line 3, column 7" for a syntax error
   std::string detail;  // what was found or what is allowed, when that helps

@@ -1,12 +1,19 @@
 #include "settings/FileIo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <string_view>
 #include <vector>
 
 namespace k58 {
@@ -52,36 +59,102 @@ int WriteExclusively(const std::string& path, const std::string& text, std::stri
 
 bool NoHardLinks(int error) { return error == EPERM || error == EOPNOTSUPP || error == ENOSYS; }
 
+constexpr std::string_view kHiddenPrefix = ".k58ta-new-";
+
+// The temporary files that exist at this moment, for a signal handler to
+// remove: only lock-free atomics and fixed buffers, which a handler may use.
+// A slot is 0 free, 1 being filled, 2 holding a path.
+constexpr int kSlots = 8;
+std::atomic<int> slotStates[kSlots];
+char slotPaths[kSlots][PATH_MAX];
+
+// -1 when every slot is taken: that file is then not removed on a signal.
+int Register(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    int free = 0;
+    if (!slotStates[i].compare_exchange_strong(free, 1)) continue;
+    std::memcpy(slotPaths[i], path.c_str(), path.size() + 1);
+    slotStates[i].store(2);
+    return i;
+  }
+  return -1;
+}
+
+void Unregister(int& slot) {
+  if (slot >= 0) slotStates[slot].store(0);
+  slot = -1;
+}
+
+extern "C" void RemoveTemporariesAndEnd(int signal) {
+  const int saved = errno;
+  for (int i = 0; i < kSlots; ++i) {
+    if (slotStates[i].load() == 2) ::unlink(slotPaths[i]);
+  }
+  // Ended as the signal would have ended it, so the caller sees the signal.
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  ::sigemptyset(&plain.sa_mask);
+  ::sigaction(signal, &plain, nullptr);
+  ::raise(signal);
+  errno = saved;
+}
+
 }  // namespace
 
 bool ReadFileText(const std::string& path, std::size_t largest, std::string& text,
-                  std::string& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
+                  std::string& error, Language language) {
+  FileOpening opening;
+  if (ReadRegularFile(path, largest, text, opening)) return true;
+  error = FileFaultText(opening, largest, language);
+  return false;
+}
+
+std::string FileFaultText(const FileOpening& opening, std::size_t largest, Language language) {
+  if (language == Language::Japanese) {
+    if (opening.fault == FileOpening::Fault::NotRegular) return "通常のファイルではありません";
+    if (opening.fault == FileOpening::Fault::Changed) return "読み込み中に変更されました";
+    if (opening.fault == FileOpening::Fault::TooLarge)
+      return "大きすぎます（" + std::to_string(opening.size) + " バイト、上限 " +
+             std::to_string(largest) + " バイト）";
   }
-  text.clear();
-  std::vector<char> buffer(64 * 1024);
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      error = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    text.append(buffer.data(), std::min<std::size_t>(got, largest + 1 - text.size()));
-    if (text.size() > largest) break;
+  return FileFaultWords(opening, largest);
+}
+
+void RemoveTemporariesOnSignal() {
+  static_assert(std::atomic<int>::is_always_lock_free);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    if (::sigaction(signal, nullptr, &old) != 0) continue;
+    // A signal the program was started to ignore stays ignored.
+    if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesAndEnd;
+    ::sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
   }
-  ::close(fd);
-  return true;
+}
+
+void RemoveStaleTemporaries(const std::string& folder) {
+  constexpr std::time_t kStale = 60 * 60;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const std::time_t now = std::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!std::string_view(entry->d_name).starts_with(kHiddenPrefix)) continue;
+    struct stat info {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    // One younger than that may be another program's backup being written.
+    if (S_ISREG(info.st_mode) && info.st_mtime < now - kStale)
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
 }
 
 NewFile::~NewFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  Unregister(slot_);
 }
 
 bool NewFile::Create(const std::string& path, std::string& error) {
@@ -93,6 +166,7 @@ bool NewFile::Create(const std::string& path, std::string& error) {
     return false;
   }
   temporary_ = pattern;
+  slot_ = Register(temporary_);
   return true;
 }
 
@@ -110,6 +184,7 @@ bool NewFile::Commit(const std::string& text, std::string& error) {
     return false;
   }
   temporary_.clear();
+  Unregister(slot_);
   return true;
 }
 
@@ -118,12 +193,16 @@ bool WriteUnderFreeName(const std::string& folder, const std::function<std::stri
   constexpr int kAttempts = 10000;
   // A hidden name of another pattern: nothing that lists the folder's files
   // by their final names counts it.
-  std::string temporary = folder + "/.k58ta-new-XXXXXX";
+  std::string temporary = folder + "/" + std::string(kHiddenPrefix) + "XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
   }
+  struct Registered {
+    int slot;
+    ~Registered() { Unregister(slot); }
+  } registered{Register(temporary)};
   const bool written = WriteAll(fd, text, error);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed) {

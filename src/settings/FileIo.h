@@ -4,13 +4,18 @@
 #include <functional>
 #include <string>
 
+#include "platform/RegularFile.h"
+#include "settings/Language.h"
+
 namespace k58 {
 
-// Reads a whole file of at most `largest` bytes; false with the reason when
-// it cannot, or when the file is larger (then `text` holds the first
-// largest + 1 bytes, so the caller can tell).
+// Reads a whole regular file of at most `largest` bytes; false with the
+// reason in that language when it cannot: missing, unreadable, a FIFO, a
+// device or a folder, or larger. Nothing waits on a FIFO or a device.
 bool ReadFileText(const std::string& path, std::size_t largest, std::string& text,
-                  std::string& error);
+                  std::string& error, Language language = Language::English);
+// Why a file was not read, in that language.
+std::string FileFaultText(const FileOpening& opening, std::size_t largest, Language language);
 
 // A file written whole or not at all: the text goes to a new file beside the
 // target, readable by its owner only, and takes the target's name only once
@@ -32,6 +37,7 @@ class NewFile {
   std::string path_;
   std::string temporary_;
   int fd_ = -1;
+  int slot_ = -1;  // of the temporaries removed on a signal
 };
 
 // Writes the text whole to a new file in the folder, readable by its owner
@@ -42,5 +48,14 @@ class NewFile {
 // path taken, or false with the reason.
 bool WriteUnderFreeName(const std::string& folder, const std::function<std::string(int)>& name,
                         const std::string& text, std::string& path, std::string& error);
+
+// Lets SIGINT, SIGTERM and SIGHUP remove the temporary files of NewFile and
+// WriteUnderFreeName that exist at that moment before the program ends as
+// the signal would have ended it. A signal the program ignores stays ignored.
+void RemoveTemporariesOnSignal();
+
+// Removes the hidden files of WriteUnderFreeName in the folder that are more
+// than an hour old: left by a program that was killed while writing.
+void RemoveStaleTemporaries(const std::string& folder);
 
 }  // namespace k58

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "platform/RegularFile.h"
+
 namespace k58 {
 namespace {
 
@@ -54,20 +56,31 @@ HelpWindow::HelpWindow(QStringList folders) : folders_(std::move(folders)) {}
 HelpWindow::~HelpWindow() { Quit(); }
 
 QString HelpWindow::FindFile() const {
+  QByteArray ignored;
+  return ReadFile(ignored);
+}
+
+QString HelpWindow::ReadFile(QByteArray& html) const {
+  // A name that leads to a FIFO, a folder or a file far too large is passed
+  // over for the next folder's, never waited on.
   for (const QString& folder : folders_) {
-    const QString path = QDir(folder).filePath(QLatin1String(kFileName));
-    const QFileInfo info(path);
-    if (info.isFile() && info.isReadable()) return info.absoluteFilePath();
+    const QString path =
+        QFileInfo(QDir(folder).filePath(QLatin1String(kFileName))).absoluteFilePath();
+    std::string text;
+    FileOpening opening;
+    if (!ReadRegularFile(QFile::encodeName(path).toStdString(), kLargestHelp, text, opening))
+      continue;
+    html = QByteArray::fromStdString(text);
+    return path;
   }
   return {};
 }
 
 void HelpWindow::ShowContext(int contextNumber) {
-  const QString path = FindFile();
+  QByteArray content;
+  const QString path = ReadFile(content);
   if (path.isEmpty()) return;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  const QString html = QString::fromUtf8(file.readAll());
+  const QString html = QString::fromUtf8(content);
 
   if (!window_) {
     auto* window = new QWidget(nullptr, Qt::Window);

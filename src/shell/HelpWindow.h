@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTextBrowser>
+#include <cstddef>
 
 #include "shell/HelpViewer.h"
 class QWidget;
@@ -16,6 +18,8 @@ namespace k58 {
 class HelpWindow final : public HelpViewer {
  public:
   static constexpr const char* kFileName = "K58TA.Hlp";
+  // The help is a few kilobytes of HTML.
+  static constexpr std::size_t kLargestHelp = 4 * 1024 * 1024;
 
   // Looks for the file in each folder in order (the current directory first,
   // then the program's own folder).
@@ -32,6 +36,9 @@ class HelpWindow final : public HelpViewer {
   QString FindFile() const;
 
  private:
+  // The first folder's file that reads whole, and its text.
+  QString ReadFile(QByteArray& html) const;
+
   QStringList folders_;
   QPointer<QWidget> window_;
   QPointer<QTextBrowser> browser_;

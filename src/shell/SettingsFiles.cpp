@@ -67,7 +67,7 @@ std::optional<Backup> OpenSettingsFile(const std::string& path, const SettingsIm
                                        Messages& messages) {
   std::string text;
   std::string error;
-  if (!ReadFileText(path, kLargestBackup, text, error)) {
+  if (!ReadFileText(path, kLargestBackup, text, error, Language::Japanese)) {
     messages.Warn(kStandardBoxTitle, "ﾌｧｲﾙを読み込めません。\r" + path + "\r" + error);
     return std::nullopt;
   }

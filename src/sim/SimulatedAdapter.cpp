@@ -309,6 +309,16 @@ bool SimulatedAdapter::LoadState(std::string& error) {
   if (config_.stateFile.empty()) return true;
   std::error_code absent;
   if (!std::filesystem::exists(config_.stateFile, absent) && !absent) return true;
+  // A FIFO under the name would hold the program that runs the adapter (the
+  // demo's windows); a state file is a few kilobytes.
+  constexpr std::uintmax_t kLargestState = 1 << 20;
+  std::error_code odd;
+  if (std::filesystem::exists(config_.stateFile, odd) &&
+      (!std::filesystem::is_regular_file(config_.stateFile, odd) ||
+       std::filesystem::file_size(config_.stateFile, odd) > kLargestState)) {
+    error = config_.stateFile + ": not a state file of k58ta-sim";
+    return false;
+  }
   std::ifstream in(config_.stateFile, std::ios::binary);
   if (!in) {
     error = config_.stateFile + ": cannot be read";

@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <vector>
+
+#include "platform/RegularFile.h"
 
 namespace k58 {
 namespace {
@@ -26,10 +28,27 @@ bool WriteAll(int fd, const std::string& text) {
 }  // namespace
 
 int ReadComPortFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::string ignored;
+  return ReadComPortFile(path, ignored);
+}
+
+int ReadComPortFile(const std::string& path, std::string& problem) {
+  problem.clear();
+  FileOpening opening;
+  const int fd = path.empty() ? -1 : OpenRegularFile(path, opening);
+  if (fd < 0) {
+    if (!path.empty() && !opening.Missing()) problem = FileFaultWords(opening, 0);
+    return 1;
+  }
+  // Only the first character counts, however long the file.
   char first = 0;
-  if (!in || !in.get(first)) return 1;
-  if (first < '1' || first > '9') return 1;
+  ssize_t n = 0;
+  do {
+    n = ::read(fd, &first, 1);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) problem = std::strerror(errno);
+  ::close(fd);
+  if (n != 1 || first < '1' || first > '9') return 1;
   return first - '0';
 }
 

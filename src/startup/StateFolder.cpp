@@ -1,15 +1,34 @@
 #include "startup/StateFolder.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "startup/ComPortFile.h"
 
 namespace k58 {
 
 namespace {
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+bool SameFolder(const char* a, const char* b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && S_ISDIR(first.st_mode) &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// $HOME, else the user's home as the system knows it.
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); IsAbsolute(home)) return home;
+  if (const passwd* user = ::getpwuid(::getuid()); user && IsAbsolute(user->pw_dir))
+    return user->pw_dir;
+  return {};
+}
 
 }  // namespace
 
@@ -20,6 +39,18 @@ std::string MenuStateFolder() {
   if (const char* home = std::getenv("HOME"); IsAbsolute(home))
     return std::string(home) + "/.local/state/k58ta";
   return {};
+}
+
+bool KeepsFilesInStateFolder(bool fromMenu) {
+  if (fromMenu) return true;
+  const std::string home = HomeFolder();
+  return !home.empty() && SameFolder(".", home.c_str());
+}
+
+std::string ComPortFilePath(bool fromMenu) {
+  if (!KeepsFilesInStateFolder(fromMenu)) return kComPortFileName;
+  const std::string folder = MenuStateFolder();
+  return folder.empty() ? std::string() : folder + "/" + kComPortFileName;
 }
 
 bool MakeStateFolder(const std::string& folder) {

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace k58 {
 
+// The adapter's flash is far smaller; at the line's speed a file of this size
+// already takes the best part of an hour.
+inline constexpr std::size_t kLargestFirmware = 16 * 1024 * 1024;
+
 // Reads the whole update file into memory. False, with image left empty, when
 // the file cannot be opened, is not a regular file (a directory, a device, a
-// pipe), or cannot be read to its end exactly as long as it was when opened:
-// the adapter must never get part of an image.
+// pipe), is larger than kLargestFirmware, or cannot be read to its end
+// exactly as long as it was when opened: the adapter must never get part of
+// an image. Opening never waits, whatever the name leads to.
 bool ReadFirmwareFile(const std::string& path, std::string& image);
 
 }  // namespace k58

@@ -20,7 +20,8 @@ struct CliResult {
 inline CliResult RunK58ta(const std::vector<std::string>& args, SerialDevice& device, Clock& clock,
                           cli::Language language = cli::Language::English, bool progress = false,
                           const std::string& comPortFile = "", const std::string& backupFolder = "",
-                          const SerialDevicesPresent& present = NineUarts()) {
+                          const SerialDevicesPresent& present = NineUarts(),
+                          LocalClock now = FixedLocalTime) {
   std::ostringstream out;
   std::ostringstream err;
   cli::CliSystem system{device, clock, out, err};
@@ -28,7 +29,7 @@ inline CliResult RunK58ta(const std::vector<std::string>& args, SerialDevice& de
   system.progress = progress;
   system.comPortFile = comPortFile.empty() ? "/nonexistent/COMPORT.DAT" : comPortFile;
   system.devicesPresent = &present;
-  system.now = FixedLocalTime;
+  system.now = std::move(now);
   system.backupFolder = backupFolder;
   const int code = cli::RunCli(args, system);
   return {code, out.str(), err.str()};

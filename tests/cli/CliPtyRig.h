@@ -39,7 +39,7 @@ class CliPtyRig : public ::testing::Test {
     FastForwardClock clock;
     TermiosDevice termios;
     QuietSkippingDevice device(termios, clock);
-    return RunK58ta(args, device, clock, language, progress, "", backupFolder);
+    return RunK58ta(args, device, clock, language, progress, "", backupFolder, NineUarts(), now);
   }
 
   // The adapter's settings as a read-out gets them, on a line of its own.
@@ -96,6 +96,8 @@ class CliPtyRig : public ::testing::Test {
   TempFolder folder;
   // Where k58ta keeps the adapter's settings before a restore.
   std::string backupFolder = folder.File("backups");
+  // The local time k58ta dates and names its backups by.
+  LocalClock now = FixedLocalTime;
 
  private:
   std::vector<std::unique_ptr<sim::SimServer>> servers_;

@@ -4,6 +4,7 @@
 
 #include "CliFixtures.h"
 #include "link/SerialPort.h"
+#include "support/OddFiles.h"
 #include "support/ScriptedDevice.h"
 #include "support/VirtualClock.h"
 
@@ -78,6 +79,60 @@ TEST_F(CliSearchTest, AnUnsoundBackupIsRefusedBeforeThePortIsOpened) {
     EXPECT_NE(result.err.find("nothing was sent"), std::string::npos) << result.err;
   }
   EXPECT_EQ(device.OpenCount(), 0);
+}
+
+// A FIFO held k58ta before it reached the port; a huge file filled memory.
+TEST_F(CliSearchTest, AnOddFileToRestoreOrCompareIsRefusedBeforeThePortIsOpened) {
+  test::TempFolder folder;
+  const std::string file = folder.File("settings.json");
+  const struct {
+    const char* english;
+    const char* japanese;
+  } said[] = {
+      {"not a regular file but a FIFO", "通常のファイルではありません"},
+      {"not a regular file but a folder", "通常のファイルではありません"},
+      {"1048577 bytes, more than the 1048576 allowed",
+       "大きすぎます（1048577 バイト、上限 1048576 バイト）"},
+      {"Too many levels of symbolic links", "Too many levels of symbolic links"},
+  };
+  for (const test::OddFile& odd : test::kOddFiles) {
+    test::MakeOddFile(odd.kind, file, kLargestBackup);
+    for (const char* command : {"restore", "diff"}) {
+      SCOPED_TRACE(std::string(odd.what) + " " + command);
+      const test::CliResult english = Run({command, file});
+      EXPECT_EQ(english.code, cli::kExitFileError);
+      EXPECT_EQ(english.err, "k58ta: cannot read " + file + ": " +
+                                 said[static_cast<int>(odd.kind)].english + "\n");
+      const test::CliResult japanese = Run({command, file}, cli::Language::Japanese);
+      EXPECT_EQ(japanese.err, "k58ta: " + file + " を読めません: " +
+                                  said[static_cast<int>(odd.kind)].japanese + "\n");
+    }
+  }
+  EXPECT_EQ(device.OpenCount(), 0);
+}
+
+// COMPORT.DAT is read only when it decides the port: a FIFO under that name
+// held `k58ta --device PATH info` though the file had nothing to say.
+TEST_F(CliSearchTest, TheLastUsedPortIsReadOnlyWhenItDecidesThePort) {
+  test::TempFolder folder;
+  const std::string file = folder.File("COMPORT.DAT");
+  for (const test::OddFile& odd : test::kOddFiles) {
+    SCOPED_TRACE(odd.what);
+    test::MakeOddFile(odd.kind, file, 1 << 20);
+    device.FailOpen = true;
+    for (const std::vector<std::string>& named :
+         {std::vector<std::string>{"--device", "/dev/ttyUSB7", "info"},
+          std::vector<std::string>{"--port", "4", "info"}}) {
+      const test::CliResult result = Run(named, cli::Language::English, false, file);
+      EXPECT_EQ(result.code, cli::kExitNoAdapter);
+      EXPECT_EQ(result.err.find("COMPORT.DAT"), std::string::npos) << result.err;
+    }
+    // Deciding, it is read without waiting; what it cannot give is said.
+    const test::CliResult result = Run({"info"}, cli::Language::English, false, file);
+    EXPECT_EQ(device.OpenedPath(), "/dev/ttyS0");
+    if (odd.kind == test::OddKind::Oversized) continue;  // a long file is no fault
+    EXPECT_TRUE(result.err.starts_with("k58ta: cannot read " + file + ": ")) << result.err;
+  }
 }
 
 TEST_F(CliSearchTest, UsageFaultsExitWithTwoAndHelpIsInTheUsersLanguage) {

@@ -96,9 +96,10 @@ class K58taExecutable : public ::testing::Test {
   }
 
   // k58ta-sim serving on a link in the test's folder.
-  std::string StartSim() {
+  std::string StartSim(std::vector<std::string> options = {}) {
     const std::string link = (dir_ / "com").string();
-    simPid_ = Spawn(sim_, {"--link", link}, {}, "sim");
+    options.insert(options.begin(), {"--link", link});
+    simPid_ = Spawn(sim_, options, {}, "sim");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!fs::is_symlink(link) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -152,6 +153,47 @@ TEST_F(K58taExecutable, TalksToTheSimulatedAdapterByDeviceOrAsComN) {
 
   const Outcome missing = K58ta({"--device", (dir_ / "nothing").string(), "info"});
   EXPECT_EQ(missing.code, 3);
+}
+
+// Run in the home folder (a login shell, a remote job), k58ta takes the last
+// used port from where k58ta-setup keeps it there: the state folder.
+TEST_F(K58taExecutable, InTheHomeFolderTheLastUsedPortIsTheOneTheSetupUtilityKeptThere) {
+  const std::string link = StartSim();
+  fs::create_directories(dir_ / "state/k58ta");
+  std::ofstream(dir_ / "state/k58ta/COMPORT.DAT") << "3\r\n";
+  std::ofstream(dir_ / "COMPORT.DAT") << "5\r\n";  // not looked at in the home folder
+  const std::vector<std::string> env = {"HOME=" + dir_.string(),
+                                        "XDG_STATE_HOME=" + (dir_ / "state").string(),
+                                        "K58TA_COM3=" + link, "K58TA_COM5=/dev/null"};
+  const Outcome home = K58ta({"info", "--json"}, "C.UTF-8", env);
+  EXPECT_EQ(home.code, 0) << home.err;
+  EXPECT_NE(home.out.find("\"com\": 3"), std::string::npos) << home.out;
+}
+
+// Ended during its read-out, k58ta backup leaves no file of any name: there
+// was nothing to write yet.
+TEST_F(K58taExecutable, ABackupEndedDuringItsReadOutLeavesNothing) {
+  const std::string link = StartSim();
+  const fs::path trace = dir_ / "trace.txt";
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    fs::remove(trace);
+    const pid_t pid = Spawn(k58ta_, {"--device", link, "--trace", trace.string(), "backup",
+                                     "k58ta.json"},
+                            {"LANG=C.UTF-8"}, "k58ta");
+    // Well into the read-out: its query of the $N registers has gone out.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Slurp(trace).find("> AT$N0") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ::kill(pid, signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "ended before the signal: " << Slurp(dir_ / "k58ta.err");
+    EXPECT_EQ(WTERMSIG(status), signal);
+    for (const auto& entry : fs::directory_iterator(dir_))
+      EXPECT_FALSE(entry.path().filename().string().starts_with("k58ta.json")) << entry.path();
+  }
 }
 
 TEST_F(K58taExecutable, KeepsTheAdaptersSettingsInTheStateFolderBeforeARestore) {

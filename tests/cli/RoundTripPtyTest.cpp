@@ -2,9 +2,18 @@
 // clones settings: every dialog, older firmware, the dry run, refused
 // commands and unsound files, and the automatic backup a restore keeps of
 // what it overwrites.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+
 #include "CliPtyRig.h"
 #include "settings/AutoBackups.h"
 #include "settings/MemoryControls.h"
+#include "support/ScopedEnv.h"
 
 namespace k58 {
 namespace {
@@ -84,6 +93,70 @@ TEST_F(RoundTrip, ARestoreKeepsWhatItOverwritesAndARestoreOfThatBringsItBack) {
   ASSERT_EQ(Run(target, {"restore", kept[0].path}).code, 0);
   ExpectSameSettings(ReadBack(target), before);
   EXPECT_EQ(Kept(backupFolder).size(), 2u);
+}
+
+// The same local time, read at a given absolute time in Japan.
+std::tm TokyoTime(std::time_t at) {
+  const std::time_t shifted = at + 9 * 3600;
+  std::tm time{};
+  gmtime_r(&shifted, &time);
+  time.tm_gmtoff = 9 * 3600;
+  return time;
+}
+
+// Twenty backups from a person's window in Japan time, then a restore by a
+// play in UTC: by the local times in the names the new backup was the oldest
+// and was removed right after it was written, and its path reported all the
+// same.
+TEST_F(RoundTrip, ARestoreInAnotherTimeZoneKeepsItsBackupAndTheNewestTwentyByRealTime) {
+  sim::SimServer& source = Serve();
+  sim::SimServer& target = Serve();
+  Unfactory(target);
+  const SettingsImage before = ReadBack(target);
+  const std::string file = folder.File("factory.json");
+  ASSERT_EQ(Run(source, {"backup", file}).code, 0);
+
+  const AdapterId adapter = AdapterAsOpened(0, target.SlavePath(), NineUarts());
+  const std::time_t taken = std::time(nullptr);
+  // Taken every twenty minutes until twenty minutes ago: each name's local
+  // time is hours later than the name a backup taken now in UTC gets.
+  std::vector<std::string> tokyo;  // newest first
+  for (int i = 1; i <= kKeptBackups; ++i) {
+    const AutoBackups window(backupFolder, [&] { return TokyoTime(taken - i * 20 * 60); });
+    std::string path, error;
+    ASSERT_TRUE(
+        window.Write(test::WritableImage("1.60"), BackupReason::Restore, adapter, path, error))
+        << error;
+    tokyo.push_back(path);
+  }
+  // Copied about, their modification times run the other way: the date each
+  // records is what counts.
+  for (std::size_t i = 0; i < tokyo.size(); ++i) {
+    const timespec times[2] = {{taken - static_cast<std::time_t>(i) * 60, 0},
+                               {taken - static_cast<std::time_t>(i) * 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, tokyo[i].c_str(), times, 0), 0);
+  }
+
+  CliResult restore;
+  {
+    ScopedEnv utc("TZ", "UTC");
+    ::tzset();
+    now = LocalNow;
+    restore = Run(target, {"restore", file, "--json"});
+  }
+  ::tzset();
+  ASSERT_EQ(restore.code, 0) << restore.err;
+  const std::string reported = nlohmann::json::parse(restore.out)["automaticBackup"];
+  ASSERT_TRUE(std::filesystem::exists(reported)) << reported;
+  Backup backup;
+  ASSERT_EQ(ReadBackup(test::TempFolder::Read(reported), SettingsImage(), backup), std::nullopt);
+  ExpectSameSettings(backup.image, before);
+
+  std::set<std::string> kept;
+  for (const BackupListing& b : Kept(backupFolder)) kept.insert(b.path);
+  std::set<std::string> newest(tokyo.begin(), tokyo.end() - 1);
+  newest.insert(reported);
+  EXPECT_EQ(kept, newest);
 }
 
 TEST_F(RoundTrip, WithNowhereToKeepTheAdaptersSettingsARestoreSendsNothingUnlessToldNotToKeepThem) {

@@ -10,6 +10,7 @@
 #include "platform/PortNames.h"
 #include "startup/TempDir.h"
 #include "support/DeviceTree.h"
+#include "support/OddFiles.h"
 #include "support/ScopedEnv.h"
 
 namespace k58 {
@@ -138,10 +139,12 @@ TEST_F(PortMapTest, TheEnvironmentWinsOverPortsConfWhichWinsOverTheDevicesFound)
     EXPECT_EQ(m.source, c.source);
     EXPECT_EQ(m.origin, c.origin);
     EXPECT_EQ(m.device ? m.device->path : "", c.device);
-    EXPECT_EQ(
-        warnings,
-        std::vector<std::string>{
-            conf + " line 3: ignored: expected COMn=/path/to/device or COMn=rfc2217://HOST:PORT"});
+    // K58TA_COM1 decides COM1 alone: ports.conf is not read for it.
+    EXPECT_EQ(warnings, c.number == 1
+                            ? std::vector<std::string>{}
+                            : std::vector<std::string>{conf + " line 3: ignored: expected "
+                                                              "COMn=/path/to/device or "
+                                                              "COMn=rfc2217://HOST:PORT"});
   }
 }
 
@@ -171,15 +174,32 @@ TEST_F(PortMapTest, EveryDeviceFoundHasOneNumberAndTheRestHaveNone) {
   for (const PortMapping& m : none) EXPECT_EQ(m.source, PortSource::None) << m.number;
 }
 
-TEST_F(PortMapTest, AMissingFileIsNoFaultAndAnUnreadableOneIsReported) {
+TEST_F(PortMapTest, AMissingFileIsNoFaultAndAnUnusableOneIsReportedWithoutWaiting) {
   std::vector<std::string> warnings;
   EXPECT_EQ(MapComPort(1, pc, &warnings).path, "/dev/ttyUSB0");
   EXPECT_TRUE(warnings.empty());
 
-  std::filesystem::create_directories(conf);  // a folder where the file should be
-  EXPECT_EQ(MapComPort(1, pc, &warnings).path, "/dev/ttyUSB0");
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0], conf + ": cannot be read: Is a directory");
+  std::filesystem::create_directories(std::filesystem::path(conf).parent_path());
+  const std::string said[] = {": cannot be read: not a regular file but a FIFO",
+                              ": cannot be read: not a regular file but a folder",
+                              ": cannot be read: 65537 bytes, more than the 65536 allowed",
+                              ": cannot be read: Too many levels of symbolic links"};
+  for (const test::OddFile& odd : test::kOddFiles) {
+    SCOPED_TRACE(odd.what);
+    test::MakeOddFile(odd.kind, conf, kLargestPortsConf);
+    const std::string warning = conf + said[static_cast<int>(odd.kind)];
+    warnings.clear();
+    EXPECT_EQ(MapComPort(1, pc, &warnings).path, "/dev/ttyUSB0");
+    EXPECT_EQ(warnings, std::vector<std::string>{warning});
+    warnings.clear();
+    MapComPorts(pc, &warnings);
+    EXPECT_EQ(warnings, std::vector<std::string>{warning});
+    // Named by K58TA_COM1, COM1 needs no ports.conf: nothing is said of it.
+    ScopedEnv com1("K58TA_COM1", "/dev/ttyS4");
+    warnings.clear();
+    EXPECT_EQ(MapComPort(1, pc, &warnings).path, "/dev/ttyS4");
+    EXPECT_TRUE(warnings.empty());
+  }
 }
 
 TEST_F(PortMapTest, TheFileAndTheDevicesAreReadAgainAtEveryOpen) {

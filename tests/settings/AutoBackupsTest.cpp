@@ -1,9 +1,11 @@
 // The automatic backups: where they go, what they are called and hold, that
 // only the newest twenty of each adapter stay, that no backup replaces
 // another, and what happens when they cannot be written.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <thread>
@@ -279,6 +281,111 @@ TEST(AutoBackups, AFolderThatCannotBeMadeIsReportedAndNothingIsLeft) {
   std::string error;
   EXPECT_TRUE(AutoBackups(temp.File("missing"), test::FixedLocalTime).List(listed, error));
   EXPECT_TRUE(listed.empty());
+}
+
+TEST(AutoBackups, ARecordedDateIsReadWithItsOffsetAndNothingElseIsTakenForOne) {
+  // 2025-01-02 03:04:05 in Japan is 2025-01-01 18:04:05 UTC.
+  constexpr std::time_t kUtc = 1735754645;
+  const struct {
+    const char* date;
+    std::optional<std::time_t> at;
+  } cases[] = {
+      {"2025-01-02T03:04:05+0900", kUtc},
+      {"2025-01-02T03:04:05+09:00", kUtc},
+      {"2025-01-01T18:04:05Z", kUtc},
+      {"2025-01-01T13:34:05-0430", kUtc},
+      {"2025-01-02 03:04:05+0900", std::nullopt},
+      {"2025-01-02T03:04:05", std::nullopt},
+      {"2025-01-02T03:04:05+09", std::nullopt},
+      {"2025-01-02T03:04:05+0900 ", std::nullopt},
+      {"2025-13-02T03:04:05+0900", std::nullopt},
+      {"2025-01-02T03:04:05+09x0", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DateFromIso(c.date), c.at) << c.date;
+}
+
+// A clock stepped back: every earlier backup is dated after the new one,
+// which by their dates is the oldest, and stays all the same.
+TEST(AutoBackups, TheBackupJustWrittenIsNeverTheOneRemoved) {
+  test::TempFolder temp;
+  const std::string folder = temp.File("b");
+  const SettingsImage image = test::WritableImage("1.60");
+  int seconds = 0;
+  std::vector<std::string> later;
+  for (int i = 0; i < kKeptBackups; ++i) {
+    const AutoBackups ahead(folder, [&] {
+      std::tm time = test::FixedLocalTime();
+      time.tm_year += 5;
+      time.tm_sec += seconds++;
+      return time;
+    });
+    std::string path, error;
+    ASSERT_TRUE(ahead.Write(image, BackupReason::Restore, {}, path, error)) << error;
+    later.push_back(path);
+  }
+  std::string path, error;
+  ASSERT_TRUE(AutoBackups(folder, test::FixedLocalTime)
+                  .Write(image, BackupReason::Restore, {}, path, error))
+      << error;
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(later.front()));
+  for (std::size_t i = 1; i < later.size(); ++i) EXPECT_TRUE(std::filesystem::exists(later[i]));
+}
+
+// A file without a date of its own is as old as its modification time says;
+// without that either, it would go first.
+TEST(AutoBackups, AFileWithoutARecordedDateAgesByItsModificationTime) {
+  test::TempFolder temp;
+  const std::string folder = temp.File("b");
+  int seconds = 0;
+  const AutoBackups backups(folder, Ticking(seconds));
+  const SettingsImage image = test::WritableImage("1.60");
+  std::vector<std::string> written;
+  for (int i = 0; i + 1 < kKeptBackups; ++i) {
+    std::string path, error;
+    ASSERT_TRUE(backups.Write(image, BackupReason::Restore, {}, path, error)) << error;
+    written.push_back(path);
+  }
+  // Named as the oldest, but changed after every other file was written.
+  const std::string undated = temp.Write("b/k58ta-20000101-000000-v1.60-restore.json", "{}");
+  const std::time_t recent = *DateFromIso("2025-01-02T04:04:05+0900");
+  const timespec times[2] = {{recent, 0}, {recent, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, undated.c_str(), times, 0), 0);
+  std::string path, error;
+  ASSERT_TRUE(backups.Write(image, BackupReason::Restore, {}, path, error)) << error;
+  EXPECT_TRUE(std::filesystem::exists(undated));
+  EXPECT_FALSE(std::filesystem::exists(written[0]));
+  EXPECT_TRUE(std::filesystem::exists(written[1]));
+}
+
+// Left by a program killed while writing: gone at the next backup once an
+// hour old; a younger one may be another program's, being written.
+TEST(AutoBackups, HiddenLeftoversOlderThanAnHourGoAtTheNextBackup) {
+  test::TempFolder temp;
+  const std::string folder = temp.File("b");
+  std::filesystem::create_directories(folder);
+  const std::time_t now = std::time(nullptr);
+  const struct {
+    const char* name;
+    std::time_t age;
+    bool stays;
+  } cases[] = {
+      {".k58ta-new-aB3dE9", 2 * 3600, false},  {".k58ta-new-Zz0000", 3601, false},
+      {".k58ta-new-x1y2z3", 60, true},         {".hidden-of-mine", 2 * 3600, true},
+      {"k58ta-new-notes.txt", 2 * 3600, true},
+  };
+  for (const auto& c : cases) {
+    const std::string path = temp.Write(std::string("b/") + c.name, "{");
+    const timespec times[2] = {{now - c.age, 0}, {now - c.age, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+  std::string path, error;
+  ASSERT_TRUE(AutoBackups(folder, test::FixedLocalTime)
+                  .Write(test::WritableImage("1.60"), BackupReason::Update, {}, path, error))
+      << error;
+  for (const auto& c : cases)
+    EXPECT_EQ(std::filesystem::exists(folder + "/" + c.name), c.stays) << c.name;
 }
 
 TEST(AutoBackups, TheFolderIsUnderXdgStateHomeOrElseTheHomeFolder) {

@@ -188,6 +188,26 @@ const HostileCase kHostile[] = {
      What::TooLong, "entries[\"$E1\"].value"},
     {"address a number", Entry("#ZN", {{"kind", "address"}, {"address", 5}, {"subAddress", ""}}),
      What::NotAString, "entries[\"#ZN\"].address"},
+    // Refused at the first key beyond the bound, not after keeping them all
+    // in order (seconds of CPU for a hundred thousand).
+    {"more entries than registers by far", Changed([](Json& f) {
+       for (int i = 0; i < 5000; ++i) f["entries"]["$X" + std::to_string(i)] = 0;
+     }),
+     What::TooManyFields, "entries"},
+    {"an entry of many fields",
+     Entry("$A8",
+           [] {
+             Json entry = {{"kind", "digit"}};
+             for (int i = 0; i < 2000; ++i) entry["f" + std::to_string(i)] = i;
+             return entry;
+           }()),
+     What::TooManyFields, "entries[\"$A8\"]"},
+    {"a file of keys alone", Literal([] {
+       std::string text = "{";
+       for (int i = 0; i < 100000; ++i) text += (i ? ",\"" : "\"") + std::to_string(i) + "\":0";
+       return text + "}";
+     }()),
+     What::TooManyFields, "(the file)"},
 };
 
 TEST(BackupFile, NamesTheFirstFaultOfAnUnsoundFileAndTakesNothingFromIt) {

@@ -30,6 +30,7 @@
 #include "shell/FileDialog.h"
 #include "shell/Main.h"
 #include "shell/SettingsFiles.h"
+#include "support/OddFiles.h"
 
 namespace k58 {
 namespace {
@@ -269,6 +270,26 @@ TEST(FileMenu, ABadFileSaysWhatIsWrongAndSendsNothing) {
     ExpectSameSettings(rig.session.image, before);
     EXPECT_TRUE(rig.kept.Kept().empty());
     EXPECT_FALSE(VisibleWindow("RestoreDiff"));
+  }
+}
+
+// A FIFO chosen in the file dialog held the window for ever.
+TEST(FileMenu, AnOddFileIsRefusedInJapaneseWithoutWaitingAndSendsNothing) {
+  const char* said[] = {"通常のファイルではありません", "通常のファイルではありません",
+                        "大きすぎます（1048577 バイト、上限 1048576 バイト）",
+                        "Too many levels of symbolic links"};
+  for (const test::OddFile& odd : test::kOddFiles) {
+    SCOPED_TRACE(odd.what);
+    MenuRig rig;
+    rig.Start();
+    const std::string path = rig.files.File("odd.json");
+    test::MakeOddFile(odd.kind, path, kLargestBackup);
+    rig.RestoreFile(path);
+    EXPECT_TRUE(rig.device.Lines().empty());
+    ASSERT_EQ(rig.messages.shown.size(), 1u);
+    EXPECT_EQ(rig.messages.shown[0].kind, Kind::Warning);
+    EXPECT_EQ(rig.messages.shown[0].text,
+              "ﾌｧｲﾙを読み込めません。\r" + path + "\r" + said[static_cast<int>(odd.kind)]);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "UiRig.h"
 #include "shell/HelpWindow.h"
+#include "support/OddFiles.h"
 
 namespace k58 {
 namespace {
@@ -45,6 +46,25 @@ TEST(HelpWindow, PrefersTheCurrentDirectoryThenTheProgramsFolder) {
   help.ShowContext(1);
   ASSERT_TRUE(help.Window());
   EXPECT_TRUE(help.Browser()->toPlainText().contains(QStringLiteral("current copy")));
+}
+
+// Whatever stands under the name in the current folder, the program's own
+// copy is shown instead of waiting on it or reading it whole.
+TEST(HelpWindow, PassesOverAnOddFileForTheNextFoldersCopy) {
+  QTemporaryDir current, program;
+  Put(program.path(), "<p>program copy</p>");
+  HelpWindow help({current.path(), program.path()});
+  const std::string odd =
+      QFile::encodeName(current.filePath(QStringLiteral("K58TA.Hlp"))).toStdString();
+  for (const test::OddFile& kind : test::kOddFiles) {
+    SCOPED_TRACE(kind.what);
+    test::MakeOddFile(kind.kind, odd, HelpWindow::kLargestHelp);
+    EXPECT_EQ(help.FindFile(), program.filePath(QStringLiteral("K58TA.Hlp")));
+    help.ShowContext(1);
+    ASSERT_TRUE(help.Window());
+    EXPECT_TRUE(help.Browser()->toPlainText().contains(QStringLiteral("program copy")));
+    help.Quit();
+  }
 }
 
 TEST(HelpWindow, MissingFileShowsNothing) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "sim/SimulatedAdapter.h"
+#include "support/OddFiles.h"
 
 namespace k58::sim {
 namespace {
@@ -327,6 +328,22 @@ TEST(SimulatedAdapterState, BadStateFileIsRefusedAndChangesNothing) {
     EXPECT_EQ(adapter.Value("$A8"), "0") << content;
   }
   std::filesystem::remove(path);
+}
+
+// The demo's windows load their adapters' state: nothing there may hold them.
+TEST(SimulatedAdapterState, AStateFileThatIsNoRegularFileOrFarTooLargeIsRefusedAtOnce) {
+  const std::string path = TempPath("oddstate");
+  for (const test::OddFile& odd : test::kOddFiles) {
+    SCOPED_TRACE(odd.what);
+    test::MakeOddFile(odd.kind, path, 1 << 20);
+    SimConfig config = Quiet();
+    config.stateFile = path;
+    SimulatedAdapter adapter(config);
+    std::string error;
+    EXPECT_FALSE(adapter.LoadState(error));
+    EXPECT_NE(error.find(path), std::string::npos);
+  }
+  std::filesystem::remove_all(path);
 }
 
 TEST(SimulatedAdapterState, StoreThatCannotWriteAnswersError) {

@@ -7,6 +7,7 @@
 
 #include "TempDir.h"
 #include "startup/ComPortFile.h"
+#include "support/OddFiles.h"
 
 namespace k58 {
 namespace {
@@ -26,6 +27,28 @@ TEST(ComPortFile, ReadsTheFirstCharacterAndFallsBackToCom1) {
     EXPECT_EQ(ReadComPortFile(dir.File("COMPORT.DAT")), c.port);
   }
   EXPECT_EQ(ReadComPortFile(dir.File("missing.DAT")), 1);
+}
+
+TEST(ComPortFile, AnOddFileGivesCom1AndSaysWhyWithoutWaiting) {
+  TempDir dir;
+  const std::string file = dir.File("COMPORT.DAT");
+  const char* said[] = {"not a regular file but a FIFO", "not a regular file but a folder", "",
+                        "Too many levels of symbolic links"};
+  for (const test::OddFile& odd : test::kOddFiles) {
+    SCOPED_TRACE(odd.what);
+    test::MakeOddFile(odd.kind, file, 1 << 20);
+    std::string problem = "old";
+    // Only the first character counts, so a long file is no fault: here it
+    // is a zero byte.
+    EXPECT_EQ(ReadComPortFile(file, problem), 1);
+    EXPECT_EQ(problem, said[static_cast<int>(odd.kind)]);
+  }
+  std::filesystem::remove_all(file);
+  TempDir::Write(file, "7\r\n" + std::string(1 << 20, '#'));
+  std::string problem;
+  EXPECT_EQ(ReadComPortFile(file, problem), 7);
+  EXPECT_EQ(ReadComPortFile(dir.File("missing.DAT"), problem), 1);
+  EXPECT_EQ(problem, "") << "a missing file is the first start, no fault";
 }
 
 TEST(ComPortFile, WritesTheNumberWithCrLfAndLeavesNoTemporaryFile) {

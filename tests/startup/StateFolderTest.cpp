@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "TempDir.h"
 #include "startup/StateFolder.h"
 #include "support/ScopedEnv.h"
@@ -27,6 +29,35 @@ TEST(MenuStateFolder, FollowsTheBaseDirectoryRules) {
     EXPECT_EQ(MenuStateFolder(), c.folder)
         << (c.state ? c.state : "(unset)") << " " << (c.home ? c.home : "(unset)");
   }
+}
+
+// The one rule both programs follow for COMPORT.DAT.
+TEST(ComPortFilePath, TheCurrentFolderUnlessStartedFromTheMenuOrInTheHomeFolder) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "home/work");
+  const std::filesystem::path before = std::filesystem::current_path();
+  ScopedEnv state("XDG_STATE_HOME", dir.File("state").c_str());
+  ScopedEnv home("HOME", dir.File("home").c_str());
+  const std::string kept = dir.File("state") + "/k58ta/COMPORT.DAT";
+  const struct {
+    std::string folder;
+    bool fromMenu;
+    std::string path;
+  } cases[] = {
+      {"home/work", false, "COMPORT.DAT"},
+      {"home/work", true, kept},
+      {"home", false, kept},
+      {"home", true, kept},
+      // The home folder by another name is the home folder still.
+      {"home/work/..", false, kept},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder + (c.fromMenu ? " from the menu" : ""));
+    std::filesystem::current_path(dir.File(c.folder));
+    EXPECT_EQ(ComPortFilePath(c.fromMenu), c.path);
+    EXPECT_EQ(KeepsFilesInStateFolder(c.fromMenu), c.path != "COMPORT.DAT");
+  }
+  std::filesystem::current_path(before);
 }
 
 TEST(MakeStateFolder, CreatesWhatIsMissingForTheUserOnly) {

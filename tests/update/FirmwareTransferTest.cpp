@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "TransferRig.h"
+#include "support/OddFiles.h"
 #include "update/FirmwareFile.h"
 
 namespace k58 {
@@ -188,6 +189,14 @@ TEST(FirmwareFile, ReadsEveryByteOfTheFile) {
   EXPECT_EQ(image, "");
   EXPECT_FALSE(ReadFirmwareFile(dir.File("none"), image));
   EXPECT_EQ(image, "");
+  // Nothing under the name may hold the window or fill memory.
+  for (const test::OddFile& odd : test::kOddFiles) {
+    SCOPED_TRACE(odd.what);
+    test::MakeOddFile(odd.kind, path, kLargestFirmware);
+    image = "old";
+    EXPECT_FALSE(ReadFirmwareFile(path, image));
+    EXPECT_EQ(image, "");
+  }
 }
 
 }  // namespace

@@ -16,7 +16,14 @@ options:
       - The adapter's serial port as C(COMn), I(n) from 1 to 9, as C(k58ta --port)
         maps it (C(K58TA_COMn), C(ports.conf), else the n-th serial device present).
       - Without I(port) and I(device), C(k58ta) uses the last port the setup utility
-        used, else C(COM1).
+        used, else C(COM1). Both keep it in C(COMPORT.DAT) by one rule, in the
+        current folder, except in the home folder (where the setup utility's menu
+        start runs, and where an SSH session, so a task, usually starts), where it
+        is C($XDG_STATE_HOME/k58ta/COMPORT.DAT) (C(~/.local/state/k58ta/COMPORT.DAT)).
+        So the task finds the port the setup utility last used on the managed host
+        when it runs as the same user in the same folder. With C(become) the home
+        folder changes and the current folder does not, so the rule finds another
+        file; name I(port) or I(device) to be sure of the adapter.
     type: int
     choices: [1, 2, 3, 4, 5, 6, 7, 8, 9]
   device:
