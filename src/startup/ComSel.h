@@ -54,6 +54,7 @@ class ComSel : public QDialog {
   bool centred_ = false;
   PortOverview overview_;
   QFileSystemWatcher* watcher_ = nullptr;
+  QWidget* client_ = nullptr;
   QTimer* settle_ = nullptr;
 };
 
