@@ -44,8 +44,14 @@ void ShowWholeNames(QFileDialog& dialog) {
   dialog.setViewMode(QFileDialog::Detail);
   for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
     view->setTextElideMode(Qt::ElideNone);
-  if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
-    details->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  auto* files = dialog.findChild<QFileSystemModel*>();
+  if (details && files) {
+    // The dialog restores the widths a previous one left; the names are
+    // measured again once a folder's entries are in.
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, details,
+                     [details] { details->resizeColumnToContents(0); });
+  }
   const QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
   QSize size(900, 520);
   if (screen) size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));

@@ -152,9 +152,12 @@ ComSel::ComSel(int currentPort, const PortFailure& failure, PortOverview overvie
 void ComSel::Watch() {
   QStringList missing;
   const QStringList watched = watcher_->directories();
-  for (const std::string& dir : overview_.watched) {
-    const QString path = QString::fromStdString(dir);
-    if (!watched.contains(path) && QFileInfo(path).isDir()) missing << path;
+  for (const std::vector<std::string>* dirs : {&overview_.watched, &named_}) {
+    for (const std::string& dir : *dirs) {
+      const QString path = QString::fromStdString(dir);
+      if (!watched.contains(path) && !missing.contains(path) && QFileInfo(path).isDir())
+        missing << path;
+    }
   }
   if (!missing.isEmpty()) watcher_->addPaths(missing);
 }
@@ -162,6 +165,9 @@ void ComSel::Watch() {
 void ComSel::Refresh() {
   if (!overview_.read) return;
   const PortTable table = overview_.read();
+  // A path named outside the watched folders is followed where it appears.
+  named_ = NamedPathFolders(table);
+  Watch();
   for (std::size_t i = 0; i < 9; ++i) {
     const PortRow row = DescribePort(table[i + 1]);
     const QString detail = QString::fromStdString(row.detail);

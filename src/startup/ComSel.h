@@ -55,6 +55,7 @@ class ComSel : public QDialog {
   PortOverview overview_;
   QFileSystemWatcher* watcher_ = nullptr;
   QWidget* client_ = nullptr;
+  std::vector<std::string> named_;  // folders of the paths named for COM numbers
   QTimer* settle_ = nullptr;
 };
 
