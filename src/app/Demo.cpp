@@ -46,7 +46,8 @@ namespace {
 
 // Takes Qt's "-platform NAME" (also "--platform", "=NAME") out of the
 // arguments: Qt reads it from argv itself.
-std::vector<std::string> WithoutPlatform(const std::vector<std::string>& args, CommandLine& result) {
+std::vector<std::string> WithoutPlatform(const std::vector<std::string>& args,
+                                         CommandLine& result) {
   std::vector<std::string> rest;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];

@@ -5,12 +5,12 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QImage>
-#include <QPainter>
 #include <QRadioButton>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
@@ -76,8 +76,11 @@ class Frame final : public QGroupBox {
     QStylePainter painter(this);
     QStyleOptionGroupBox box;
     initStyleOption(&box);
-    const QRect label =
+    QRect label =
         style()->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, this);
+    // The title stands on the line, a little in from the corner.
+    constexpr int kTitleIndent = 6;
+    if (label.left() < kTitleIndent) label.translate(kTitleIndent - label.left(), 0);
     int line = title().isEmpty() ? 0 : label.center().y();
     for (const QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
       if (!child->isHidden()) line = std::min(line, child->y() - 2);

@@ -136,12 +136,12 @@ void Main::PaintLightCyan(QPushButton* button) {
   if (style.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0 ||
       style.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
     return;
-  button->setStyleSheet(QStringLiteral(
-      "QPushButton { background-color: rgb(192, 255, 255); color: black;"
-      " border: 1px solid rgb(96, 128, 128); border-radius: 3px; }"
-      "QPushButton:pressed { background-color: rgb(160, 224, 224); }"
-      "QPushButton:focus { border: 2px solid rgb(0, 96, 160); }"
-      "QPushButton:disabled { color: rgb(96, 112, 112); }"));
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { background-color: rgb(192, 255, 255); color: black;"
+                     " border: 1px solid rgb(96, 128, 128); border-radius: 3px; }"
+                     "QPushButton:pressed { background-color: rgb(160, 224, 224); }"
+                     "QPushButton:focus { border: 2px solid rgb(0, 96, 160); }"
+                     "QPushButton:disabled { color: rgb(96, 112, 112); }"));
 }
 
 void Main::BuildMenus() {

@@ -74,7 +74,8 @@ ComSel::ComSel(int currentPort, const PortFailure& failure, PortOverview overvie
   layout->setSizeConstraint(QLayout::SetFixedSize);
   client_ = client;
 
-  auto* label1 = new QLabel(QStringLiteral("通信ﾎﾟｰﾄを変更し、「ＯＫ」を選択してください。"), client);
+  auto* label1 =
+      new QLabel(QStringLiteral("通信ﾎﾟｰﾄを変更し、「ＯＫ」を選択してください。"), client);
   label1->setObjectName(QStringLiteral("Label1"));
   label1->setGeometry(16, 12, kWidth - 32, 20);
   auto* label2 =

@@ -60,9 +60,7 @@ class SelectedTakesTab final : public QObject {
 
 }  // namespace
 
-void PressOnEnter(QAbstractButton* button) {
-  button->installEventFilter(new EnterPresses(button));
-}
+void PressOnEnter(QAbstractButton* button) { button->installEventFilter(new EnterPresses(button)); }
 
 void TabToSelectedOption(QButtonGroup* group) {
   auto* keeper = group->findChild<SelectedTakesTab*>(QString(), Qt::FindDirectChildrenOnly);

@@ -268,7 +268,8 @@ TEST(ComSel, FollowsADevicePathNamedOutsideTheWatchedFolders) {
   const RecordedSerialDevices present({});
   ComSel dialog(1, PortFailure{}, OverviewOf(present));
   dialog.show();
-  EXPECT_EQ(dialog.Label5[1]->text(), QStringLiteral("環境変数 K58TA_COM2 で指定（見つかりません）"));
+  EXPECT_EQ(dialog.Label5[1]->text(),
+            QStringLiteral("環境変数 K58TA_COM2 で指定（見つかりません）"));
   EXPECT_EQ(dialog.Label5[2]->text(), QStringLiteral("ports.conf で指定（見つかりません）"));
 
   std::filesystem::create_directories(named.Path() / "later" / "by-id");

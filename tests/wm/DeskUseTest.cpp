@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -19,8 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -58,7 +58,8 @@ void WaitShown(QWidget& w) {
 // The window of that name, once it is up and active.
 QWidget* Shown(const char* name) {
   QWidget* found = nullptr;
-  if (QTest::qWaitFor([&] { return (found = VisibleWindow(name)) != nullptr; }, kWmMs)) WaitShown(*found);
+  if (QTest::qWaitFor([&] { return (found = VisibleWindow(name)) != nullptr; }, kWmMs))
+    WaitShown(*found);
   return found;
 }
 
@@ -173,21 +174,21 @@ std::vector<Ink> TextsOf(QWidget& window) {
 double RenderedContrast(QWidget* w) {
   const QImage shot = w->grab().toImage();
   const double ratio = shot.devicePixelRatio();
-  const QRect middle = QRect(QPoint(0, 0), w->size())
-                           .adjusted(6, 6, -6, -6)
-                           .intersected(w->fontMetrics()
-                                            .boundingRect(w->rect(), Qt::AlignCenter,
-                                                          w->property("text").toString())
-                                            .adjusted(-2, -2, 2, 2));
+  const QRect middle =
+      QRect(QPoint(0, 0), w->size())
+          .adjusted(6, 6, -6, -6)
+          .intersected(w->fontMetrics()
+                           .boundingRect(w->rect(), Qt::AlignCenter, w->property("text").toString())
+                           .adjusted(-2, -2, 2, 2));
   std::map<QRgb, int> count;
   for (int y = middle.top(); y <= middle.bottom(); ++y)
     for (int x = middle.left(); x <= middle.right(); ++x)
       ++count[shot.pixel(int(x * ratio), int(y * ratio))];
   if (count.empty()) return 0;
-  const QColor face = QColor::fromRgb(
-      std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
-        return a.second < b.second;
-      })->first);
+  const QColor face =
+      QColor::fromRgb(std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
+                        return a.second < b.second;
+                      })->first);
   double best = 1;
   for (const auto& [rgb, n] : count) best = std::max(best, Contrast(QColor::fromRgb(rgb), face));
   return best;
@@ -262,6 +263,38 @@ TEST_F(DeskUse, TabIntoAnOptionGroupLandsOnItsSelectedOption) {
     }
     EXPECT_EQ(reached, groups);
     QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWmMs);
+    WaitShown(*main);
+  }
+}
+
+// A frame's line runs above its first row of controls (option circles,
+// check boxes, the self-address dialog's 発信電話番号), never through it; run at
+// scale 1 and at 1.5. Measured on screen: the first inked row of the frame's
+// left edge, between its corner and its controls.
+TEST_F(DeskUse, AFramesLineRunsAboveItsFirstRowOfControls) {
+  for (const char* button : {"Command1", "Command2", "Command5", "Command6", "Command9"}) {
+    SCOPED_TRACE(button);
+    QPointer<ChildDialog> dialog = main->OpenDialog(QLatin1String(button));
+    ASSERT_TRUE(dialog);
+    WaitShown(*dialog);
+    for (QGroupBox* frame : dialog->findChildren<QGroupBox*>()) {
+      if (!frame->isVisible() || frame->title().isEmpty()) continue;
+      int firstRow = frame->height();
+      for (QWidget* child : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) firstRow = std::min(firstRow, child->y());
+      const QImage shot = frame->grab().toImage();
+      const QImage around = frame->parentWidget()->grab(QRect(frame->pos(), QSize(1, 1))).toImage();
+      const qreal ratio = shot.devicePixelRatio();
+      const QRgb background = around.pixel(0, 0);
+      int line = -1;
+      for (int y = 0; y < shot.height() && line < 0; ++y)
+        if (shot.pixel(int(3 * ratio), y) != background) line = int(y / ratio);
+      EXPECT_GE(line, 0) << frame->objectName().toStdString();
+      EXPECT_LT(line, firstRow) << frame->objectName().toStdString() << " "
+                                << frame->title().toStdString();
+    }
+    dialog->close();
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWmMs);
     WaitShown(*main);
   }
