@@ -42,8 +42,45 @@ bool DemoAdapters::Start(const DemoSetup& setup, std::string& error) {
   return true;
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+namespace {
+
+// Takes Qt's "-platform NAME" (also "--platform", "=NAME") out of the
+// arguments: Qt reads it from argv itself.
+std::vector<std::string> WithoutPlatform(const std::vector<std::string>& args,
+                                         CommandLine& result) {
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const std::string bare = arg.starts_with("--") ? arg.substr(1) : arg;
+    if (bare == "-platform") {
+      if (i + 1 == args.size()) {
+        result.error = "-platform needs a name";
+        return {};
+      }
+      result.platform = args[++i];
+    } else if (bare.starts_with("-platform=")) {
+      result.platform = bare.substr(std::string("-platform=").size());
+    } else {
+      rest.push_back(arg);
+    }
+  }
+  return rest;
+}
+
+}  // namespace
+
+std::optional<std::string> DefaultPlatform(const CommandLine& options, const char* qpaPlatform,
+                                           const char* waylandDisplay, const char* display) {
+  auto set = [](const char* value) { return value && *value; };
+  if (options.platform || set(qpaPlatform)) return std::nullopt;
+  if (set(waylandDisplay) && set(display)) return "xcb";
+  return std::nullopt;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& given) {
   CommandLine result;
+  const std::vector<std::string> args = WithoutPlatform(given, result);
+  if (!result.error.empty()) return result;
   // CLI11 does not tell "--demo=VERSION" from "--demo", and reads "--demo="
   // as a bare "--demo".
   for (const std::string& arg : args) {

@@ -51,9 +51,17 @@ struct CommandLine {
   bool fromMenu = false;       // --from-menu: started from the desktop's menu entry
   bool help = false;
   bool version = false;  // --version
-  std::string error;     // non-empty when the arguments make no sense
+  std::optional<std::string> platform;  // Qt's own -platform NAME, left for Qt to read
+  std::string error;                    // non-empty when the arguments make no sense
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// The Qt platform the windows ask for when the user names none (neither
+// QT_QPA_PLATFORM nor -platform): on a Wayland session that has an X server
+// beside it (XWayland), the X one, "xcb", since only there do windows take
+// the places the program gives them. Nothing otherwise: Qt's own choice.
+std::optional<std::string> DefaultPlatform(const CommandLine& options, const char* qpaPlatform,
+                                           const char* waylandDisplay, const char* display);
 
 }  // namespace k58

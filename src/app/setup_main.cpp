@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,12 @@ int main(int argc, char** argv) {
   }
   if (options.screenshotDir && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Under Wayland the compositor places every window itself, so a dialog
+  // could not take its parent's place; XWayland lets them hand over.
+  if (const std::optional<std::string> platform =
+          k58::DefaultPlatform(options, std::getenv("QT_QPA_PLATFORM"),
+                               std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")))
+    qputenv("QT_QPA_PLATFORM", platform->c_str());
 
   k58::RemoveTemporariesOnSignal();
   QApplication app(argc, argv);

@@ -5,14 +5,20 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
+#include <algorithm>
 #include <stdexcept>
 
 #include "settings/DigitFilter.h"
+#include "startup/Keyboard.h"
 
 namespace k58 {
 namespace {
@@ -38,6 +44,65 @@ void FilterDigits(QLineEdit* field, const QString& text) {
   field->setCursorPosition(filtered.caret);
 }
 
+// A frame whose line runs through the middle of its title, where the layout
+// expects it, so that the first row of controls (placed just below that line)
+// stays inside the frame; styles that put the title above the line would
+// draw the line through that row. Should a larger font bring the middle
+// lower, the line stays above the topmost control.
+class Frame final : public QGroupBox {
+ public:
+  using QGroupBox::QGroupBox;
+
+ private:
+  // The first row the style inks when asked for a frame from the top.
+  int RoomAboveFrame(QStyleOptionFrame frame) const {
+    QImage probe(64, 96, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    frame.rect = probe.rect();
+    {
+      QPainter painter(&probe);
+      style()->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &painter, this);
+    }
+    for (int y = 0; y < probe.height(); ++y) {
+      for (int x = 0; x < probe.width(); ++x) {
+        if (qAlpha(probe.pixel(x, y)) != 0) return y;
+      }
+    }
+    return 0;
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionGroupBox box;
+    initStyleOption(&box);
+    QRect label =
+        style()->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, this);
+    // The title stands on the line, a little in from the corner.
+    constexpr int kTitleIndent = 6;
+    if (label.left() < kTitleIndent) label.translate(kTitleIndent - label.left(), 0);
+    int line = title().isEmpty() ? 0 : label.center().y();
+    for (const QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (!child->isHidden()) line = std::min(line, child->y() - 2);
+    }
+    QStyleOptionFrame frame;
+    frame.QStyleOption::operator=(box);
+    frame.features = box.features;
+    frame.lineWidth = box.lineWidth;
+    frame.midLineWidth = box.midLineWidth;
+    // Some styles leave room for a title above the frame they draw.
+    const int room = RoomAboveFrame(frame);
+    frame.rect = rect().adjusted(0, std::max(line, 0) - room, 0, 0);
+    painter.save();
+    if (!title().isEmpty()) painter.setClipRegion(QRegion(rect()) - label.adjusted(-2, 0, 2, 0));
+    painter.drawPrimitive(QStyle::PE_FrameGroupBox, frame);
+    painter.restore();
+    if (!title().isEmpty())
+      painter.drawItemText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                           palette(), isEnabled(), title(), QPalette::WindowText);
+  }
+};
+
 }  // namespace
 
 QtDialogControls::QtDialogControls(QWidget* client, std::span<const ControlSpec> layout)
@@ -54,6 +119,7 @@ QtDialogControls::QtDialogControls(QWidget* client, std::span<const ControlSpec>
     if (spec.flags & kHidden) widget->hide();
     widgets_.emplace(ControlKey(spec), widget);
   }
+  for (auto& [name, group] : groups_) TabToSelectedOption(group.buttons);
 }
 
 QWidget* QtDialogControls::Create(const ControlSpec& spec, QWidget* container,
@@ -67,7 +133,7 @@ QWidget* QtDialogControls::Create(const ControlSpec& spec, QWidget* container,
       return line;
     }
     case ControlKind::Frame:
-      return new QGroupBox(caption, container);
+      return new Frame(caption, container);
     case ControlKind::OptionButton:
       return CreateOption(spec, container);
     case ControlKind::CheckBox:

@@ -9,6 +9,7 @@
 
 #include "shell/ChildDialog.h"
 #include "shell/Fonts.h"
+#include "startup/Keyboard.h"
 
 namespace k58::display {
 
@@ -22,7 +23,12 @@ QWidget* PrepareClient(ChildDialog& window, const char* lineName) {
 
 void PaintButtonFace(QWidget* field) {
   QPalette face = field->palette();
-  face.setColor(QPalette::Base, face.color(QPalette::Button));
+  // The text takes the face's own partner, so it keeps its contrast under
+  // any theme.
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    face.setColor(group, QPalette::Base, face.color(group, QPalette::Button));
+    face.setColor(group, QPalette::Text, face.color(group, QPalette::ButtonText));
+  }
   field->setPalette(face);
 }
 
@@ -43,6 +49,7 @@ QPushButton* AddButton(QWidget* parent, const char* name, const char* caption, Q
   button->setAccessibleName(button->text());
   button->setFont(font);
   button->setAutoDefault(false);
+  PressOnEnter(button);
   button->setGeometry(place);
   return button;
 }

@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QVBoxLayout>
 
+#include "startup/ScreenFit.h"
+
 namespace k58 {
 
 ChildDialog::ChildDialog(AppContext& ctx, QWidget* parentWindow, const QString& formName,
@@ -77,6 +79,11 @@ bool ChildDialog::event(QEvent* e) {
     parentWindow_->hide();
   }
   return QDialog::event(e);
+}
+
+void ChildDialog::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  FitOnScreen(*this, *client_);
 }
 
 void ChildDialog::closeEvent(QCloseEvent* e) {

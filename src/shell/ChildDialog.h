@@ -36,6 +36,7 @@ class ChildDialog : public QDialog {
  protected:
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   // Escape and accept/reject go through close(), so the busy guard and the
   // position hand-over apply to them too.
   void done(int result) override;

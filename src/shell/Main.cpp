@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
 
 #include "shell/ChildDialog.h"
 #include "shell/Closing.h"
@@ -21,6 +22,8 @@
 #include "shell/RestoreProgress.h"
 #include "shell/SettingsFiles.h"
 #include "shell/ShellTexts.h"
+#include "startup/Keyboard.h"
+#include "startup/ScreenFit.h"
 
 namespace k58 {
 namespace {
@@ -110,15 +113,35 @@ void Main::BuildButtons(QWidget* client) {
     button->setAccessibleName(button->text());
     button->setFont(buttonFont);
     button->setAutoDefault(false);
+    PressOnEnter(button);
     button->setGeometry(kColumnLeft[spec.column], kFirstRowTop + spec.row * kRowStep, kButtonWidth,
                         kButtonHeight);
     connect(button, &QPushButton::clicked, this, [this, name] { ButtonClicked(name); });
     buttons_[name] = button;
   }
-  QPushButton* dataPort = buttons_[QStringLiteral("Command6")];
-  QPalette cyan = dataPort->palette();
-  cyan.setColor(QPalette::Button, QColor(192, 255, 255));
-  dataPort->setPalette(cyan);
+  PaintLightCyan(buttons_[QStringLiteral("Command6")]);
+}
+
+// The data-port button's face is light cyan under every theme, so its text
+// is dark under every theme too. Styles that draw buttons from their own
+// theme rather than the palette are given the face by a style sheet.
+void Main::PaintLightCyan(QPushButton* button) {
+  const QColor cyan(192, 255, 255);
+  QPalette face = button->palette();
+  face.setColor(QPalette::Button, cyan);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    face.setColor(group, QPalette::ButtonText, Qt::black);
+  button->setPalette(face);
+  const QString style = button->style()->name();
+  if (style.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0 ||
+      style.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
+    return;
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { background-color: rgb(192, 255, 255); color: black;"
+                     " border: 1px solid rgb(96, 128, 128); border-radius: 3px; }"
+                     "QPushButton:pressed { background-color: rgb(160, 224, 224); }"
+                     "QPushButton:focus { border: 2px solid rgb(0, 96, 160); }"
+                     "QPushButton:disabled { color: rgb(96, 112, 112); }"));
 }
 
 void Main::BuildMenus() {
@@ -216,10 +239,14 @@ void Main::RestoreDefaults() {
   initial.exec();
 }
 
-// The folder a file dialog opens in: the last one used, else for a restore
-// the automatic backups, else the documents folder.
+// The folder a file dialog opens in. A restore opens where a file was last
+// saved or opened, else in the automatic backups. A save opens where the user
+// last saved, else in the documents folder: never in the hidden backups
+// folder that a restore may have passed through, where the file would be
+// lost from sight.
 QString Main::FileFolder(bool opening) const {
-  if (!lastFolder_.isEmpty() && QDir(lastFolder_).exists()) return lastFolder_;
+  const QString& last = opening ? lastFolder_ : lastSaveFolder_;
+  if (!last.isEmpty() && QDir(last).exists()) return last;
   const QString backups = QString::fromStdString(ctx_.backups.Folder());
   if (opening && !backups.isEmpty() && QDir(backups).exists()) return backups;
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -238,6 +265,7 @@ void Main::SaveSettingsToFile() {
   if (chosen.isEmpty()) return;
   const std::string path = QFile::encodeName(chosen).toStdString();
   lastFolder_ = QFileInfo(chosen).absolutePath();
+  lastSaveFolder_ = lastFolder_;
   SaveSettingsFile(ctx_.session.image, AdapterOf(ctx_.session), path, IsoDate(LocalNow()),
                    ctx_.messages);
 }
@@ -267,6 +295,11 @@ void Main::RestoreSettingsFromFile() {
 bool Main::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) raise();
   return QMainWindow::event(e);
+}
+
+void Main::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  FitOnScreen(*this, *centralWidget());
 }
 
 void Main::closeEvent(QCloseEvent* e) {

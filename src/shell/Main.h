@@ -51,10 +51,12 @@ class Main : public QMainWindow {
  protected:
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
   void BuildLabels(QWidget* client);
   void BuildButtons(QWidget* client);
+  static void PaintLightCyan(QPushButton* button);
   void BuildMenus();
   void BuildFileMenu();
   void RefreshButtons();
@@ -67,7 +69,8 @@ class Main : public QMainWindow {
   std::map<QString, QPushButton*> buttons_;
   std::map<QString, DialogOpener> openers_;
   std::array<QAction*, 2> fileActions_{};
-  QString lastFolder_;  // of the last settings file saved or opened
+  QString lastFolder_;      // of the last settings file saved or opened
+  QString lastSaveFolder_;  // where the user last saved a settings file
   bool updateOnly_ = false;
 };
 

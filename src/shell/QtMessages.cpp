@@ -11,11 +11,15 @@ namespace {
 
 const char* const kAnswerProperty = "k58Answer";
 
+// The mnemonic follows the caption as on the desktop's own Japanese boxes,
+// "はい(&Y)"; the caption alone stays the button's name.
 void AddButton(QMessageBox& box, const char* caption, QMessageBox::ButtonRole role, Answer answer,
-               const char* objectName) {
-  QPushButton* button = box.addButton(QString::fromUtf8(caption), role);
+               const char* objectName, char mnemonic = 0) {
+  const QString shown = QString::fromUtf8(caption);
+  QPushButton* button = box.addButton(
+      mnemonic ? shown + QStringLiteral("(&%1)").arg(QLatin1Char(mnemonic)) : shown, role);
   button->setObjectName(QLatin1String(objectName));
-  button->setAccessibleName(button->text());
+  button->setAccessibleName(shown);
   button->setProperty(kAnswerProperty, static_cast<int>(answer));
 }
 
@@ -98,8 +102,8 @@ std::unique_ptr<QMessageBox> QtMessages::MakeQuestion(const std::string& title,
                                                       QWidget* parent) {
   auto box = MakeBox(title, text, QMessageBox::Warning, parent);
   if (buttons == Buttons::YesNoCancel) {
-    AddButton(*box, "はい", QMessageBox::YesRole, Answer::Yes, "Yes");
-    AddButton(*box, "いいえ", QMessageBox::NoRole, Answer::No, "No");
+    AddButton(*box, "はい", QMessageBox::YesRole, Answer::Yes, "Yes", 'Y');
+    AddButton(*box, "いいえ", QMessageBox::NoRole, Answer::No, "No", 'N');
     AddButton(*box, "キャンセル", QMessageBox::RejectRole, Answer::Cancel, "Cancel");
   } else {
     AddButton(*box, "OK", QMessageBox::AcceptRole, Answer::Ok, "OK");

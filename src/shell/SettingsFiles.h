@@ -17,8 +17,8 @@
 namespace k58 {
 
 inline constexpr const char* kFileMenu = "ファイル(&F)";
-inline constexpr const char* kSaveFileItem = "設定をファイルに保存...";
-inline constexpr const char* kRestoreFileItem = "設定をファイルから復元...";
+inline constexpr const char* kSaveFileItem = "設定をファイルに保存(&S)...";
+inline constexpr const char* kRestoreFileItem = "設定をファイルから復元(&R)...";
 inline constexpr const char* kSaveFileTitle = "設定をファイルに保存";
 inline constexpr const char* kRestoreFileTitle = "設定をファイルから復元";
 inline constexpr const char* kBackupTitle = "自動バックアップ";

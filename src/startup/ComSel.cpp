@@ -9,8 +9,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "startup/CenterOnDesktopQt.h"
+#include "startup/Keyboard.h"
+#include "startup/ScreenFit.h"
 
 namespace k58 {
 
@@ -62,18 +65,26 @@ ComSel::ComSel(int currentPort, const PortFailure& failure, PortOverview overvie
   const int frame2Top = 228;
   const int frame2Height = 26 + 9 * kRowHeight;
   const int buttonTop = frame2Top + frame2Height + 12;
-  setFixedSize(kWidth, buttonTop + 44);
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("ComSel_client"));
+  client->setFixedSize(kWidth, buttonTop + 44);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(client);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  client_ = client;
 
-  auto* label1 = new QLabel(QStringLiteral("通信ﾎﾟｰﾄを変更し、「ＯＫ」を選択してください。"), this);
+  auto* label1 =
+      new QLabel(QStringLiteral("通信ﾎﾟｰﾄを変更し、「ＯＫ」を選択してください。"), client);
   label1->setObjectName(QStringLiteral("Label1"));
   label1->setGeometry(16, 12, kWidth - 32, 20);
   auto* label2 =
-      new QLabel(QStringLiteral("プログラムを終了する場合は「ｷｬﾝｾﾙ」を選択してください。"), this);
+      new QLabel(QStringLiteral("プログラムを終了する場合は「ｷｬﾝｾﾙ」を選択してください。"), client);
   label2->setObjectName(QStringLiteral("Label2"));
   label2->setGeometry(16, 34, kWidth - 32, 20);
   for (QLabel* l : {label1, label2}) l->setAccessibleName(l->text());
 
-  auto* frame = new QGroupBox(QStringLiteral("通信ﾎﾟｰﾄ"), this);
+  auto* frame = new QGroupBox(QStringLiteral("通信ﾎﾟｰﾄ"), client);
   frame->setObjectName(QStringLiteral("Frame1"));
   frame->setAccessibleName(frame->title());
   frame->setGeometry(16, 62, kWidth - 32, 110);
@@ -89,17 +100,18 @@ ComSel::ComSel(int currentPort, const PortFailure& failure, PortOverview overvie
   // No option stands for a port outside 1 to 9; COM1 is then offered.
   const int index = currentPort >= 1 && currentPort <= 9 ? currentPort - 1 : 0;
   Option[static_cast<std::size_t>(index)]->setChecked(true);
+  TabToSelectedOption(group);
 
   // Why the port just searched failed, in the labels' own font.
   if (const std::string why = FailureText(failure); !why.empty()) {
-    QLabel* reason = PlainLabel(this, QStringLiteral("Label3"), QRect(16, 178, kWidth - 32, 44));
+    QLabel* reason = PlainLabel(client, QStringLiteral("Label3"), QRect(16, 178, kWidth - 32, 44));
     reason->setWordWrap(true);
     reason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     reason->setText(QString::fromStdString(why));
     reason->setAccessibleName(reason->text());
   }
 
-  auto* devices = new QGroupBox(QStringLiteral("接続されている機器"), this);
+  auto* devices = new QGroupBox(QStringLiteral("接続されている機器"), client);
   devices->setObjectName(QStringLiteral("Frame2"));
   devices->setAccessibleName(devices->title());
   devices->setGeometry(16, frame2Top, kWidth - 32, frame2Height);
@@ -114,11 +126,11 @@ ComSel::ComSel(int currentPort, const PortFailure& failure, PortOverview overvie
                            QRect(60, y + kLineHeight, textWidth, kLineHeight));
   }
 
-  auto* ok = new QPushButton(QStringLiteral("ＯＫ"), this);
+  auto* ok = new QPushButton(QStringLiteral("ＯＫ"), client);
   ok->setObjectName(QStringLiteral("ComSel"));
   ok->setGeometry(kWidth - 200, buttonTop, 88, 28);
   ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+  auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), client);
   cancel->setObjectName(QStringLiteral("Command2"));
   cancel->setGeometry(kWidth - 104, buttonTop, 88, 28);
   for (QPushButton* b : {ok, cancel}) b->setAccessibleName(b->text());
@@ -141,9 +153,12 @@ ComSel::ComSel(int currentPort, const PortFailure& failure, PortOverview overvie
 void ComSel::Watch() {
   QStringList missing;
   const QStringList watched = watcher_->directories();
-  for (const std::string& dir : overview_.watched) {
-    const QString path = QString::fromStdString(dir);
-    if (!watched.contains(path) && QFileInfo(path).isDir()) missing << path;
+  for (const std::vector<std::string>* dirs : {&overview_.watched, &named_}) {
+    for (const std::string& dir : *dirs) {
+      const QString path = QString::fromStdString(dir);
+      if (!watched.contains(path) && !missing.contains(path) && QFileInfo(path).isDir())
+        missing << path;
+    }
   }
   if (!missing.isEmpty()) watcher_->addPaths(missing);
 }
@@ -151,6 +166,9 @@ void ComSel::Watch() {
 void ComSel::Refresh() {
   if (!overview_.read) return;
   const PortTable table = overview_.read();
+  // A path named outside the watched folders is followed where it appears.
+  named_ = NamedPathFolders(table);
+  Watch();
   for (std::size_t i = 0; i < 9; ++i) {
     const PortRow row = DescribePort(table[i + 1]);
     const QString detail = QString::fromStdString(row.detail);
@@ -172,6 +190,7 @@ void ComSel::showEvent(QShowEvent* e) {
   if (centred_) return;
   centred_ = true;
   CenterOnDesktop(*this);
+  FitOnScreen(*this, *client_);
   raise();
   activateWindow();
 }

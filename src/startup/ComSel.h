@@ -54,6 +54,8 @@ class ComSel : public QDialog {
   bool centred_ = false;
   PortOverview overview_;
   QFileSystemWatcher* watcher_ = nullptr;
+  QWidget* client_ = nullptr;
+  std::vector<std::string> named_;  // folders of the paths named for COM numbers
   QTimer* settle_ = nullptr;
 };
 

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/NetAddress.h"
 
@@ -75,6 +77,24 @@ PortRow DescribePort(const PortMapping& mapping) {
   row.device = mapping.path;
   row.detail = mapping.path;
   return row;
+}
+
+std::vector<std::string> NamedPathFolders(const PortTable& table) {
+  std::vector<std::string> folders;
+  for (const PortMapping& mapping : table) {
+    if (mapping.source != PortSource::Environment && mapping.source != PortSource::PortsConf)
+      continue;
+    if (mapping.path.empty() || LooksLikeNetAddress(mapping.path)) continue;
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::absolute(mapping.path, error).parent_path();
+    while (!folder.empty() && !std::filesystem::is_directory(folder, error) &&
+           folder != folder.root_path())
+      folder = folder.parent_path();
+    if (folder.empty()) continue;
+    if (std::find(folders.begin(), folders.end(), folder.string()) == folders.end())
+      folders.push_back(folder.string());
+  }
+  return folders;
 }
 
 std::string FailureText(const PortFailure& failure) {

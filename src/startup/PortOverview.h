@@ -30,6 +30,12 @@ struct PortRow {
 
 PortRow DescribePort(const PortMapping& mapping);
 
+// The folders to watch besides the overview's own: for each device path that
+// K58TA_COMn or ports.conf names, the folder it would appear in, or while
+// that folder is missing too, its nearest existing ancestor (a by-id folder
+// comes with the first cable). Network addresses have none.
+std::vector<std::string> NamedPathFolders(const PortTable& table);
+
 // Why the port just searched has no adapter, and what the user can do; empty
 // when nothing failed.
 std::string FailureText(const PortFailure& failure);

@@ -145,8 +145,12 @@ void Dload::BuildLists(QWidget* client) {
   file1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   connect(folderWatch_, &QFileSystemWatcher::directoryChanged, this, &Dload::ListFiles);
   fileLabel->setBuddy(file1_);
-  connect(file1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) { FileChosen(current); });
+  // A file is chosen by selecting it (a click, the arrow keys), never by the
+  // cursor that Tab puts on the first entry without selecting it.
+  connect(file1_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection& selected) {
+            if (!selected.indexes().isEmpty()) FileChosen(selected.indexes().constFirst());
+          });
 }
 
 void Dload::BuildChoice(QWidget* client) {

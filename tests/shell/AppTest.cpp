@@ -63,6 +63,39 @@ TEST(CommandLine, ReadsDemoAndScreenshotOptions) {
   }
 }
 
+// On a Wayland session with XWayland the windows run on X, so that their
+// places hand over; a platform the user names always wins, and Qt's own
+// "-platform" is left to Qt, not refused as unknown.
+TEST(CommandLine, ChoosesXWaylandUnlessThePlatformIsNamed) {
+  const struct {
+    std::vector<std::string> args;
+    const char* qpa;
+    const char* wayland;
+    const char* display;
+    std::optional<std::string> platform;
+  } cases[] = {
+      {{}, nullptr, "wayland-0", ":0", "xcb"},
+      {{"--demo"}, "", "wayland-0", ":1", "xcb"},
+      {{}, "wayland", "wayland-0", ":0", std::nullopt},
+      {{"-platform", "wayland"}, nullptr, "wayland-0", ":0", std::nullopt},
+      {{"--platform=wayland"}, nullptr, "wayland-0", ":0", std::nullopt},
+      {{}, nullptr, "wayland-0", nullptr, std::nullopt},  // no XWayland
+      {{}, nullptr, "wayland-0", "", std::nullopt},
+      {{}, nullptr, nullptr, ":0", std::nullopt},  // X11 as it is
+      {{}, nullptr, "", ":0", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? std::string(c.qpa ? c.qpa : "-") : c.args[0]);
+    const CommandLine options = ParseCommandLine(c.args);
+    ASSERT_TRUE(options.error.empty()) << options.error;
+    EXPECT_EQ(DefaultPlatform(options, c.qpa, c.wayland, c.display), c.platform);
+  }
+  const CommandLine named = ParseCommandLine({"--demo", "-platform", "xcb"});
+  EXPECT_EQ(named.platform, "xcb");
+  EXPECT_EQ(named.demoVersion, "1.60");
+  EXPECT_FALSE(ParseCommandLine({"-platform"}).error.empty());
+}
+
 // Clears K58TA_COM1 to 9 for a test and puts them back afterwards.
 class PortVariables {
  public:

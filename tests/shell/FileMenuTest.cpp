@@ -101,9 +101,9 @@ TEST(FileMenu, ComesFirstAndIsOffInUpdateOnlyMode) {
   const QList<QAction*> items = rig.main.findChild<QMenu*>(QStringLiteral("FILE"))->actions();
   ASSERT_EQ(items.size(), 2);
   EXPECT_EQ(items[0], Action(rig.main, "FILE_SAVE"));
-  EXPECT_EQ(items[0]->text(), QStringLiteral("設定をファイルに保存..."));
+  EXPECT_EQ(items[0]->text(), QStringLiteral("設定をファイルに保存(&S)..."));
   EXPECT_EQ(items[1], Action(rig.main, "FILE_RESTORE"));
-  EXPECT_EQ(items[1]->text(), QStringLiteral("設定をファイルから復元..."));
+  EXPECT_EQ(items[1]->text(), QStringLiteral("設定をファイルから復元(&R)..."));
 
   rig.main.SetUpdateOnly(true);
   EXPECT_FALSE(items[0]->isEnabled());

@@ -16,11 +16,20 @@
 namespace k58 {
 namespace {
 
+// The captions the windows give, by which the buttons are named; the shown
+// text may add a mnemonic.
 QStringList Captions(const QMessageBox& box) {
   QStringList captions;
-  for (QAbstractButton* b : box.buttons()) captions << b->text();
+  for (QAbstractButton* b : box.buttons()) captions << b->accessibleName();
   captions.sort();
   return captions;
+}
+
+QStringList Shown(const QMessageBox& box) {
+  QStringList shown;
+  for (QAbstractButton* b : box.buttons()) shown << b->text();
+  shown.sort();
+  return shown;
 }
 
 TEST(QtMessages, StandardBoxesHaveTheirTitleTextIconAndOneOkButton) {
@@ -52,6 +61,13 @@ TEST(QtMessages, QuestionsHaveJapaneseButtonsWhateverTheLocale) {
   EXPECT_EQ(save->icon(), QMessageBox::Warning);
   EXPECT_EQ(Captions(*save), (QStringList{QStringLiteral("いいえ"), QStringLiteral("はい"),
                                           QStringLiteral("キャンセル")}));
+  // Mnemonics as on the desktop's own Japanese boxes.
+  EXPECT_EQ(Shown(*save), (QStringList{QStringLiteral("いいえ(&N)"), QStringLiteral("はい(&Y)"),
+                                       QStringLiteral("キャンセル")}));
+  EXPECT_EQ(save->findChild<QPushButton*>(QStringLiteral("Yes"))->shortcut(),
+            QKeySequence(Qt::ALT | Qt::Key_Y));
+  EXPECT_EQ(save->findChild<QPushButton*>(QStringLiteral("No"))->shortcut(),
+            QKeySequence(Qt::ALT | Qt::Key_N));
   EXPECT_EQ(save->text().count(QLatin1Char('\n')), 2);
   EXPECT_FALSE(save->text().contains(QLatin1Char('\r')));
   EXPECT_TRUE(save->text().endsWith(QStringLiteral("\n  保存されません｡）")));
@@ -85,10 +101,12 @@ TEST(QtMessages, EveryLineOfALongQuestionStaysWhole) {
 TEST(QtMessages, AskReturnsTheAnswerOfThePressedButton) {
   const struct {
     Buttons buttons;
-    const char* press;  // objectName of the button, or "" for Escape
+    const char* press;  // objectName of the button, "" for Escape, or a mnemonic's letter
     Answer answer;
   } cases[] = {
       {Buttons::YesNoCancel, "Yes", Answer::Yes},
+      {Buttons::YesNoCancel, "y", Answer::Yes},
+      {Buttons::YesNoCancel, "n", Answer::No},
       {Buttons::YesNoCancel, "No", Answer::No},
       {Buttons::YesNoCancel, "Cancel", Answer::Cancel},
       {Buttons::YesNoCancel, "", Answer::Cancel},
@@ -101,8 +119,13 @@ TEST(QtMessages, AskReturnsTheAnswerOfThePressedButton) {
     QTimer::singleShot(0, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_TRUE(box);
-      if (*c.press)
-        box->findChild<QPushButton*>(QLatin1String(c.press))->click();
+      const QString press = QLatin1String(c.press);
+      // A key the box ignores must fail the case, not leave the box open.
+      QTimer::singleShot(1000, box, [box] { box->done(-1); });
+      if (press.size() == 1)
+        QTest::keyClick(box, press.back().toLatin1());
+      else if (!press.isEmpty())
+        box->findChild<QPushButton*>(press)->click();
       else
         QTest::keyClick(box, Qt::Key_Escape);
     });

@@ -253,6 +253,35 @@ TEST(ComSel, FollowsCablesPluggedInAndOutWhileOpen) {
   }
 }
 
+// A device path named by K58TA_COMn or ports.conf lies outside the folders
+// the device list watches; the window follows it there too, even when its
+// folder (a by-id folder before the first cable) comes only with it.
+TEST(ComSel, FollowsADevicePathNamedOutsideTheWatchedFolders) {
+  NoPins pins;
+  ProgramFont font;
+  TempDir named;
+  const std::string byEnvironment = (named.Path() / "later" / "by-id" / "adapter").string();
+  const std::string byFile = (named.Path() / "ttyNamed").string();
+  ScopedEnv com2("K58TA_COM2", byEnvironment.c_str());
+  std::filesystem::create_directories(pins.config.Path() / "k58ta");
+  TempDir::Write((pins.config.Path() / "k58ta").string() + "/ports.conf", "COM3=" + byFile + "\n");
+  const RecordedSerialDevices present({});
+  ComSel dialog(1, PortFailure{}, OverviewOf(present));
+  dialog.show();
+  EXPECT_EQ(dialog.Label5[1]->text(),
+            QStringLiteral("環境変数 K58TA_COM2 で指定（見つかりません）"));
+  EXPECT_EQ(dialog.Label5[2]->text(), QStringLiteral("ports.conf で指定（見つかりません）"));
+
+  std::filesystem::create_directories(named.Path() / "later" / "by-id");
+  TempDir::Write(byEnvironment, "");
+  TempDir::Write(byFile, "");
+  EXPECT_TRUE(Shows(dialog.Label5[1], QStringLiteral("環境変数 K58TA_COM2 で指定")));
+  EXPECT_TRUE(Shows(dialog.Label5[2], QStringLiteral("ports.conf で指定")));
+  std::filesystem::remove(byFile);
+  EXPECT_TRUE(Shows(dialog.Label5[2], QStringLiteral("ports.conf で指定（見つかりません）")));
+  dialog.close();
+}
+
 TEST(Kidou, ShowsItsMessage) {
   Kidou splash;
   EXPECT_EQ(splash.objectName(), QStringLiteral("KIDOU"));

@@ -186,6 +186,27 @@ TEST(Dload, ClickedFileBecomesTheChosenPathAndFoldersChangeTheList) {
   EXPECT_EQ(Find<QLineEdit>(dload, "Text1")->text(), t.Folder() + QStringLiteral("/fw.bin"));
 }
 
+// Tab puts the list's cursor on its first file without choosing it; the
+// arrow keys and Space choose, as a click does.
+TEST(Dload, FocusAloneChoosesNoFile) {
+  DloadRig t;
+  QWidget* dload = t.Open();
+  ASSERT_TRUE(dload);
+  ASSERT_TRUE(ListsSoon(dload, {QStringLiteral("fw.bin"), QStringLiteral("FW2.BIN")}));
+  auto* list = Find<QListView>(dload, "File1");
+  auto* chosen = Find<QLineEdit>(dload, "Text1");
+  QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(list, &tabbedIn);
+  EXPECT_TRUE(list->currentIndex().isValid());
+  EXPECT_EQ(chosen->text(), QString());
+  QTest::keyClick(list, Qt::Key_Space);
+  const QString first = t.Folder() + QLatin1Char('/') + list->currentIndex().data().toString();
+  EXPECT_EQ(chosen->text(), first);
+  QTest::keyClick(list, Qt::Key_Down);
+  EXPECT_EQ(chosen->text(), t.Folder() + QLatin1Char('/') + list->currentIndex().data().toString());
+  EXPECT_NE(chosen->text(), first);
+}
+
 TEST(Dload, RootThatCannotBeEnteredFallsBackWithoutAWord) {
   DloadRig t;
   QWidget* dload = t.Open();

@@ -14,7 +14,8 @@ finish() {
 }
 trap finish EXIT
 # -displayfd: the server picks a free display number and writes it there.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# K58_SCREEN sets the screen's size (WIDTHxHEIGHTxDEPTH).
+Xvfb -displayfd 3 -screen 0 "${K58_SCREEN:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }

@@ -1,0 +1,503 @@
+// The windows as a person uses them at a real desktop: the keyboard alone,
+// a dark or high-contrast theme, the file dialogs, and a screen too small for
+// a window. Real X server, real window manager, real key events.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeView>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "../shell/UiRig.h"
+#include "app/Dialogs.h"
+#include "display/Dsp_Main.h"
+#include "image/ReadSettingsImage.h"
+#include "platform/SerialDevices.h"
+#include "shell/ChildDialog.h"
+#include "shell/FileDialog.h"
+#include "shell/Main.h"
+#include "shell/QtMessages.h"
+#include "shell/ShellTexts.h"
+#include "startup/ComSel.h"
+
+namespace k58 {
+namespace {
+
+constexpr int kWmMs = 3000;
+
+bool OnX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+void WaitShown(QWidget& w) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, kWmMs)) << w.objectName().toStdString();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kWmMs)) << w.objectName().toStdString();
+}
+
+// The window of that name, once it is up and active.
+QWidget* Shown(const char* name) {
+  QWidget* found = nullptr;
+  if (QTest::qWaitFor([&] { return (found = VisibleWindow(name)) != nullptr; }, kWmMs))
+    WaitShown(*found);
+  return found;
+}
+
+// Focus on a control as Tab would put it there, then a key from the keyboard.
+void KeyOn(QWidget* control, Qt::Key key) {
+  control->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(control, key);
+}
+
+// Relative luminance and contrast ratio of two colours.
+double Luminance(const QColor& c) {
+  auto channel = [](double v) {
+    v /= 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct Theme {
+  const char* name;
+  QPalette palette;
+};
+
+QPalette Paint(QColor window, QColor text, QColor base, QColor button, QColor highlight) {
+  QPalette p;
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+    p.setColor(g, QPalette::Window, window);
+    p.setColor(g, QPalette::WindowText, text);
+    p.setColor(g, QPalette::Base, base);
+    p.setColor(g, QPalette::AlternateBase, base);
+    p.setColor(g, QPalette::Text, text);
+    p.setColor(g, QPalette::Button, button);
+    p.setColor(g, QPalette::ButtonText, text);
+    p.setColor(g, QPalette::BrightText, Qt::red);
+    p.setColor(g, QPalette::Highlight, highlight);
+    p.setColor(g, QPalette::HighlightedText, Qt::white);
+    p.setColor(g, QPalette::ToolTipBase, base);
+    p.setColor(g, QPalette::ToolTipText, text);
+    p.setColor(g, QPalette::PlaceholderText, text.darker(150));
+    p.setColor(g, QPalette::Light, button.lighter(150));
+    p.setColor(g, QPalette::Midlight, button.lighter(125));
+    p.setColor(g, QPalette::Mid, button.darker(120));
+    p.setColor(g, QPalette::Dark, button.darker(150));
+    p.setColor(g, QPalette::Shadow, Qt::black);
+  }
+  const QColor grey(128, 128, 128);
+  for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, r, grey);
+  for (QPalette::ColorRole r : {QPalette::Window, QPalette::Base, QPalette::Button})
+    p.setColor(QPalette::Disabled, r, p.color(QPalette::Active, r));
+  return p;
+}
+
+std::vector<Theme> Themes() {
+  return {
+      {"default", QApplication::style()->standardPalette()},
+      // A dark desktop theme's colours: light grey text on dark grey.
+      {"dark", Paint({53, 53, 53}, {230, 230, 230}, {35, 35, 35}, {60, 60, 60}, {42, 130, 218})},
+      {"high contrast", Paint(Qt::black, Qt::white, Qt::black, Qt::black, {0, 255, 255})},
+  };
+}
+
+// Applies a theme for as long as it lives.
+class ThemeApplied {
+ public:
+  explicit ThemeApplied(const QPalette& palette) : saved_(QApplication::palette()) {
+    QApplication::setPalette(palette);
+  }
+  ~ThemeApplied() { QApplication::setPalette(saved_); }
+
+ private:
+  QPalette saved_;
+};
+
+// Each enabled, visible text of a window, with the colours the palette
+// resolves for it: its text against the background it is drawn on.
+struct Ink {
+  QString what;
+  QColor text, background;
+};
+
+std::vector<Ink> TextsOf(QWidget& window) {
+  std::vector<Ink> inks;
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    if (!w->isVisible() || !w->isEnabled()) continue;
+    const QPalette& p = w->palette();
+    const QString what = window.objectName() + QLatin1Char('/') + w->objectName();
+    if (auto* label = qobject_cast<QLabel*>(w); label && !label->text().isEmpty()) {
+      inks.push_back({what, p.color(QPalette::WindowText), p.color(label->backgroundRole())});
+    } else if (qobject_cast<QPushButton*>(w)) {
+      inks.push_back({what, p.color(QPalette::ButtonText), p.color(QPalette::Button)});
+    } else if (qobject_cast<QRadioButton*>(w) || qobject_cast<QCheckBox*>(w) ||
+               qobject_cast<QGroupBox*>(w)) {
+      inks.push_back({what, p.color(QPalette::WindowText), p.color(QPalette::Window)});
+    } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+               qobject_cast<QComboBox*>(w)) {
+      const bool list = qobject_cast<QComboBox*>(w) != nullptr;
+      inks.push_back({what, p.color(list ? QPalette::ButtonText : QPalette::Text),
+                      p.color(list ? QPalette::Button : QPalette::Base)});
+    }
+  }
+  return inks;
+}
+
+// The strongest contrast between a widget's rendered text and its face:
+// the face is the commonest colour in the middle of the widget, the text the
+// pixel there that stands out most from it.
+double RenderedContrast(QWidget* w) {
+  const QImage shot = w->grab().toImage();
+  const double ratio = shot.devicePixelRatio();
+  const QRect middle =
+      QRect(QPoint(0, 0), w->size())
+          .adjusted(6, 6, -6, -6)
+          .intersected(w->fontMetrics()
+                           .boundingRect(w->rect(), Qt::AlignCenter, w->property("text").toString())
+                           .adjusted(-2, -2, 2, 2));
+  std::map<QRgb, int> count;
+  for (int y = middle.top(); y <= middle.bottom(); ++y)
+    for (int x = middle.left(); x <= middle.right(); ++x)
+      ++count[shot.pixel(int(x * ratio), int(y * ratio))];
+  if (count.empty()) return 0;
+  const QColor face =
+      QColor::fromRgb(std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
+                        return a.second < b.second;
+                      })->first);
+  double best = 1;
+  for (const auto& [rgb, n] : count) best = std::max(best, Contrast(QColor::fromRgb(rgb), face));
+  return best;
+}
+
+// A main window with every dialog, connected to the simulated adapter.
+struct DeskUse : ::testing::Test {
+  void SetUp() override {
+    if (!OnX()) GTEST_SKIP() << "needs an X server and a window manager";
+    RegisterDialogs(*main);
+    main->move(100, 80);
+    main->show();
+    WaitShown(*main);
+  }
+  void TearDown() override {
+    rig.session.AdapterMode = kNotConnected;  // no save question on the way out
+    main.reset();
+    Settle();
+  }
+  UiRig rig;
+  std::unique_ptr<Main> main = std::make_unique<Main>(rig.ctx);
+};
+
+// Enter presses the button that has the focus, as Space does, in the main
+// window and in the display menu; Escape still closes the window it is in.
+TEST_F(DeskUse, EnterPressesTheFocusedButton) {
+  for (Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
+    KeyOn(main->findChild<QPushButton*>(QStringLiteral("Command7")), enter);
+    QPointer<QWidget> menu = Shown("Dsp_Main");
+    ASSERT_TRUE(menu) << "各種データ表示 did not open";
+    KeyOn(menu->findChild<QPushButton*>(QStringLiteral("Command2")), enter);
+    QPointer<QWidget> charges = Shown("Kakin");
+    ASSERT_TRUE(charges) << "通信料金 did not open";
+    QTest::keyClick(charges, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!charges, kWmMs);
+    WaitShown(*menu);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!menu, kWmMs);
+    WaitShown(*main);
+  }
+}
+
+// Tab reaches each group of option buttons on its selected option, never on
+// another one, and leaves the group with the next Tab; Space there keeps the
+// setting.
+TEST_F(DeskUse, TabIntoAnOptionGroupLandsOnItsSelectedOption) {
+  for (const char* button : {"Command1", "Command2", "Command6", "Command9"}) {
+    SCOPED_TRACE(button);
+    QPointer<ChildDialog> dialog = main->OpenDialog(QLatin1String(button));
+    ASSERT_TRUE(dialog);
+    WaitShown(*dialog);
+    std::set<QString> groups, reached;
+    for (QRadioButton* option : dialog->findChildren<QRadioButton*>())
+      if (option->isVisible() && option->isEnabled()) groups.insert(option->objectName());
+    QWidget* previous = nullptr;
+    for (int i = 0; i < 200; ++i) {
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog.data(),
+                      Qt::Key_Tab);
+      auto* option = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+      auto* last = qobject_cast<QRadioButton*>(previous);
+      previous = QApplication::focusWidget();
+      if (!option) continue;
+      EXPECT_TRUE(option->isChecked() || !option->group()->checkedButton())
+          << option->objectName().toStdString() << " " << option->text().toStdString();
+      // Tab from an option goes on to another group, not the next option.
+      if (last) {
+        EXPECT_NE(last->group(), option->group()) << option->objectName().toStdString();
+      }
+      reached.insert(option->objectName());
+      QTest::keyClick(option, Qt::Key_Space);
+      EXPECT_TRUE(option->isChecked());
+    }
+    EXPECT_EQ(reached, groups);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWmMs);
+    WaitShown(*main);
+  }
+}
+
+// A frame's line runs above its first row of controls (option circles,
+// check boxes, the self-address dialog's 発信電話番号), never through it; run at
+// scale 1 and at 1.5. Measured on screen: the first inked row of the frame's
+// left edge, between its corner and its controls.
+TEST_F(DeskUse, AFramesLineRunsAboveItsFirstRowOfControls) {
+  for (const char* button : {"Command1", "Command2", "Command5", "Command6", "Command9"}) {
+    SCOPED_TRACE(button);
+    QPointer<ChildDialog> dialog = main->OpenDialog(QLatin1String(button));
+    ASSERT_TRUE(dialog);
+    WaitShown(*dialog);
+    for (QGroupBox* frame : dialog->findChildren<QGroupBox*>()) {
+      if (!frame->isVisible() || frame->title().isEmpty()) continue;
+      int firstRow = frame->height();
+      for (QWidget* child : frame->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) firstRow = std::min(firstRow, child->y());
+      const QImage shot = frame->grab().toImage();
+      const QImage around = frame->parentWidget()->grab(QRect(frame->pos(), QSize(1, 1))).toImage();
+      const qreal ratio = shot.devicePixelRatio();
+      const QRgb background = around.pixel(0, 0);
+      int line = -1;
+      for (int y = 0; y < shot.height() && line < 0; ++y)
+        if (shot.pixel(int(3 * ratio), y) != background) line = int(y / ratio);
+      EXPECT_GE(line, 0) << frame->objectName().toStdString();
+      EXPECT_LT(line, firstRow) << frame->objectName().toStdString() << " "
+                                << frame->title().toStdString();
+    }
+    dialog->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWmMs);
+    WaitShown(*main);
+  }
+}
+
+// Every text of every window keeps at least 4.5:1 against its background
+// under the default theme, a dark one and a high-contrast one: by the
+// colours the palette resolves for each widget, and by the pixels on screen
+// for the windows' one fixed colour, the data-port button's cyan.
+TEST(DeskTheme, EveryTextKeepsItsContrastUnderEveryTheme) {
+  if (!OnX()) GTEST_SKIP() << "needs an X server and a window manager";
+  for (const Theme& theme : Themes()) {
+    SCOPED_TRACE(theme.name);
+    const ThemeApplied applied(theme.palette);
+    UiRig rig;
+    auto main = std::make_unique<Main>(rig.ctx);
+    RegisterDialogs(*main);
+    main->show();
+    WaitShown(*main);
+    std::vector<Ink> inks = TextsOf(*main);
+    auto* dataPort = main->findChild<QPushButton*>(QStringLiteral("Command6"));
+    const double rendered = RenderedContrast(dataPort);
+    EXPECT_GE(rendered, 4.5) << "データポート設定 on screen";
+    std::printf("[%s] データポート設定 on screen %.2f:1\n", theme.name, rendered);
+
+    for (const auto& [button, opener] : main->Dialogs()) {
+      QPointer<ChildDialog> dialog = main->OpenDialog(button);
+      if (!dialog) continue;
+      WaitShown(*dialog);
+      std::vector<Ink> more = TextsOf(*dialog);
+      if (auto* display = qobject_cast<Dsp_Main*>(dialog.data())) {
+        for (const char* child : {"Command1", "Command2", "Command3"}) {
+          QPointer<ChildDialog> shown = display->OpenChild(QLatin1String(child));
+          if (!shown) continue;
+          WaitShown(*shown);
+          for (const Ink& ink : TextsOf(*shown)) more.push_back(ink);
+          // A read-only field takes the button face: its text is measured
+          // on screen too.
+          if (auto* field = shown->findChild<QLineEdit*>()) {
+            field->setText(QStringLiteral("０１２３４５６７８９"));
+            EXPECT_GE(RenderedContrast(field), 4.5) << "a field of " << child;
+          }
+          shown->close();
+          QTRY_VERIFY_WITH_TIMEOUT(!shown, kWmMs);
+        }
+      }
+      inks.insert(inks.end(), more.begin(), more.end());
+      dialog->close();
+      QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWmMs);
+    }
+    ComSel ports(1, PortFailure{}, OverviewOf(RecordedSerialDevices({})));
+    ports.show();
+    WaitShown(ports);
+    for (const Ink& ink : TextsOf(ports)) inks.push_back(ink);
+    ports.close();
+    auto save = QtMessages::MakeQuestion(kSaveTitle, kSaveText, Buttons::YesNoCancel);
+    save->show();
+    WaitShown(*save);
+    for (const Ink& ink : TextsOf(*save)) inks.push_back(ink);
+    save->close();
+
+    double lowest = 21;
+    for (const Ink& ink : inks) {
+      const double ratio = Contrast(ink.text, ink.background);
+      lowest = std::min(lowest, ratio);
+      EXPECT_GE(ratio, 4.5) << ink.what.toStdString() << " " << ink.text.name().toStdString()
+                            << " on " << ink.background.name().toStdString();
+    }
+    std::printf("[%s] %zu texts, lowest contrast %.2f:1\n", theme.name, inks.size(), lowest);
+    rig.session.AdapterMode = kNotConnected;
+    main.reset();
+    Settle();
+  }
+}
+
+// After a restore from the hidden backups folder, saving opens where the
+// user saves (the documents folder, else home), and after a save by choice,
+// in that folder; opening still starts in the backups. The open dialog lists
+// the backups' names whole, their times in Japanese.
+TEST_F(DeskUse, TheSaveDialogOpensWhereTheUserSavesEvenAfterARestore) {
+  ASSERT_TRUE(ReadSettingsImage(rig.session.link, rig.session.image));
+  std::string kept, error;
+  ASSERT_TRUE(rig.kept.backups.Write(rig.session.image, BackupReason::Defaults, {}, kept, error));
+  const QString backups = QString::fromStdString(rig.kept.backups.Folder());
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString usual = QDir(documents).exists() ? documents : QDir::homePath();
+  TempDir mine;
+
+  QString opened, saved, date;
+  int nameWidth = 0, nameNeeds = 0;
+  auto restore = [&] {
+    const WhenShown choose("FileDialog", [&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      opened = dialog->directory().absolutePath();
+      auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+      // The list loads in the background.
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] { return details->model()->rowCount(details->rootIndex()) > 0; }, kWmMs));
+      QAbstractItemModel* model = details->model();
+      const QModelIndex first = model->index(0, 0, details->rootIndex());
+      date = model->index(0, 3, details->rootIndex()).data().toString();
+      nameNeeds = details->fontMetrics().horizontalAdvance(first.data().toString());
+      (void)QTest::qWaitFor([&] { return details->header()->sectionSize(0) >= nameNeeds; }, 1000);
+      nameWidth = details->header()->sectionSize(0);
+      dialog->selectFile(QString::fromStdString(kept));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    const WhenShown cancel("RestoreDiff", [](QWidget* w) { ClickButton(w, "Command2"); });
+    main->findChild<QAction*>(QStringLiteral("FILE_RESTORE"))->trigger();
+    Settle();
+  };
+  auto save = [&](const QString& into) {
+    const WhenShown choose("FileDialog", [&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      saved = dialog->directory().absolutePath();
+      if (into.isEmpty()) {
+        static_cast<QDialog*>(dialog)->reject();
+        return;
+      }
+      dialog->selectFile(QDir(into).filePath(QStringLiteral("mine.json")));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    const WhenShown done("MessageBox", [](QWidget* w) { ClickButton(w, "OK"); });
+    main->findChild<QAction*>(QStringLiteral("FILE_SAVE"))->trigger();
+    Settle();
+  };
+
+  restore();
+  EXPECT_EQ(opened, backups);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}$"))
+                  .match(date)
+                  .hasMatch())
+      << date.toStdString();
+  EXPECT_GE(nameWidth, nameNeeds) << "the names are cut";
+  save({});
+  EXPECT_EQ(saved, usual);
+  EXPECT_NE(saved, backups);
+
+  save(QString::fromStdString(mine.Path().string()));
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(mine.File("mine.json"))));
+  restore();
+  EXPECT_EQ(opened, QString::fromStdString(mine.Path().string()));  // the last folder used
+  save({});
+  EXPECT_EQ(saved, QString::fromStdString(mine.Path().string()));
+}
+
+// Run by its own CTest entry at QT_SCALE_FACTOR=1.5 on a 1280 × 800 screen:
+// the port selection (640 × 598 at scale 1) fits the screen's free area,
+// frame included, and its OK and ｷｬﾝｾﾙ can be reached; the main window and a
+// settings dialog fit as they are.
+TEST(DeskScaled, EveryWindowFitsTheScreenWithItsButtonsReachable) {
+  if (!OnX()) GTEST_SKIP() << "needs an X server and a window manager";
+  const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+  std::printf("screen %dx%d at scale %s: free area %dx%d\n",
+              QGuiApplication::primaryScreen()->geometry().width(),
+              QGuiApplication::primaryScreen()->geometry().height(),
+              qgetenv("QT_SCALE_FACTOR").constData(), free.width(), free.height());
+  auto reachable = [&](QWidget& window, const char* button) {
+    auto* b = window.findChild<QPushButton*>(QLatin1String(button));
+    ASSERT_TRUE(b) << button;
+    if (auto* area = window.findChild<QScrollArea*>()) area->ensureWidgetVisible(b);
+    Settle();
+    const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
+    EXPECT_TRUE(free.contains(at)) << button;
+    EXPECT_FALSE(b->visibleRegion().isEmpty()) << button;
+    // Reached by the mouse: a click there presses it.
+    EXPECT_EQ(QApplication::widgetAt(at.center()), b) << button;
+  };
+  auto fits = [&](QWidget& window) {
+    QTRY_VERIFY_WITH_TIMEOUT(window.frameGeometry() != window.geometry(), kWmMs);
+    QTest::qWait(200);
+    const QRect frame = window.frameGeometry();
+    std::printf("%s: window %dx%d, frame %dx%d at %d,%d\n", qPrintable(window.objectName()),
+                window.width(), window.height(), frame.width(), frame.height(), frame.x(),
+                frame.y());
+    EXPECT_TRUE(free.contains(frame)) << window.objectName().toStdString();
+  };
+
+  ComSel ports(1, PortFailure{}, OverviewOf(RecordedSerialDevices({})));
+  ports.show();
+  WaitShown(ports);
+  fits(ports);
+  reachable(ports, "ComSel");
+  reachable(ports, "Command2");
+  ports.close();
+
+  UiRig rig;
+  Main main(rig.ctx);
+  RegisterDialogs(main);
+  main.show();
+  WaitShown(main);
+  fits(main);
+  reachable(main, "Command10");
+  QPointer<ChildDialog> dialog = main.OpenDialog(QStringLiteral("Command5"));
+  ASSERT_TRUE(dialog);
+  WaitShown(*dialog);
+  fits(*dialog);
+  reachable(*dialog, "Command2");
+  dialog->close();
+  QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWmMs);
+  rig.session.AdapterMode = kNotConnected;
+  main.close();
+}
+
+}  // namespace
+}  // namespace k58
