@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/CommandHost.h"
 #include "cli/PortsReport.h"
 #include "cli/SettingsReport.h"
 #include "image/AnswerValues.h"
@@ -96,7 +97,7 @@ std::string PlainNumber(double value) {
   return text;
 }
 
-class Run {
+class Run final : public CommandHost {
  public:
   Run(const CliOptions& options, CliSystem& system)
       : options_(options),
@@ -118,20 +119,30 @@ class Run {
 
   int Execute();
 
- private:
-  std::string Say(Msg message, std::initializer_list<std::string_view> args = {}) const {
-    return Text(sys_.language, message, args);
+  const CliOptions& Options() const override { return options_; }
+  CliSystem& System() override { return sys_; }
+  Session& Line() override { return session_; }
+  const AdapterId& Adapter() const override { return adapter_; }
+  void Progress(const std::string& text) override {
+    if (text.empty())
+      progress_.Clear();
+    else
+      progress_.Show(text);
   }
-  int Fail(int code, const std::string& message) {
+  int Fail(int code, const std::string& message) override {
     progress_.Clear();
     // A broken line is why the adapter "did not answer": say that instead.
     const bool broken = code == kExitAdapterError && session_.port.LineFailed();
     sys_.err << "k58ta: " << (broken ? Say(Msg::LineFailed, {where_}) : message) << "\n";
     return code;
   }
-  int LoadBackup(const SettingsImage& base, Backup& backup);
+  int LoadBackup(const SettingsImage& base, Backup& backup) override;
+  int ReadImage(SettingsImage& image) override;
+  int KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::ostream& report,
+                     std::string& path) override;
+
+ private:
   int Connect();
-  int ReadImage(SettingsImage& image);
   int Query(const std::string& command, std::string& value);
   int RunCommand();
   int Show();
@@ -143,7 +154,6 @@ class Run {
   int Log();
   int Info();
   int Ports();
-  int KeepAutoBackup(const SettingsImage& target, std::ostream& report, std::string& path);
   int ListBackups();
 
   const CliOptions& options_;
@@ -170,7 +180,7 @@ int Run::Execute() {
   if (options_.command == "ports") return Ports();
   if (options_.command == "backups") return ListBackups();
   // A bad backup is refused before the port is touched.
-  if (options_.command == "restore" || options_.command == "diff") {
+  if (options_.command == "restore" || options_.command == "diff" || options_.command == "apply") {
     Backup backup;
     if (const int code = LoadBackup(SettingsImage(), backup); code != kExitOk) return code;
   }
@@ -246,6 +256,7 @@ int Run::RunCommand() {
   if (c == "backup") return SaveBackup();
   if (c == "restore") return RestoreBackup();
   if (c == "diff") return DiffBackup();
+  if (c == "apply") return ApplyCommand(*this);
   if (c == "store") return Store();
   if (c == "charges") return Charges();
   if (c == "log") return Log();
@@ -306,7 +317,9 @@ int Run::RestoreBackup() {
   std::ostream& report = options_.json ? quiet : options_.dryRun ? sys_.err : sys_.out;
   RestoreFacts facts{options_.file, &backup, {}, options_.dryRun, target.RomVersion};
   if (!options_.dryRun && !options_.noBackup) {
-    if (const int code = KeepAutoBackup(target, report, facts.automaticBackup); code != kExitOk)
+    if (const int code =
+            KeepAutoBackup(target, BackupReason::Restore, report, facts.automaticBackup);
+        code != kExitOk)
       return code;
   }
   report << Say(Msg::RestoreFile, {Printable(backup.ati3), Printable(backup.date)}) << "\n";
@@ -345,13 +358,17 @@ int Run::RestoreBackup() {
   return kExitOk;
 }
 
-// The adapter's settings as read, kept before the restore sends its first line.
-int Run::KeepAutoBackup(const SettingsImage& target, std::ostream& report, std::string& path) {
+// The adapter's settings as read, kept before the first line that changes them.
+int Run::KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::ostream& report,
+                        std::string& path) {
   const AutoBackups backups(sys_.backupFolder, sys_.now);
   std::string error;
-  if (!backups.Write(target, BackupReason::Restore, adapter_, path, error))
-    return Fail(kExitFileError, Say(Msg::AutoBackupFailed, {backups.Folder(), error}));
-  report << Say(Msg::AutoBackupWritten, {path}) << "\n";
+  const bool reset = reason == BackupReason::Defaults;
+  if (!backups.Write(image, reason, adapter_, path, error)) {
+    return Fail(kExitFileError, Say(reset ? Msg::AutoBackupFailedReset : Msg::AutoBackupFailed,
+                                    {backups.Folder(), error}));
+  }
+  report << Say(reset ? Msg::AutoBackupWrittenReset : Msg::AutoBackupWritten, {path}) << "\n";
   return kExitOk;
 }
 

@@ -30,6 +30,13 @@ commands:
                             by dialog, after keeping its own in the backups
                             folder; --dry-run prints the command lines instead
                             of sending them; --no-backup keeps nothing
+  apply FILE [--dry-run] [--no-store] [--no-backup]
+                            bring the adapter to FILE in one session: read
+                            it once, then, when something differs, keep its
+                            settings in the backups folder, write only the
+                            dialogs that differ and store (AT$S); --no-store
+                            leaves the storing out; --dry-run prints the
+                            command lines instead of sending them
   diff FILE                 what differs between the adapter and FILE
   backups                   the automatic backups, newest first
   store                     keep the settings after power-off (AT$S)
@@ -83,6 +90,13 @@ exit status:
                             ファイルの設定値を設定画面ごとに書き込む。
                             --dry-run では送信せずにコマンド行を表示する。
                             --no-backup では保存しない
+  apply ファイル [--dry-run] [--no-store] [--no-backup]
+                            １回の接続でＴＡをファイルの設定値にする。設定値を
+                            １回読み出し、違いがあればバックアップフォルダに
+                            保存してから、違いのある設定画面だけを書き込み、
+                            不揮発性メモリに書き込む（AT$S）。--no-store では
+                            AT$S を送らない。--dry-run では送信せずにコマンド行を
+                            表示する
   diff ファイル             ＴＡとファイルの設定値の違いを表示
   backups                   自動バックアップの一覧（新しい順）
   store                     設定値を不揮発性メモリに書き込む（AT$S）
@@ -194,6 +208,23 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
       "(--no-backup restores without keeping them)",
       "復元前のＴＡの設定値を {0} に保存できません: {1}。何も送信していません"
       "（--no-backup で保存せずに復元します）"}},
+    {Msg::AutoBackupWrittenReset,
+     {"the adapter's settings before the factory reset: {0}", "初期値に戻す前のＴＡの設定値: {0}"}},
+    {Msg::AutoBackupFailedReset,
+     {"cannot keep the adapter's settings before the factory reset in {0}: {1}; nothing was "
+      "sent",
+      "初期値に戻す前のＴＡの設定値を {0} に保存できません: {1}。何も送信していません"}},
+    {Msg::ApplyNothing,
+     {"nothing to write: every dialog already holds the file's settings",
+      "書き込む設定値はありません（すべての設定画面がファイルと同じです）"}},
+    {Msg::ApplyLeftAlone,
+     {"{0}: left alone, nothing in it differs", "{0}: 違いがないため書き込んでいません"}},
+    {Msg::ApplyRefused,
+     {"the adapter refused {0} or did not answer; nothing was stored",
+      "ＴＡが {0} を受け付けません（ATｺﾏﾝﾄﾞｴﾗｰ）。不揮発性メモリには書き込んでいません"}},
+    {Msg::ApplyStored,
+     {"settings stored in the adapter's non-volatile memory (AT$S)",
+      "設定値をＱＮＴミルトＫ－５８ＴＡの不揮発性メモリに書き込みました（AT$S）"}},
     {Msg::BackupsHeader,
      {"date|firmware|taken before|adapter|file", "日時|ファームウェア|理由|ＴＡ|ファイル"}},
     {Msg::BackupsNone, {"no automatic backups in {0}", "{0} に自動バックアップはありません"}},

@@ -153,24 +153,30 @@ Json Setting(const EntryPlace& place) {
 
 }  // namespace
 
-std::string DiffJson(const SettingsImage& adapter, const Backup& backup, int& differences) {
-  const BackupDifferences found = CompareWithBackup(adapter, backup);
-  differences = static_cast<int>(found.changed.size());
+Json DiffObject(const BackupDifferences& found) {
   Json changed = Json::array();
   for (const EntryDifference& d : found.changed) {
     Json item = Setting(*d.place);
     item["adapter"] = d.adapter;
     item["file"] = d.file;
+    // The dialog that writes it; null when none does, so no restore changes it.
+    item["dialog"] = d.place->group ? Json(DialogCaption(*d.place->group)) : Json();
     changed.push_back(std::move(item));
   }
   Json notInFile = Json::array();
   Json firmwareLacks = Json::array();
   for (const EntryNote& note : found.notes)
     (note.firmwareLacks ? firmwareLacks : notInFile).push_back(Setting(*note.place));
-  return Dump({{"same", differences == 0},
-               {"differences", changed},
-               {"notInFile", notInFile},
-               {"firmwareLacks", firmwareLacks}});
+  return {{"same", found.changed.empty()},
+          {"differences", changed},
+          {"notInFile", notInFile},
+          {"firmwareLacks", firmwareLacks}};
+}
+
+std::string DiffJson(const SettingsImage& adapter, const Backup& backup, int& differences) {
+  const BackupDifferences found = CompareWithBackup(adapter, backup);
+  differences = static_cast<int>(found.changed.size());
+  return Dump(DiffObject(found));
 }
 
 std::string BackupsJson(const std::string& folder, const std::vector<BackupListing>& backups) {
@@ -185,7 +191,7 @@ std::string BackupsJson(const std::string& folder, const std::vector<BackupListi
   return Dump({{"folder", folder}, {"backups", list}});
 }
 
-std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts) {
+Json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts) {
   Json dialogs = Json::array();
   int sent = 0;
   for (const GroupRestore& group : outcome.groups) {
@@ -210,7 +216,7 @@ std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts
   for (const std::string& reg : facts.backup->present) {
     if (!PlaceOf(reg).group) unwritten.push_back(reg);
   }
-  return Dump({{"file", facts.file},
+  return {{"file", facts.file},
                {"backupOf",
                 {{"ati3", facts.backup->ati3},
                  {"date", facts.backup->date},
@@ -221,7 +227,11 @@ std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts
                {"ok", outcome.ok},
                {"sent", facts.dryRun ? 0 : sent},
                {"dialogs", dialogs},
-               {"noDialogWrites", unwritten}});
+               {"noDialogWrites", unwritten}};
+}
+
+std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts) {
+  return Dump(RestoreObject(outcome, facts));
 }
 
 std::string BackupsTable(const std::vector<BackupListing>& backups, Language language) {

@@ -8,6 +8,7 @@
 #include "settings/AutoBackups.h"
 #include "settings/BackupFile.h"
 #include "settings/Restore.h"
+#include "settings/SettingsWords.h"
 
 // What k58ta prints about settings: the read-out as a table or as JSON, the
 // differences between an adapter and a backup, and what a restore did. Pure
@@ -51,6 +52,9 @@ struct RestoreFacts {
   float targetVersion = 0;
 };
 std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts);
+// The same two documents as objects, for a document that holds them.
+nlohmann::ordered_json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts);
+nlohmann::ordered_json DiffObject(const BackupDifferences& differences);
 // The adapter a backup names, as JSON: null fields where not known.
 nlohmann::ordered_json AdapterObject(const AdapterId& adapter);
 

@@ -47,7 +47,7 @@ class CountingSender final : public CommandSender {
 }  // namespace
 
 RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
-                       CommandSender& sender) {
+                       CommandSender& sender, const DialogChoice& only) {
   SettingsImage work = backup;
   work.RomVersion = target.RomVersion;
   RestoreOutcome outcome;
@@ -55,7 +55,8 @@ RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
   for (const SettingsGroup& group : SettingsGroups()) {
     GroupRestore& done = outcome.groups.emplace_back();
     done.group = &group;
-    if (!outcome.ok) continue;
+    done.chosen = !only || only(group);
+    if (!outcome.ok || !done.chosen) continue;
     done.started = true;
     MemoryControls controls(group.form.layout());
     group.load(work, controls);
@@ -78,9 +79,10 @@ RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
   return outcome;
 }
 
-int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target) {
+int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target,
+                        const DialogChoice& only) {
   CountingSender counter;
-  Restore(backup, target, counter);
+  Restore(backup, target, counter, only);
   return counter.count;
 }
 
