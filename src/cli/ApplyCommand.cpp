@@ -60,8 +60,7 @@ struct Applied {
 };
 
 bool Chosen(const Applied& applied, const SettingsGroup& group) {
-  return std::find(applied.dialogs.begin(), applied.dialogs.end(), &group) !=
-         applied.dialogs.end();
+  return std::find(applied.dialogs.begin(), applied.dialogs.end(), &group) != applied.dialogs.end();
 }
 
 std::string ApplyJson(const Applied& applied) {
@@ -104,8 +103,7 @@ std::string DialogsReport(CommandHost& host, const Applied& applied) {
 
 class Apply {
  public:
-  explicit Apply(CommandHost& host)
-      : host_(host), options_(host.Options()), sys_(host.System()) {}
+  explicit Apply(CommandHost& host) : host_(host), options_(host.Options()), sys_(host.System()) {}
   int Run();
 
  private:
