@@ -12,10 +12,19 @@ namespace k58 {
 // What a restore did with one settings dialog.
 struct GroupRestore {
   const SettingsGroup* group = nullptr;
-  std::vector<std::string> sent;          // every line sent, the refused one last
+  // Every line that went out, the failed one last when it went out at all.
+  std::vector<std::string> sent;
   std::vector<const WriterRow*> skipped;  // rows the target's firmware lacks
   bool started = false;                   // false: an earlier dialog's command failed
-  bool failed = false;                    // the adapter refused the last line sent
+  bool failed = false;                    // a command of this dialog failed; the rest not sent
+  std::string failedLine;                 // that command, whether or not it went out
+  CommandFailure failure = CommandFailure::None;  // why it failed
+  bool failedLineWentOut = false;
+
+  // The lines the adapter took.
+  int Accepted() const {
+    return static_cast<int>(sent.size()) - (failed && failedLineWentOut ? 1 : 0);
+  }
 };
 
 struct RestoreOutcome {
@@ -35,6 +44,9 @@ struct RestoreOutcome {
 // command.
 RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
                        CommandSender& sender);
+
+// The dialog whose command stopped the restore; nullptr when none did.
+const GroupRestore* FailedGroup(const RestoreOutcome& outcome);
 
 // How many command lines the restore sends when none fails.
 int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target);
