@@ -9,6 +9,7 @@
 
 #include "cli/CommandHost.h"
 #include "cli/SettingsReport.h"
+#include "link/ForwardingSender.h"
 #include "settings/Restore.h"
 #include "settings/SettingsWords.h"
 #include "settings/TextTable.h"
@@ -18,87 +19,75 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The lines of the chosen dialogs: sent (and counted for the progress line),
-// or with --dry-run printed instead.
-class ApplySender final : public CommandSender {
+// The lines of the chosen dialogs on their way to the link, counted for the
+// progress line.
+class CountedLines final : public ForwardingSender {
  public:
-  ApplySender(CommandHost& host, CommandSender* link, std::ostream& printed, int total)
-      : host_(host), link_(link), printed_(printed), total_(total) {}
+  CountedLines(CommandHost& host, CommandSender& link, int total)
+      : ForwardingSender(link), host_(host), total_(total) {}
   bool SendCommand(const std::string& command) override {
-    ++count;
-    if (!link_) {
-      printed_ << command << "\n";
-      return true;
-    }
-    host_.Progress(
-        host_.Say(Msg::Writing, {std::to_string(count), std::to_string(std::max(total_, count))}));
-    return link_->SendCommand(command);
+    ++count_;
+    host_.Progress(host_.Say(Msg::Writing,
+                             {std::to_string(count_), std::to_string(std::max(total_, count_))}));
+    return ForwardingSender::SendCommand(command);
   }
-  CommandFailure LastFailure() const override {
-    return link_ ? link_->LastFailure() : CommandFailure::None;
-  }
-  bool LastWritten() const override { return !link_ || link_->LastWritten(); }
-
-  int count = 0;
 
  private:
   CommandHost& host_;
-  CommandSender* link_;
-  std::ostream& printed_;
   int total_;
+  int count_ = 0;
+};
+
+// --dry-run: the lines printed instead.
+class PrintedLines final : public CommandSender {
+ public:
+  explicit PrintedLines(std::ostream& out) : out_(out) {}
+  bool SendCommand(const std::string& command) override {
+    out_ << command << "\n";
+    ++count;
+    return true;
+  }
+  int count = 0;
+
+ private:
+  std::ostream& out_;
 };
 
 // What the run found and did, for the report in words and the document.
 struct Applied {
   BackupDifferences differences;
-  std::vector<const SettingsGroup*> dialogs;  // those that hold a difference
+  std::vector<const SettingsGroup*> dialogs;  // those that hold a difference, in order
   RestoreOutcome outcome;
   RestoreFacts facts;
-  int linesSent = 0;  // the dialogs' lines that went out (AT$S not counted)
   bool stored = false;
-  std::string storeRefused;  // "AT$S" when the adapter did not take it
+  Json storeFailed;  // how AT$S failed; null when it did not
 };
 
-bool Chosen(const Applied& applied, const SettingsGroup& group) {
-  return std::find(applied.dialogs.begin(), applied.dialogs.end(), &group) != applied.dialogs.end();
+int LinesSent(const RestoreOutcome& outcome) {
+  int sent = 0;
+  for (const GroupRestore& group : outcome.groups) sent += static_cast<int>(group.sent.size());
+  return sent;
 }
 
 std::string ApplyJson(const Applied& applied) {
-  Json document = RestoreObject(applied.outcome, applied.facts);
+  const Json restore = RestoreObject(applied.outcome, applied.facts);
   const Json diff = DiffObject(applied.differences);
+  Json document = {{"file", restore["file"]},
+                   {"changed", !applied.dialogs.empty()},
+                   {"differences", diff["differences"]},
+                   {"notInFile", diff["notInFile"]},
+                   {"firmwareLacks", diff["firmwareLacks"]}};
+  for (const auto& [key, value] : restore.items()) {
+    if (key != "file" && key != "error") document[key] = value;
+  }
   Json& dialogs = document["dialogs"];
   for (std::size_t i = 0; i < dialogs.size(); ++i)
     dialogs[i]["differs"] = applied.outcome.groups[i].chosen;
-  document["sent"] = applied.facts.dryRun ? 0 : applied.linesSent;
-  Json out = {{"file", document["file"]},
-              {"changed", !applied.dialogs.empty()},
-              {"differences", diff["differences"]},
-              {"notInFile", diff["notInFile"]},
-              {"firmwareLacks", diff["firmwareLacks"]}};
-  for (auto& [key, value] : document.items()) {
-    if (key != "file") out[key] = value;
-  }
-  out["ok"] = applied.outcome.ok && applied.storeRefused.empty();
-  out["stored"] = applied.stored;
-  out["storeRefused"] = applied.storeRefused.empty() ? Json() : Json(applied.storeRefused);
-  return out.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
-// Per dialog what was written, and which were left alone as they were.
-std::string DialogsReport(CommandHost& host, const Applied& applied) {
-  std::string text;
-  RestoreOutcome written = applied.outcome;
-  written.groups.clear();
-  for (const GroupRestore& group : applied.outcome.groups) {
-    if (!group.chosen) {
-      text += RestoreReport(written, applied.facts.targetVersion, host.System().language);
-      written.groups.clear();
-      text += host.Say(Msg::ApplyLeftAlone, {DialogCaption(*group.group)}) + "\n";
-    } else {
-      written.groups.push_back(group);
-    }
-  }
-  return text + RestoreReport(written, applied.facts.targetVersion, host.System().language);
+  document["ok"] = applied.outcome.ok && applied.storeFailed.is_null();
+  document["stored"] = applied.stored;
+  document["storeFailed"] = applied.storeFailed;
+  document["error"] = restore["error"];
+  return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 class Apply {
@@ -107,13 +96,15 @@ class Apply {
   int Run();
 
  private:
-  int Write(SettingsImage& target, Backup& backup, std::ostream& report);
+  int Write(const SettingsImage& target, const Backup& backup, std::ostream& report);
+  void Store(CommandSender& sender);
   int Finish(std::ostream& report);
 
   CommandHost& host_;
   const CliOptions& options_;
   CliSystem& sys_;
   Applied applied_;
+  int printed_ = 0;  // lines a dry run printed
 };
 
 int Apply::Run() {
@@ -123,7 +114,7 @@ int Apply::Run() {
   if (const int code = host_.LoadBackup(target, backup); code != kExitOk) return code;
   applied_.differences = CompareWithBackup(target, backup);
   applied_.dialogs = DialogsHolding(applied_.differences);
-  applied_.facts = {options_.file, &backup, {}, options_.dryRun, target.RomVersion};
+  applied_.facts = {options_.file, &backup, {}, options_.dryRun, target.RomVersion, {}};
 
   // With --json the people's report is not printed at all: one document.
   std::ostringstream quiet;
@@ -133,58 +124,80 @@ int Apply::Run() {
   return Write(target, backup, report);
 }
 
-int Apply::Write(SettingsImage& target, Backup& backup, std::ostream& report) {
-  const auto only = [this](const SettingsGroup& group) { return Chosen(applied_, group); };
+int Apply::Write(const SettingsImage& target, const Backup& backup, std::ostream& report) {
+  const auto only = [this](const SettingsGroup& group) {
+    return std::find(applied_.dialogs.begin(), applied_.dialogs.end(), &group) !=
+           applied_.dialogs.end();
+  };
   std::ostringstream quiet;
   if (applied_.dialogs.empty()) {
     // Nothing to write: the read-out was all that went over the line.
-    ApplySender none(host_, nullptr, quiet, 0);
+    PrintedLines none(quiet);
     applied_.outcome = Restore(backup.image, target, none, only);
     return Finish(report);
   }
-  if (!options_.dryRun && !options_.noBackup) {
+  if (options_.dryRun) {
+    PrintedLines printer(options_.json ? quiet : sys_.out);
+    applied_.outcome = Restore(backup.image, target, printer, only);
+    if (!options_.noStore) printer.SendCommand("AT$S");
+    printed_ = printer.count;
+    return Finish(report);
+  }
+  if (!options_.noBackup) {
     if (const int code = host_.KeepAutoBackup(target, BackupReason::Restore, report,
                                               applied_.facts.automaticBackup);
         code != kExitOk)
       return code;
   }
-  std::ostream& printed = options_.json ? quiet : sys_.out;
-  ApplySender sender(host_, options_.dryRun ? nullptr : &host_.Line().link, printed,
+  CountedLines lines(host_, host_.Line().link,
                      RestoreCommandCount(backup.image, target, only) + (options_.noStore ? 0 : 1));
-  applied_.outcome = Restore(backup.image, target, sender, only);
-  applied_.linesSent = sender.count - (sender.LastWritten() ? 0 : 1);
-  if (applied_.outcome.ok && !options_.noStore) {
-    if (sender.SendCommand("AT$S"))
-      applied_.stored = !options_.dryRun;
-    else
-      applied_.storeRefused = "AT$S";
-  }
+  applied_.outcome = Restore(backup.image, target, lines, only);
+  if (applied_.outcome.ok && !options_.noStore) Store(lines);
   host_.Progress({});
   return Finish(report);
 }
 
+void Apply::Store(CommandSender& sender) {
+  if (sender.SendCommand("AT$S")) {
+    applied_.stored = true;
+    return;
+  }
+  const Failure kind = host_.CommandKind();
+  const CommandFailure why =
+      kind == Failure::LineLost ? CommandFailure::LineLost : sender.LastFailure();
+  const std::string text =
+      CommandFailedText(sys_.language, why, sender.LastWritten(), "AT$S", host_.Where());
+  applied_.storeFailed = {{"line", "AT$S"},
+                          {"kind", std::string(FailureName(kind))},
+                          {"wentOut", sender.LastWritten()}};
+  applied_.facts.error = ErrorObject(kind, host_.Say(Msg::ApplyNotStored, {text}));
+}
+
 int Apply::Finish(std::ostream& report) {
+  const GroupRestore* failed = FailedGroup(applied_.outcome);
+  if (failed) {
+    applied_.facts.error = ErrorObject(
+        FailureOf(failed->failure),
+        host_.Say(Msg::ApplyNotStored,
+                  {RestoreFailureText(applied_.outcome, sys_.language, host_.Where())}));
+  }
   if (options_.json) sys_.out << ApplyJson(applied_);
   if (applied_.dialogs.empty()) {
     report << host_.Say(Msg::ApplyNothing) << "\n";
     return kExitOk;
   }
-  report << DialogsReport(host_, applied_);
+  report << RestoreReport(applied_.outcome, applied_.facts.targetVersion, sys_.language,
+                          host_.Where());
   if (options_.dryRun) {
-    report << host_.Say(Msg::RestoreDryRun,
-                        {std::to_string(applied_.linesSent + (options_.noStore ? 0 : 1))})
-           << "\n";
+    report << host_.Say(Msg::RestoreDryRun, {std::to_string(printed_)}) << "\n";
     return kExitOk;
   }
-  if (!applied_.outcome.ok) {
-    const GroupRestore& failed =
-        *std::find_if(applied_.outcome.groups.begin(), applied_.outcome.groups.end(),
-                      [](const GroupRestore& g) { return g.failed; });
-    return host_.Fail(kExitAdapterError, host_.Say(Msg::ApplyRefused, {failed.sent.back()}));
+  if (!applied_.facts.error.is_null()) {
+    // The document holds the error; the words go to standard error.
+    host_.Tell(applied_.facts.error["message"].get<std::string>());
+    return applied_.facts.error["exitStatus"].get<int>();
   }
-  if (!applied_.storeRefused.empty())
-    return host_.Fail(kExitAdapterError, host_.Say(Msg::ApplyRefused, {"AT$S"}));
-  report << host_.Say(Msg::RestoreDone, {std::to_string(applied_.linesSent)}) << "\n"
+  report << host_.Say(Msg::RestoreDone, {std::to_string(LinesSent(applied_.outcome))}) << "\n"
          << host_.Say(applied_.stored ? Msg::ApplyStored : Msg::RestoreStoreHint) << "\n";
   return kExitOk;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/Cli.h"
+#include "cli/Failures.h"
 #include "settings/AdapterId.h"
 #include "settings/AutoBackups.h"
 #include "settings/BackupFile.h"
@@ -24,11 +25,18 @@ class CommandHost {
   virtual const CliOptions& Options() const = 0;
   virtual CliSystem& System() = 0;
   virtual Session& Line() = 0;
-  // The adapter the line was opened to.
+  // The adapter the line was opened to, and the port as messages name it.
   virtual const AdapterId& Adapter() const = 0;
+  virtual const std::string& Where() const = 0;
 
-  // Says the failure on standard error and returns `code`.
-  virtual int Fail(int code, const std::string& message) = 0;
+  // Says the failure on standard error and, with --json, as the error
+  // document; returns its exit status.
+  virtual int Fail(Failure kind, const std::string& message) = 0;
+  // Only on standard error, for a failure whose document says it itself.
+  virtual void Tell(const std::string& message) = 0;
+  // The link's last command failed: its kind, and Fail with its words.
+  virtual Failure CommandKind() const = 0;
+  virtual int FailCommand(const std::string& command) = 0;
   // The read-out, with its progress line; kExitOk or the failure's code.
   virtual int ReadImage(SettingsImage& image) = 0;
   // The backup file named by the options, read over `base`.

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "settings/TextTable.h"
 #include "image/ReadSettingsImage.h"
 #include "settings/SettingsCatalog.h"
 #include "settings/SettingsWords.h"
+#include "settings/TextTable.h"
 
 namespace k58::cli {
 namespace {
@@ -98,16 +98,37 @@ DiffReport Diff(const SettingsImage& adapter, const Backup& backup, Language lan
   return report;
 }
 
-std::string RestoreReport(const RestoreOutcome& outcome, float targetVersion, Language language) {
+namespace {
+
+std::string WhyItFailed(const GroupRestore& group, Language language, std::string_view where) {
+  return CommandFailedText(language, group.failure, group.failedLineWentOut, group.failedLine,
+                           where);
+}
+
+}  // namespace
+
+std::string RestoreFailureText(const RestoreOutcome& outcome, Language language,
+                               std::string_view where) {
+  const GroupRestore* failed = FailedGroup(outcome);
+  return failed ? WhyItFailed(*failed, language, where) : std::string();
+}
+
+std::string RestoreReport(const RestoreOutcome& outcome, float targetVersion, Language language,
+                          std::string_view where) {
   std::string text;
   for (const GroupRestore& group : outcome.groups) {
     const std::string caption = DialogCaption(*group.group);
+    if (!group.chosen) {
+      text += Text(language, Msg::ApplyLeftAlone, {caption}) + "\n";
+      continue;
+    }
     if (!group.started) {
       text += Text(language, Msg::RestoreNotReached, {caption}) + "\n";
       continue;
     }
-    const std::string count = std::to_string(group.sent.size() - (group.failed ? 1 : 0));
-    text += group.failed ? Text(language, Msg::RestoreFailedAt, {caption, count, group.sent.back()})
+    const std::string count = std::to_string(group.Accepted());
+    text += group.failed ? Text(language, Msg::RestoreFailedAt,
+                                {caption, count, WhyItFailed(group, language, where)})
                          : Text(language, Msg::RestoreGroup, {caption, count});
     text += "\n";
     std::string skipped;
@@ -200,13 +221,20 @@ Json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts) {
       const Json item = Setting(PlaceOf(row->reg));
       if (std::find(skipped.begin(), skipped.end(), item) == skipped.end()) skipped.push_back(item);
     }
-    const int accepted = static_cast<int>(group.sent.size()) - (group.failed ? 1 : 0);
     sent += static_cast<int>(group.sent.size());
+    const bool refused = group.failed && group.failure == CommandFailure::Refused;
+    Json failed;
+    if (group.failed) {
+      failed = {{"line", group.failedLine},
+                {"kind", std::string(FailureName(FailureOf(group.failure)))},
+                {"wentOut", group.failedLineWentOut}};
+    }
     Json dialog = {{"dialog", DialogCaption(*group.group)},
                    {"written", group.started},
                    {"sent", group.sent},
-                   {"accepted", accepted},
-                   {"refused", group.failed ? Json(group.sent.back()) : Json()},
+                   {"accepted", group.Accepted()},
+                   {"refused", refused ? Json(group.failedLine) : Json()},
+                   {"failed", failed},
                    {"skipped", skipped}};
     if (!skipped.empty())
       dialog["skippedBecause"] = "firmware " + VersionText(facts.targetVersion) + " lacks it";
@@ -227,7 +255,8 @@ Json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts) {
                {"ok", outcome.ok},
                {"sent", facts.dryRun ? 0 : sent},
                {"dialogs", dialogs},
-               {"noDialogWrites", unwritten}};
+               {"noDialogWrites", unwritten},
+               {"error", facts.error}};
 }
 
 std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts) {

@@ -2,23 +2,33 @@
 
 #include <algorithm>
 
+#include "link/ForwardingSender.h"
 #include "settings/MemoryControls.h"
 #include "settings/SettingsCatalog.h"
 
 namespace k58 {
 namespace {
 
-// Keeps the lines of one dialog as they pass on to the real sender.
-class GroupSender final : public CommandSender {
+// Keeps the lines of one dialog as they pass on to the real sender: those
+// that went out, and the one that failed and why.
+class GroupSender final : public ForwardingSender {
  public:
-  GroupSender(CommandSender& next, GroupRestore& group) : next_(next), group_(group) {}
+  GroupSender(CommandSender& next, GroupRestore& group) : ForwardingSender(next), group_(group) {}
   bool SendCommand(const std::string& command) override {
-    group_.sent.push_back(command);
-    return next_.SendCommand(command);
+    const bool taken = ForwardingSender::SendCommand(command);
+    const bool wentOut = LastWritten();
+    if (wentOut) group_.sent.push_back(command);
+    if (!taken) {
+      group_.failedLine = command;
+      group_.failedLineWentOut = wentOut;
+      // A sender that cannot tell why has only the adapter's word against it.
+      const CommandFailure why = LastFailure();
+      group_.failure = why == CommandFailure::None ? CommandFailure::Refused : why;
+    }
+    return taken;
   }
 
  private:
-  CommandSender& next_;
   GroupRestore& group_;
 };
 
@@ -77,6 +87,13 @@ RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
     outcome.ok = !done.failed;
   }
   return outcome;
+}
+
+const GroupRestore* FailedGroup(const RestoreOutcome& outcome) {
+  for (const GroupRestore& group : outcome.groups) {
+    if (group.failed) return &group;
+  }
+  return nullptr;
 }
 
 int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target,

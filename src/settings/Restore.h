@@ -13,11 +13,20 @@ namespace k58 {
 // What a restore did with one settings dialog.
 struct GroupRestore {
   const SettingsGroup* group = nullptr;
-  std::vector<std::string> sent;          // every line sent, the refused one last
+  // Every line that went out, the failed one last when it went out at all.
+  std::vector<std::string> sent;
   std::vector<const WriterRow*> skipped;  // rows the target's firmware lacks
   bool chosen = true;                     // false: left alone, the caller did not ask for it
-  bool started = false;                   // false: left alone, or an earlier dialog's command failed
-  bool failed = false;                    // the adapter refused the last line sent
+  bool started = false;  // false: left alone, or an earlier dialog's command failed
+  bool failed = false;                    // a command of this dialog failed; the rest not sent
+  std::string failedLine;                 // that command, whether or not it went out
+  CommandFailure failure = CommandFailure::None;  // why it failed
+  bool failedLineWentOut = false;
+
+  // The lines the adapter took.
+  int Accepted() const {
+    return static_cast<int>(sent.size()) - (failed && failedLineWentOut ? 1 : 0);
+  }
 };
 
 struct RestoreOutcome {
@@ -39,6 +48,9 @@ struct RestoreOutcome {
 using DialogChoice = std::function<bool(const SettingsGroup& group)>;
 RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
                        CommandSender& sender, const DialogChoice& only = {});
+
+// The dialog whose command stopped the restore; nullptr when none did.
+const GroupRestore* FailedGroup(const RestoreOutcome& outcome);
 
 // How many command lines the restore sends when none fails.
 int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target,

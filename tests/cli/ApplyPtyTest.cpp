@@ -170,9 +170,7 @@ TEST_F(Apply, ARefusedLineStopsItWithTheReportAndTheBackupAndNothingStored) {
 
   const CliResult result = Run(adapter, {"apply", file, "--json"});
   EXPECT_EQ(result.code, cli::kExitAdapterError);
-  EXPECT_NE(result.err.find("refused AT$A10=0 or did not answer; nothing was stored"),
-            std::string::npos)
-      << result.err;
+  EXPECT_EQ(result.err, "k58ta: the adapter refused AT$A10=0; nothing was stored\n");
   const std::vector<std::string> heard = adapter.Transcript();
   EXPECT_EQ(heard.back(), "AT$A10=0");
   EXPECT_EQ(std::count(heard.begin(), heard.end(), "AT$S"), 0);
@@ -183,6 +181,9 @@ TEST_F(Apply, ARefusedLineStopsItWithTheReportAndTheBackupAndNothingStored) {
   EXPECT_EQ(report["stored"], false);
   const Json& tel1 = report["dialogs"][1];
   EXPECT_EQ(tel1["refused"], "AT$A10=0");
+  EXPECT_EQ(tel1["failed"]["kind"], "refused");
+  EXPECT_EQ(report["error"]["kind"], "refused");
+  EXPECT_EQ(report["error"]["exitStatus"], cli::kExitAdapterError);
   EXPECT_EQ(tel1["sent"].back(), "AT$A10=0");
   EXPECT_EQ(tel1["accepted"].get<int>() + 1, static_cast<int>(tel1["sent"].size()));
   EXPECT_EQ(report["sent"], tel1["sent"].size());
@@ -244,7 +245,9 @@ TEST_F(Apply, AnUnsoundFileSendsNothingAndARefusedStoreFails) {
   const Json report = Json::parse(result.out);
   EXPECT_EQ(report["ok"], false);
   EXPECT_EQ(report["stored"], false);
-  EXPECT_EQ(report["storeRefused"], "AT$S");
+  EXPECT_EQ(report["storeFailed"]["line"], "AT$S");
+  EXPECT_EQ(report["storeFailed"]["kind"], "refused");
+  EXPECT_EQ(report["error"]["kind"], "refused");
   EXPECT_EQ(report["dialogs"][1]["written"], true);
 }
 
