@@ -143,7 +143,7 @@ class Run final : public CommandHost {
     return session_.port.LineFailed() ? Failure::LineLost : FailureOf(session_.link.LastFailure());
   }
   int FailCommand(const std::string& command) override { return Fail(FailedOn(session_.link, command)); }
-  int Fail(FailedCommand failed) {
+  int Fail(FailedCommand failed) override {
     if (session_.port.LineFailed()) failed.failure = CommandFailure::LineLost;
     return Fail(
         FailureOf(failed.failure),
@@ -204,6 +204,8 @@ int Run::Execute() {
     if (!backupFile_.Create(options_.file, error))
       return Fail(Failure::File, Say(Msg::CannotWrite, {options_.file, error}));
   }
+  // A change that cannot be undone is confirmed before the port is opened.
+  if (const std::optional<int> refused = ConfirmFirst(*this)) return *refused;
   if (!options_.trace.empty()) {
     std::string error;
     if (!trace_.Open(options_.trace, "k58ta", error))
@@ -273,7 +275,15 @@ int Run::RunCommand() {
   if (c == "diff") return DiffBackup();
   if (c == "apply") return ApplyCommand(*this);
   if (c == "store") return Store();
+  if (c == "reset") return ResetCommand(*this);
+  // Cleared as the windows clear them, then read back as they show them.
+  if (c == "charges" && options_.clear) {
+    if (const int code = ClearChargesCommand(*this); code != kExitOk) return code;
+  }
   if (c == "charges") return Charges();
+  if (c == "log" && options_.clear) {
+    if (const int code = ClearLogCommand(*this); code != kExitOk) return code;
+  }
   if (c == "log") return Log();
   return Info();
 }
