@@ -27,9 +27,9 @@ std::optional<Msg> QuestionOf(const CliOptions& options) {
 }
 
 bool SaysYes(std::string answer) {
-  answer.erase(std::remove_if(answer.begin(), answer.end(),
-                              [](unsigned char c) { return std::isspace(c); }),
-               answer.end());
+  answer.erase(
+      std::remove_if(answer.begin(), answer.end(), [](unsigned char c) { return std::isspace(c); }),
+      answer.end());
   std::transform(answer.begin(), answer.end(), answer.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return answer == "y" || answer == "yes";
