@@ -142,7 +142,9 @@ class Run final : public CommandHost {
   Failure CommandKind() const override {
     return session_.port.LineFailed() ? Failure::LineLost : FailureOf(session_.link.LastFailure());
   }
-  int FailCommand(const std::string& command) override { return Fail(FailedOn(session_.link, command)); }
+  int FailCommand(const std::string& command) override {
+    return Fail(FailedOn(session_.link, command));
+  }
   int Fail(FailedCommand failed) override {
     if (session_.port.LineFailed()) failed.failure = CommandFailure::LineLost;
     return Fail(
@@ -401,7 +403,7 @@ int Run::KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::os
   const bool reset = reason == BackupReason::Defaults;
   if (!backups.Write(image, reason, adapter_, path, error)) {
     return Fail(Failure::Backup, Say(reset ? Msg::AutoBackupFailedReset : Msg::AutoBackupFailed,
-                                    {backups.Folder(), error}));
+                                     {backups.Folder(), error}));
   }
   report << Say(reset ? Msg::AutoBackupWrittenReset : Msg::AutoBackupWritten, {path}) << "\n";
   return kExitOk;

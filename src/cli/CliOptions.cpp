@@ -6,8 +6,8 @@
 namespace k58::cli {
 namespace {
 
-constexpr const char* kCommands[] = {"show",    "backup", "restore", "apply", "diff",   "store",
-                                     "reset",   "charges", "log",    "info",  "ports", "backups"};
+constexpr const char* kCommands[] = {"show",  "backup",  "restore", "apply", "diff",  "store",
+                                     "reset", "charges", "log",     "info",  "ports", "backups"};
 
 bool TakesFile(const std::string& command) {
   return command == "backup" || command == "restore" || command == "apply" || command == "diff";
