@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
   k58::cli::CliSystem system{device, clock, std::cout, std::cerr};
   system.language = k58::cli::LanguageFromEnvironment();
   system.progress = ::isatty(STDERR_FILENO) == 1;
+  system.in = &std::cin;
+  system.interactive = ::isatty(STDIN_FILENO) == 1;
   // Where k58ta-setup keeps it when started in the same folder.
   system.comPortFile = k58::ComPortFilePath(false);
   system.backupFolder = k58::AutoBackups::DefaultFolder();

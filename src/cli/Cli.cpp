@@ -1,18 +1,22 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/CommandHost.h"
+#include "cli/Failures.h"
 #include "cli/PortsReport.h"
 #include "cli/SettingsReport.h"
+#include "display/CallCharges.h"
+#include "display/CallLog.h"
+#include "display/ShiftJis.h"
 #include "image/AnswerValues.h"
 #include "image/ReadSettingsImage.h"
 #include "link/EventPump.h"
+#include "link/ForwardingSender.h"
 #include "link/LineTrace.h"
 #include "settings/AdapterId.h"
 #include "settings/BackupFile.h"
@@ -49,17 +53,16 @@ class ProgressLine {
 };
 
 // Sends through the link and tells the progress line how far it got.
-class CountedSender final : public CommandSender {
+class CountedSender final : public ForwardingSender {
  public:
   CountedSender(CommandSender& next, int total, std::function<void(int, int)> told)
-      : next_(next), total_(total), told_(std::move(told)) {}
+      : ForwardingSender(next), total_(total), told_(std::move(told)) {}
   bool SendCommand(const std::string& command) override {
     told_(++sent_, total_);
-    return next_.SendCommand(command);
+    return ForwardingSender::SendCommand(command);
   }
 
  private:
-  CommandSender& next_;
   int total_;
   int sent_ = 0;
   std::function<void(int, int)> told_;
@@ -86,17 +89,7 @@ std::string Dump(const Json& json) {
   return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::string PlainNumber(double value) {
-  char text[64];
-  if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 1e15) {
-    std::snprintf(text, sizeof text, "%.0f", value);
-  } else {
-    std::snprintf(text, sizeof text, "%.15g", value);
-  }
-  return text;
-}
-
-class Run {
+class Run final : public CommandHost {
  public:
   Run(const CliOptions& options, CliSystem& system)
       : options_(options),
@@ -109,6 +102,7 @@ class Run {
     session_.port.diagnostics = [this](const std::string& text) {
       progress_.Clear();
       sys_.err << "k58ta: " << text;
+      said_ = text;
     };
   }
   ~Run() {
@@ -118,20 +112,52 @@ class Run {
 
   int Execute();
 
- private:
-  std::string Say(Msg message, std::initializer_list<std::string_view> args = {}) const {
-    return Text(sys_.language, message, args);
+  const CliOptions& Options() const override { return options_; }
+  CliSystem& System() override { return sys_; }
+  Session& Line() override { return session_; }
+  const AdapterId& Adapter() const override { return adapter_; }
+  const std::string& Where() const override { return where_; }
+  void Progress(const std::string& text) override {
+    if (text.empty())
+      progress_.Clear();
+    else
+      progress_.Show(text);
   }
-  int Fail(int code, const std::string& message) {
+  // Says why on standard error and, for scripts, in the error document.
+  int Fail(Failure kind, const std::string& message) override {
+    Tell(message);
+    return Answered(kind, message);
+  }
+  void Tell(const std::string& message) override {
     progress_.Clear();
-    // A broken line is why the adapter "did not answer": say that instead.
-    const bool broken = code == kExitAdapterError && session_.port.LineFailed();
-    sys_.err << "k58ta: " << (broken ? Say(Msg::LineFailed, {where_}) : message) << "\n";
-    return code;
+    sys_.err << "k58ta: " << message << "\n";
   }
-  int LoadBackup(const SettingsImage& base, Backup& backup);
+  // The error document alone, for a failure already told on standard error.
+  int Answered(Failure kind, std::string message) {
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    if (options_.json) sys_.out << ErrorJson(kind, message);
+    return ExitStatus(kind);
+  }
+  // The link's last command failed: why, in words and kind.
+  Failure CommandKind() const override {
+    return session_.port.LineFailed() ? Failure::LineLost : FailureOf(session_.link.LastFailure());
+  }
+  int FailCommand(const std::string& command) override {
+    return Fail(FailedOn(session_.link, command));
+  }
+  int Fail(FailedCommand failed) override {
+    if (session_.port.LineFailed()) failed.failure = CommandFailure::LineLost;
+    return Fail(
+        FailureOf(failed.failure),
+        CommandFailedText(sys_.language, failed.failure, failed.wentOut, failed.command, where_));
+  }
+  int LoadBackup(const SettingsImage& base, Backup& backup) override;
+  int ReadImage(SettingsImage& image) override;
+  int KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::ostream& report,
+                     std::string& path) override;
+
+ private:
   int Connect();
-  int ReadImage(SettingsImage& image);
   int Query(const std::string& command, std::string& value);
   int RunCommand();
   int Show();
@@ -143,7 +169,6 @@ class Run {
   int Log();
   int Info();
   int Ports();
-  int KeepAutoBackup(const SettingsImage& target, std::ostream& report, std::string& path);
   int ListBackups();
 
   const CliOptions& options_;
@@ -154,6 +179,7 @@ class Run {
   ProgressLine progress_;
   std::string where_;  // the port as the messages name it
   AdapterId adapter_;  // the one the line was opened to
+  std::string said_;   // the port's last diagnostics, already on standard error
 };
 
 int Run::Execute() {
@@ -169,7 +195,7 @@ int Run::Execute() {
   if (options_.command == "ports") return Ports();
   if (options_.command == "backups") return ListBackups();
   // A bad backup is refused before the port is touched.
-  if (options_.command == "restore" || options_.command == "diff") {
+  if (options_.command == "restore" || options_.command == "diff" || options_.command == "apply") {
     Backup backup;
     if (const int code = LoadBackup(SettingsImage(), backup); code != kExitOk) return code;
   }
@@ -178,12 +204,14 @@ int Run::Execute() {
   if (options_.command == "backup") {
     std::string error;
     if (NewFile probe; !probe.Create(options_.file, error))
-      return Fail(kExitFileError, Say(Msg::CannotWrite, {options_.file, error}));
+      return Fail(Failure::File, Say(Msg::CannotWrite, {options_.file, error}));
   }
+  // A change that cannot be undone is confirmed before the port is opened.
+  if (const std::optional<int> refused = ConfirmFirst(*this)) return *refused;
   if (!options_.trace.empty()) {
     std::string error;
     if (!trace_.Open(options_.trace, "k58ta", error))
-      return Fail(kExitFileError, Say(Msg::CannotWrite, {options_.trace, error}));
+      return Fail(Failure::File, Say(Msg::CannotWrite, {options_.trace, error}));
     session_.port.SetObserver(&trace_);
   }
   if (const int code = Connect(); code != kExitOk) return code;
@@ -194,10 +222,10 @@ int Run::LoadBackup(const SettingsImage& base, Backup& backup) {
   std::string text;
   std::string error;
   if (!ReadFileText(options_.file, kLargestBackup, text, error, sys_.language))
-    return Fail(kExitFileError, Say(Msg::CannotRead, {options_.file, error}));
+    return Fail(Failure::File, Say(Msg::CannotRead, {options_.file, error}));
   if (const std::optional<FileFault> fault = ReadBackup(text, base, backup)) {
-    return Fail(kExitFileError, Say(Msg::FileFault, {options_.file, fault->place,
-                                                     FaultText(sys_.language, *fault)}));
+    return Fail(Failure::File, Say(Msg::FileFault, {options_.file, fault->place,
+                                                    FaultText(sys_.language, *fault)}));
   }
   return kExitOk;
 }
@@ -225,25 +253,26 @@ int Run::Connect() {
     if (direct) {
       PortMapping named;
       named.path = path;
-      sys_.err << "k58ta: "
-               << ExplainOpenFailure(named, sys_.device.LastOpenError(), InspectDevice(path));
+      said_ = ExplainOpenFailure(named, sys_.device.LastOpenError(), InspectDevice(path));
+      sys_.err << "k58ta: " << said_;
     }
-    return kExitNoAdapter;
+    return Answered(Failure::Port, said_.empty() ? Say(Msg::CannotOpen, {where}) : said_);
   }
   if (!port.PreparePort()) {
     port.ClosePort();
-    return Fail(kExitNoAdapter, Say(Msg::CannotOpen, {where}));
+    return Fail(Failure::Port, Say(Msg::CannotOpen, {where}));
   }
   const bool found = IdentifyAtAnySpeed(session_, [&](int speed) {
     progress_.Show(Say(Msg::Searching, {where, std::to_string(speed)}));
   });
   progress_.Clear();
-  if (!found) return Fail(kExitNoAdapter, Say(Msg::NoAdapter, {where}));
+  if (!found) return Fail(Failure::NoAdapter, Say(Msg::NoAdapter, {where}));
   adapter_ = direct
                  ? AdapterAsOpened(0, path, port.DevicesPresent())
                  : AdapterAsOpened(number, port.OpenFailure().mapping.path, port.DevicesPresent());
-  if (session_.AdapterMode == kUpdateIncomplete) return Fail(kExitUpdateOnly, Say(Msg::UpdateOnly));
-  if (!port.SetWriteTimeouts(0, 10000)) return Fail(kExitNoAdapter, Say(Msg::CannotOpen, {where}));
+  if (session_.AdapterMode == kUpdateIncomplete)
+    return Fail(Failure::UpdateIncomplete, Say(Msg::UpdateOnly));
+  if (!port.SetWriteTimeouts(0, 10000)) return Fail(Failure::Port, Say(Msg::CannotOpen, {where}));
   return kExitOk;
 }
 
@@ -253,8 +282,17 @@ int Run::RunCommand() {
   if (c == "backup") return SaveBackup();
   if (c == "restore") return RestoreBackup();
   if (c == "diff") return DiffBackup();
+  if (c == "apply") return ApplyCommand(*this);
   if (c == "store") return Store();
+  if (c == "reset") return ResetCommand(*this);
+  // Cleared as the windows clear them, then read back as they show them.
+  if (c == "charges" && options_.clear) {
+    if (const int code = ClearChargesCommand(*this); code != kExitOk) return code;
+  }
   if (c == "charges") return Charges();
+  if (c == "log" && options_.clear) {
+    if (const int code = ClearLogCommand(*this); code != kExitOk) return code;
+  }
   if (c == "log") return Log();
   return Info();
 }
@@ -266,8 +304,18 @@ int Run::ReadImage(SettingsImage& image) {
     progress_.Show(Say(Msg::Reading, {std::to_string(done), std::to_string(total)}));
   });
   progress_.Clear();
-  if (!read) return Fail(kExitAdapterError, Say(Msg::ReadOutFailed, {std::to_string(asked)}));
-  return kExitOk;
+  if (read) return kExitOk;
+  // A broken line is why the adapter "did not answer": say that instead. A
+  // query the link took whole held no value the read-out could take.
+  const CommandFailure why = session_.link.LastFailure();
+  const Failure kind = session_.port.LineFailed()    ? Failure::LineLost
+                       : why == CommandFailure::None ? Failure::UnexpectedAnswer
+                                                     : FailureOf(why);
+  if (kind == Failure::LineLost) return Fail(kind, Say(Msg::LineFailed, {where_}));
+  const Msg words = kind == Failure::Refused    ? Msg::ReadOutRefused
+                    : kind == Failure::NoAnswer ? Msg::ReadOutNoAnswer
+                                                : Msg::ReadOutUnexpected;
+  return Fail(kind, Say(Msg::ReadOutFailed, {std::to_string(asked), Say(words)}));
 }
 
 int Run::Show() {
@@ -284,7 +332,7 @@ int Run::SaveBackup() {
   std::string error;
   NewFile file;
   if (!file.Create(options_.file, error) || !file.Commit(text, error))
-    return Fail(kExitFileError, Say(Msg::CannotWrite, {options_.file, error}));
+    return Fail(Failure::File, Say(Msg::CannotWrite, {options_.file, error}));
   Backup check;
   if (const std::optional<FileFault> fault = ReadBackup(text, image, check)) {
     sys_.err << "k58ta: "
@@ -312,9 +360,11 @@ int Run::RestoreBackup() {
   // With --json the people's report is not printed at all: one document.
   std::ostringstream quiet;
   std::ostream& report = options_.json ? quiet : options_.dryRun ? sys_.err : sys_.out;
-  RestoreFacts facts{options_.file, &backup, {}, options_.dryRun, target.RomVersion};
+  RestoreFacts facts{options_.file, &backup, {}, options_.dryRun, target.RomVersion, {}};
   if (!options_.dryRun && !options_.noBackup) {
-    if (const int code = KeepAutoBackup(target, report, facts.automaticBackup); code != kExitOk)
+    if (const int code =
+            KeepAutoBackup(target, BackupReason::Restore, report, facts.automaticBackup);
+        code != kExitOk)
       return code;
   }
   report << Say(Msg::RestoreFile, {Printable(backup.ati3), Printable(backup.date)}) << "\n";
@@ -334,32 +384,40 @@ int Run::RestoreBackup() {
     outcome = Restore(backup.image, target, counted);
     progress_.Clear();
   }
-  // What was sent is told even when the adapter refused a line.
+  // What was sent is told even when a line failed; the document then holds
+  // the error too, so that a script finds it where every command puts it.
+  const GroupRestore* failed = FailedGroup(outcome);
+  const Failure kind = failed ? FailureOf(failed->failure) : Failure::Refused;
+  const std::string why = RestoreFailureText(outcome, sys_.language, where_);
+  if (failed) facts.error = ErrorObject(kind, why);
   if (options_.json) sys_.out << RestoreJson(outcome, facts);
-  report << RestoreReport(outcome, target.RomVersion, sys_.language);
+  report << RestoreReport(outcome, target.RomVersion, sys_.language, where_);
   if (const std::string unwritten = UnwrittenEntries(backup); !unwritten.empty())
     report << Say(Msg::RestoreNoDialog, {unwritten}) << "\n";
   if (options_.dryRun) {
     report << Say(Msg::RestoreDryRun, {std::to_string(sent)}) << "\n";
     return kExitOk;
   }
-  if (!outcome.ok) {
-    const GroupRestore& failed = *std::find_if(outcome.groups.begin(), outcome.groups.end(),
-                                               [](const GroupRestore& g) { return g.failed; });
-    return Fail(kExitAdapterError, Say(Msg::Refused, {failed.sent.back()}));
+  if (failed) {
+    Tell(why);
+    return ExitStatus(kind);
   }
   report << Say(Msg::RestoreDone, {std::to_string(sent)}) << "\n"
          << Say(Msg::RestoreStoreHint) << "\n";
   return kExitOk;
 }
 
-// The adapter's settings as read, kept before the restore sends its first line.
-int Run::KeepAutoBackup(const SettingsImage& target, std::ostream& report, std::string& path) {
+// The adapter's settings as read, kept before the first line that changes them.
+int Run::KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::ostream& report,
+                        std::string& path) {
   const AutoBackups backups(sys_.backupFolder, sys_.now);
   std::string error;
-  if (!backups.Write(target, BackupReason::Restore, adapter_, path, error))
-    return Fail(kExitFileError, Say(Msg::AutoBackupFailed, {backups.Folder(), error}));
-  report << Say(Msg::AutoBackupWritten, {path}) << "\n";
+  const bool reset = reason == BackupReason::Defaults;
+  if (!backups.Write(image, reason, adapter_, path, error)) {
+    return Fail(Failure::Backup, Say(reset ? Msg::AutoBackupFailedReset : Msg::AutoBackupFailed,
+                                     {backups.Folder(), error}));
+  }
+  report << Say(reset ? Msg::AutoBackupWrittenReset : Msg::AutoBackupWritten, {path}) << "\n";
   return kExitOk;
 }
 
@@ -368,7 +426,7 @@ int Run::ListBackups() {
   std::vector<BackupListing> found;
   std::string error;
   if (!backups.List(found, error))
-    return Fail(kExitFileError, Say(Msg::CannotRead, {backups.Folder(), error}));
+    return Fail(Failure::File, Say(Msg::CannotRead, {backups.Folder(), error}));
   if (options_.json) {
     sys_.out << BackupsJson(backups.Folder(), found);
     return kExitOk;
@@ -397,78 +455,62 @@ int Run::DiffBackup() {
 }
 
 int Run::Store() {
-  if (!session_.link.SendCommand("AT$S"))
-    return Fail(kExitAdapterError, Say(Msg::Refused, {"AT$S"}));
+  if (!session_.link.SendCommand("AT$S")) return FailCommand("AT$S");
   sys_.out << (options_.json ? Dump({{"stored", true}}) : Say(Msg::Stored) + "\n");
   return kExitOk;
 }
 
-// The value in the answer to a query, as the read-out takes a whole value.
+// The value in the answer to a query, as the read-out takes a whole value,
+// decoded as the information window decodes it.
 int Run::Query(const std::string& command, std::string& value) {
   std::string text;
-  std::optional<std::string> taken;
-  if (session_.link.QueryCommand(command, text)) taken = answer::WholeValue(text, command + " = ");
-  if (!taken) return Fail(kExitAdapterError, Say(Msg::QueryFailed, {command}));
-  value = Printable(*taken);
+  if (!session_.link.QueryCommand(command, text)) return FailCommand(command);
+  const std::optional<std::string> taken = answer::WholeValue(text, command + " = ");
+  if (!taken) return Fail(NoValueIn(command));
+  value = sjis::ToUtf8(*taken);
   return kExitOk;
 }
 
+// The charges as the adapter gives them and the total, as the charge
+// window reads and shows them.
 int Run::Charges() {
-  std::array<std::string, 3> last;
-  std::array<std::string, 3> accumulated;
-  for (int port = 0; port < 3; ++port) {
-    if (const int code = Query("AT\\Y" + std::to_string(port), last[port]); code != kExitOk)
-      return code;
-  }
-  double total = 0.0;
-  for (int port = 0; port < 3; ++port) {
-    const std::string command = "AT\\C" + std::to_string(port) + "0";
-    if (const int code = Query(command, accumulated[port]); code != kExitOk) return code;
-    total += answer::LenientNumber(accumulated[port]);
-  }
+  ChargeTexts texts;
+  if (auto failed = QueryLastCallCharges(session_.link, texts.lastCall)) return Fail(*failed);
+  if (auto failed = QueryAccumulatedCharges(session_.link, texts.accumulated)) return Fail(*failed);
+  const double total = ChargeTotal(texts.accumulated);
   if (options_.json) {
     Json ports = Json::object();
     for (int port : {1, 2, 0}) {
       ports[port == 0 ? "data" : "tel" + std::to_string(port)] = {
           {"port", PortName(Language::Japanese, port)},
-          {"last", last[port]},
-          {"accumulated", accumulated[port]}};
+          {"last", sjis::ToUtf8(texts.lastCall[port])},
+          {"accumulated", sjis::ToUtf8(texts.accumulated[port])}};
     }
     sys_.out << Dump({{"unit", "yen"}, {"ports", ports}, {"total", total}});
     return kExitOk;
   }
   const std::string yen = Say(Msg::Yen);
+  const auto shown = [&](const std::string& text) { return Printable(sjis::ToUtf8(text)) + yen; };
   std::vector<std::vector<std::string>> rows = {
       {"", Say(Msg::ChargesLast), Say(Msg::ChargesAccumulated)}};
   for (int port : {1, 2, 0})
-    rows.push_back({PortName(sys_.language, port), last[port] + yen, accumulated[port] + yen});
-  rows.push_back({Say(Msg::ChargesTotal), "", PlainNumber(total) + yen});
+    rows.push_back({PortName(sys_.language, port), shown(texts.lastCall[port]),
+                    shown(texts.accumulated[port])});
+  rows.push_back({Say(Msg::ChargesTotal), "", FormatTotal(total) + yen});
   sys_.out << Tabulated(rows);
   return kExitOk;
 }
 
+// The log's records, decoded as the log window decodes them.
 int Run::Log() {
-  static constexpr std::string_view kKey = "AT\\H0 =";
-  std::string text;
-  if (!session_.link.QueryCommand("AT\\H0", text))
-    return Fail(kExitAdapterError, Say(Msg::QueryFailed, {"AT\\H0"}));
-  // The records follow the key and its line end; without the key, from the
-  // ninth character.
-  const std::size_t start = answer::FindKey(text, kKey) + kKey.size() + 1;
-  std::string records;
-  for (std::size_t i = start; i < text.size(); ++i) {
-    if (text[i] == '\r') continue;
-    records += text[i] == '\0' ? ' ' : text[i];
-  }
+  std::string raw;
+  if (auto failed = QueryLog(session_.link, raw)) return Fail(*failed);
+  const std::vector<std::string> records = LogRecords(raw);
   if (options_.json) {
-    Json lines = Json::array();
-    std::istringstream in(records);
-    for (std::string line; std::getline(in, line);) lines.push_back(Printable(line));
-    sys_.out << Dump({{"lines", lines}});
+    sys_.out << Dump({{"lines", records}});
     return kExitOk;
   }
-  sys_.out << Printable(records);
-  if (!records.empty() && records.back() != '\n') sys_.out << "\n";
+  for (const std::string& record : records) sys_.out << Printable(record) << "\n";
   return kExitOk;
 }
 
@@ -486,7 +528,8 @@ int Run::Info() {
                       {"adapter", AdapterObject(adapter_)}});
     return kExitOk;
   }
-  sys_.out << Tabulated({{Say(Msg::Version), version}, {Say(Msg::ProductName), product}});
+  sys_.out << Tabulated(
+      {{Say(Msg::Version), Printable(version)}, {Say(Msg::ProductName), Printable(product)}});
   return kExitOk;
 }
 
@@ -510,7 +553,11 @@ int RunCli(const std::vector<std::string>& args, CliSystem& system) {
   std::string error;
   if (!ParseCliOptions(args, system.language, options, error)) {
     system.err << "k58ta: " << error << "\n" << Text(system.language, Msg::SeeHelp) << "\n";
-    return kExitUsage;
+    // The options did not parse, so whether --json was meant is read off the
+    // words themselves.
+    if (std::find(args.begin(), args.end(), "--json") != args.end())
+      system.out << ErrorJson(Failure::Usage, error);
+    return ExitStatus(Failure::Usage);
   }
   return RunCli(options, system);
 }

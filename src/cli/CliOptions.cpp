@@ -6,11 +6,11 @@
 namespace k58::cli {
 namespace {
 
-constexpr const char* kCommands[] = {"show",    "backup", "restore", "diff",  "store",
-                                     "charges", "log",    "info",    "ports", "backups"};
+constexpr const char* kCommands[] = {"show",  "backup",  "restore", "apply", "diff",  "store",
+                                     "reset", "charges", "log",     "info",  "ports", "backups"};
 
 bool TakesFile(const std::string& command) {
-  return command == "backup" || command == "restore" || command == "diff";
+  return command == "backup" || command == "restore" || command == "apply" || command == "diff";
 }
 
 void SingleValue(CLI::Option* option) {
@@ -37,10 +37,17 @@ bool ParseCliOptions(const std::vector<std::string>& args, Language language, Cl
     command->allow_extras();
     if (TakesFile(name)) command->add_option("FILE", options.file);
     command->add_flag("--json", options.json);
-    if (std::string_view(name) == "restore") {
+    if (std::string_view(name) == "restore" || std::string_view(name) == "apply") {
       command->add_flag("--dry-run", options.dryRun);
       command->add_flag("--no-backup", options.noBackup);
     }
+    if (std::string_view(name) == "apply") command->add_flag("--no-store", options.noStore);
+    if (std::string_view(name) == "reset") command->add_flag("--no-backup", options.noBackup);
+    if (std::string_view(name) == "charges" || std::string_view(name) == "log")
+      command->add_flag("--clear", options.clear);
+    if (std::string_view(name) == "reset" || std::string_view(name) == "charges" ||
+        std::string_view(name) == "log")
+      command->add_flag("--yes", options.yes);
   }
   app.require_subcommand(0, 1);
 

@@ -30,11 +30,23 @@ commands:
                             by dialog, after keeping its own in the backups
                             folder; --dry-run prints the command lines instead
                             of sending them; --no-backup keeps nothing
+  apply FILE [--dry-run] [--no-store] [--no-backup]
+                            bring the adapter to FILE in one session: read
+                            it once, then, when something differs, keep its
+                            settings in the backups folder, write only the
+                            dialogs that differ and store (AT$S); --no-store
+                            leaves the storing out; --dry-run prints the
+                            command lines instead of sending them
   diff FILE                 what differs between the adapter and FILE
   backups                   the automatic backups, newest first
   store                     keep the settings after power-off (AT$S)
-  charges                   the call charges
-  log                       the communication log
+  reset [--yes] [--no-backup]
+                            restore the factory settings (AT&F) and read them
+                            again, after keeping the adapter's own in the
+                            backups folder
+  charges [--clear [--yes]] the call charges; --clear clears the accumulated
+                            charges first
+  log [--clear [--yes]]     the communication log; --clear clears it first
   info                      the firmware version and the product name
   ports [--json]            COM1 to COM9: the device each one is, where that
                             comes from, whether you may open it (no adapter
@@ -44,9 +56,12 @@ options:
   --port N        COMn, N from 1 to 9 (default: the port in COMPORT.DAT, else COM1)
   --device PATH   a serial device by its path, for example /dev/ttyUSB0
   --trace FILE    record every line sent and received, with times, in FILE
-  --json          one JSON document on standard output, for scripts (any command)
+  --json          one JSON document on standard output, for scripts (any command;
+                  a failure answers {"error": {"exitStatus", "kind", "message"}})
   -h, --help      this text
   --version       the version
+  --yes           reset and --clear without asking; on a terminal they ask
+                  first, elsewhere they need --yes
 
 COMn is the device in the environment variable K58TA_COMn when it is set,
 else the one ~/.config/k58ta/ports.conf names, else the n-th serial device
@@ -67,7 +82,8 @@ exit status:
   2  wrong usage
   3  the port cannot be opened, or no adapter answers on it
   4  the adapter's last firmware update did not finish
-  5  the adapter refused a command or did not answer
+  5  a command failed: the adapter refused it, did not answer, answered
+     otherwise than the adapter does, or the line was lost
   6  a file cannot be read or written (the automatic backup too), or the backup
      is unsound; nothing was sent
 )",
@@ -83,11 +99,21 @@ exit status:
                             ファイルの設定値を設定画面ごとに書き込む。
                             --dry-run では送信せずにコマンド行を表示する。
                             --no-backup では保存しない
+  apply ファイル [--dry-run] [--no-store] [--no-backup]
+                            １回の接続でＴＡをファイルの設定値にする。設定値を
+                            １回読み出し、違いがあればバックアップフォルダに
+                            保存してから、違いのある設定画面だけを書き込み、
+                            不揮発性メモリに書き込む（AT$S）。--no-store では
+                            AT$S を送らない。--dry-run では送信せずにコマンド行を
+                            表示する
   diff ファイル             ＴＡとファイルの設定値の違いを表示
   backups                   自動バックアップの一覧（新しい順）
   store                     設定値を不揮発性メモリに書き込む（AT$S）
-  charges                   通信料金
-  log                       通信記録
+  reset [--yes] [--no-backup]
+                            ＴＡの設定値をバックアップフォルダに保存してから、
+                            初期値に戻し（AT&F）、読み出す
+  charges [--clear [--yes]] 通信料金。--clear では先に累積料金情報をクリアする
+  log [--clear [--yes]]     通信記録。--clear では先に通信記録をクリアする
   info                      バージョンと製品名称
   ports [--json]            COM1～COM9 のデバイス、その指定元、使用可否の表示
                             （ＴＡは不要）
@@ -96,9 +122,12 @@ exit status:
   --port N        COMn（N は 1～9。省略時は COMPORT.DAT のポート、なければ COM1）
   --device パス   シリアルデバイスをパスで指定（例: /dev/ttyUSB0）
   --trace ファイル 送受信したすべての行を時刻付きでファイルに記録
-  --json          結果を JSON で標準出力に出力（全コマンド、スクリプト用）
+  --json          結果を JSON で標準出力に出力（全コマンド、スクリプト用。
+                  失敗時は {"error": {"exitStatus", "kind", "message"}}）
   -h, --help      この説明
   --version       バージョンの表示
+  --yes           reset と --clear を確認なしで実行（端末では確認し、それ以外
+                  では --yes が必要）
 
 COMn は環境変数 K58TA_COMn があればそのデバイス、なければ ~/.config/k58ta/ports.conf
 で指定したデバイス、それもなければ n 番目に見つかったシリアルデバイス（USB シリアル
@@ -119,7 +148,8 @@ k58ta-setup も初期値に戻す前、バージョンアップの前、復元�
   2  使い方の誤り
   3  ポートを開けない、またはＴＡが応答しない
   4  ＴＡがバージョンアップ未完状態
-  5  ＴＡがコマンドを拒否した、または応答しない
+  5  コマンドの失敗（ＴＡが拒否した、応答しない、ＴＡの応答の形ではない、
+     または回線が切れた）
   6  ファイル（自動バックアップを含む）を読み書きできない、またはバックアップの
      内容が不正（何も送信していない）
 )"};
@@ -149,12 +179,32 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
       "ＱＮＴミルトＫ－５８ＴＡがバージョンアップ未完状態のため、"
       "バージョンアップ以外の機能を実行することができません。"}},
     {Msg::ReadOutFailed,
-     {"reading the settings failed after {0} queries",
-      "設定値の読み出しが {0} 件目の後で失敗しました"}},
-    {Msg::QueryFailed,
-     {"the adapter did not answer {0}", "ＴＡが {0} に応答しません（ATｺﾏﾝﾄﾞｴﾗｰ）"}},
-    {Msg::Refused,
-     {"the adapter refused {0} or did not answer", "ＴＡが {0} を受け付けません（ATｺﾏﾝﾄﾞｴﾗｰ）"}},
+     {"reading the settings failed after {0} queries: {1}",
+      "設定値の読み出しが {0} 件目の後で失敗しました（{1}）"}},
+    {Msg::ReadOutRefused,
+     {"the adapter refused a query", "ＴＡが問い合わせを受け付けません（ATｺﾏﾝﾄﾞｴﾗｰ）"}},
+    {Msg::ReadOutNoAnswer, {"the adapter did not answer", "ＴＡが応答しません"}},
+    {Msg::ReadOutUnexpected,
+     {"an answer is not framed as the adapter answers: noise on the line, or another program "
+      "using it",
+      "ＴＡの応答の形ではない応答がありました。回線の雑音か、他のプログラムが同じ回線を"
+      "使っています"}},
+    {Msg::CommandRefused, {"the adapter refused {0}", "ＴＡが {0} を受け付けません（ATｺﾏﾝﾄﾞｴﾗｰ）"}},
+    {Msg::CommandNoAnswer, {"no answer to {0} from the adapter", "ＴＡが {0} に応答しません"}},
+    {Msg::CommandUnexpected,
+     {"the answer to {0} is not framed as the adapter answers: noise on the line, or another "
+      "program using it",
+      "{0} への応答がＴＡの応答の形ではありません。回線の雑音か、他のプログラムが同じ回線を"
+      "使っています"}},
+    {Msg::CommandLostBefore,
+     {"the line to the adapter on {1} was lost while sending {0}: the adapter may not have "
+      "received it",
+      "{0} の送信中に {1} のＴＡとの回線が切れました。ＴＡは受け取っていない可能性があります"}},
+    {Msg::CommandLostAfter,
+     {"the line to the adapter on {1} was lost after {0} went out, before its answer: the "
+      "adapter may have taken it",
+      "{0} の送信後、応答の前に {1} のＴＡとの回線が切れました。ＴＡは受け付けた可能性が"
+      "あります"}},
     {Msg::CannotRead, {"cannot read {0}: {1}", "{0} を読めません: {1}"}},
     {Msg::CannotWrite, {"cannot write {0}: {1}", "{0} に書き込めません: {1}"}},
     {Msg::FileFault, {"{0}: {1}: {2}; nothing was sent", "{0}: {1}: {2}。何も送信していません"}},
@@ -174,9 +224,8 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
      {"  skipped, firmware {0} lacks it: {1}", "  ファームウェア {0} にないため送信しない: {1}"}},
     {Msg::RestoreNotReached, {"{0}: not written", "{0}: 書き込んでいません"}},
     {Msg::RestoreFailedAt,
-     {"{0}: {1} of its commands accepted, then the adapter refused {2} or did not answer; "
-      "the rest is not written",
-      "{0}: コマンド {1} 件の後、ＴＡが {2} を受け付けませんでした。残りは書き込んでいません"}},
+     {"{0}: {1} of its commands accepted, then {2}; the rest is not written",
+      "{0}: コマンド {1} 件の後、{2}。残りは書き込んでいません"}},
     {Msg::RestoreDone, {"{0} commands sent", "コマンド {0} 件を送信しました"}},
     {Msg::RestoreDryRun,
      {"{0} command lines printed, nothing sent",
@@ -194,6 +243,45 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
       "(--no-backup restores without keeping them)",
       "復元前のＴＡの設定値を {0} に保存できません: {1}。何も送信していません"
       "（--no-backup で保存せずに復元します）"}},
+    {Msg::AutoBackupWrittenReset,
+     {"the adapter's settings before the factory reset: {0}", "初期値に戻す前のＴＡの設定値: {0}"}},
+    {Msg::AutoBackupFailedReset,
+     {"cannot keep the adapter's settings before the factory reset in {0}: {1}; nothing was "
+      "sent",
+      "初期値に戻す前のＴＡの設定値を {0} に保存できません: {1}。何も送信していません"}},
+    {Msg::ApplyNothing,
+     {"nothing to write: every dialog already holds the file's settings",
+      "書き込む設定値はありません（すべての設定画面がファイルと同じです）"}},
+    {Msg::ApplyLeftAlone,
+     {"{0}: left alone, nothing in it differs", "{0}: 違いがないため書き込んでいません"}},
+    {Msg::ApplyNotStored, {"{0}; nothing was stored", "{0}。不揮発性メモリには書き込んでいません"}},
+    {Msg::ApplyStored,
+     {"settings stored in the adapter's non-volatile memory (AT$S)",
+      "設定値をＱＮＴミルトＫ－５８ＴＡの不揮発性メモリに書き込みました（AT$S）"}},
+    {Msg::AskReset,
+     {"Restore the adapter's factory settings? Its own are kept in the backups folder first.",
+      "ＱＮＴミルトＫ－５８ＴＡの設定値を初期値に戻しますか？（現在の設定値はバックアップ"
+      "フォルダに保存します）"}},
+    {Msg::AskClearCharges,
+     {"Clear the accumulated charges of TEL1, TEL2 and the data port?",
+      "ＴＥＬ１、ＴＥＬ２、データポートの累積料金情報をクリアしますか？"}},
+    {Msg::AskClearLog, {"Clear the communication log?", "通信記録をクリアしますか？"}},
+    {Msg::NeedsYes,
+     {"{0} changes the adapter for good: give --yes when no one is at a terminal to confirm it",
+      "{0} はＴＡの内容を元に戻せない形で変更します。端末で確認できない場合は --yes を"
+      "指定してください"}},
+    {Msg::NotConfirmed,
+     {"not confirmed; nothing was sent", "確認されなかったため何も送信していません"}},
+    {Msg::ResetLostAdapter,
+     {"after the factory reset (AT&F) the adapter on {0} did not answer ATI3",
+      "初期値に戻した（AT&F）後、{0} のＴＡが ATI3 に応答しません"}},
+    {Msg::ResetDone,
+     {"factory settings restored and read again ({0})",
+      "設定値を初期値に戻し、読み出しました（{0}）"}},
+    {Msg::ChargesCleared,
+     {"accumulated charges cleared (TEL1, TEL2, data port)",
+      "累積料金情報をクリアしました（ＴＥＬ１、ＴＥＬ２、データポート）"}},
+    {Msg::LogCleared, {"communication log cleared", "通信記録をクリアしました"}},
     {Msg::BackupsHeader,
      {"date|firmware|taken before|adapter|file", "日時|ファームウェア|理由|ＴＡ|ファイル"}},
     {Msg::BackupsNone, {"no automatic backups in {0}", "{0} に自動バックアップはありません"}},

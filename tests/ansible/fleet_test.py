@@ -7,11 +7,11 @@
 # K58TA_BINARY, K58TA_SIM_BINARY, K58TA_VERSION and K58TA_COLLECTION (the
 # repository's ansible/ folder) come from CTest.
 
+import concurrent.futures
 import json
 import os
 import re
 import shutil
-import socket
 import subprocess
 import tempfile
 import time
@@ -80,22 +80,46 @@ class Adapter:
         self.process.wait(timeout=10)
 
 
+def loopback_port_listened_on_by(pid):
+    """The loopback port a process listens on, or None: its sockets (by
+    inode) in the kernel's table. Connecting to ask would make ser2net open
+    its device."""
+    inodes = set()
+    try:
+        fds = os.listdir('/proc/%d/fd' % pid)
+    except OSError:
+        return None
+    for fd in fds:
+        try:
+            target = os.readlink('/proc/%d/fd/%s' % (pid, fd))
+        except OSError:
+            continue
+        if target.startswith('socket:['):
+            inodes.add(target[8:-1])
+    with open('/proc/net/tcp') as table:
+        next(table)
+        for line in table:
+            fields = line.split()
+            if fields[3] == '0A' and fields[1].startswith('0100007F:') and fields[9] in inodes:
+                return int(fields[1][9:], 16)
+    return None
+
+
 class PortServer:
     """Debian's ser2net in front of a simulated adapter's pty, serving it as
-    an RFC 2217 port on a free loopback port; ended by its process id."""
+    an RFC 2217 port on a loopback port; ended by its process id."""
 
     def __init__(self, folder, adapter):
         self.adapter = adapter
-        with socket.socket() as probe:
-            probe.bind(('127.0.0.1', 0))
-            port = probe.getsockname()[1]
+        # Port 0: the system picks the port as ser2net binds it, so that no
+        # test running beside this one can take it in between.
         config = os.path.join(folder, adapter.name + '.ser2net.yaml')
         with open(config, 'w') as out:
             out.write('%%YAML 1.1\n---\nconnection: &%s\n'
-                      '    accepter: telnet(rfc2217),tcp,127.0.0.1,%d\n'
+                      '    accepter: telnet(rfc2217),tcp,127.0.0.1,0\n'
                       '    connector: serialdev,%s,230400n81,local\n'
                       '    options:\n      kickolduser: true\n'
-                      % (adapter.name, port, adapter.device))
+                      % (adapter.name, adapter.device))
         log = os.path.join(folder, adapter.name + '.ser2net.log')
         with open(log, 'w') as errors:
             self.process = subprocess.Popen(
@@ -103,12 +127,12 @@ class PortServer:
                  '-P', os.path.join(folder, adapter.name + '.ser2net.pid')],
                 stdin=subprocess.DEVNULL, stdout=errors, stderr=errors)
         deadline = time.monotonic() + 10
+        port = None
         while self.process.poll() is None and time.monotonic() < deadline:
-            try:
-                socket.create_connection(('127.0.0.1', port), timeout=1).close()
+            port = loopback_port_listened_on_by(self.process.pid)
+            if port:
                 break
-            except OSError:
-                time.sleep(0.05)
+            time.sleep(0.05)
         else:
             self.stop()
             with open(log) as errors:
@@ -218,6 +242,22 @@ class FleetPlay(unittest.TestCase):
         self.addCleanup(adapter.stop)
         return adapter
 
+    def k58ta(self, adapter, *args):
+        done = subprocess.run([K58TA, '--device=' + adapter.device, '--json'] + list(args),
+                              capture_output=True, text=True, timeout=120,
+                              env=dict(os.environ, XDG_STATE_HOME=os.path.join(self.folder, 'k')))
+        return json.loads(done.stdout)
+
+    def expected_writes(self, adapter):
+        """What converging the adapter may send: the dialogs that differ from
+        the standard file, each as restore writes it, then AT$S."""
+        differing = [d['dialog'] for d in self.k58ta(adapter, 'diff', self.src)['differences']]
+        planned = self.k58ta(adapter, 'restore', '--dry-run', self.src)
+        adapter.forget()
+        lines = [line for dialog in planned['dialogs'] if dialog['dialog'] in differing
+                 for line in dialog['sent']]
+        return lines + ['AT$S'] if lines else []
+
     def three_adapters(self):
         """Two that differ from the standard file, one that matches it."""
         factory = self.adapter('ta1', {})
@@ -229,6 +269,10 @@ class FleetPlay(unittest.TestCase):
 
     def test_converge_then_nothing_to_do(self):
         factory, other, matching = adapters = self.three_adapters()
+        with concurrent.futures.ThreadPoolExecutor() as pool:
+            planned = {a.name: pool.submit(self.expected_writes, a) for a in (factory, other)}
+            expected = {name: plan.result() for name, plan in planned.items()}
+        expected['ta3'] = []
         first = self.play.run('converge.yml', adapters, k58ta_src=self.src)
         self.assertEqual(first.code, 0, first)
         self.assertEqual(first.recap(), {
@@ -236,8 +280,10 @@ class FleetPlay(unittest.TestCase):
             'ta2': dict(ok=1, changed=1, failed=0),
             'ta3': dict(ok=1, changed=0, failed=0)}, first)
         self.assertEqual(matching.set_commands(), [], 'the matching adapter was written')
-        for adapter in (factory, other):
-            self.assertIn('AT$S', adapter.set_commands(), adapter.name)
+        for adapter in adapters:
+            # One session: one read-out, then only the dialogs that differ.
+            self.assertEqual(adapter.heard().count('AT$N0'), 1, adapter.name)
+            self.assertEqual(adapter.set_commands(), expected[adapter.name], adapter.name)
         # Each changed adapter's own settings were kept first, under its name.
         folder = os.path.join(self.folder, 'state', 'k58ta', 'backups')
         kept = {}
@@ -292,7 +338,9 @@ class FleetPlay(unittest.TestCase):
         self.assertIn('not valid JSON', result['msg'])
         self.assertIn('nothing was sent', result['msg'])
         self.assertEqual(result['rc'], 6)
+        self.assertEqual(result['error_kind'], 'file')
         self.assertIs(result['sent'], False)
+        self.assertNotIn('restore', result)
         self.assertEqual(adapter.heard(), [], 'the line was used for a broken file')
 
         # Refused half-way: the message, and that lines went out.
@@ -301,12 +349,16 @@ class FleetPlay(unittest.TestCase):
         result = refused.failure('ta2')
         self.assertIsNotNone(result, refused)
         self.assertEqual(result['rc'], 5)
+        self.assertEqual(result['error_kind'], 'refused')
         self.assertIn('refused AT$A8=1', result['msg'])
         self.assertIs(result['sent'], True)
         self.assertIs(result['stored'], False)
-        self.assertIs(result['restore']['ok'], False)
-        self.assertTrue(result['restore']['automaticBackup'])
+        self.assertIs(result['apply']['ok'], False)
+        self.assertEqual(result['apply']['error']['kind'], 'refused')
+        self.assertTrue(result['backup'])
+        self.assertTrue(os.path.exists(result['backup']), result['backup'])
         self.assertNotIn('AT$S', refusing.heard())
+        self.assertEqual(refusing.heard().count('AT$N0'), 1)
 
         gone = Adapter.__new__(Adapter)
         gone.name, gone.device = 'ta9', os.path.join(self.folder, 'no-such-device')
@@ -314,15 +366,23 @@ class FleetPlay(unittest.TestCase):
         result = missing.failure('ta9')
         self.assertIsNotNone(result, missing)
         self.assertEqual(result['rc'], 3)
+        self.assertEqual(result['error_kind'], 'port')
         self.assertIn('no-such-device: the device does not exist', result['msg'])
         self.assertIs(result['sent'], False)
 
-    def test_info_gives_the_facts_of_show_json(self):
+    def test_info_returns_what_show_json_gives_under_adapter(self):
         adapter = self.adapter('ta1', {})
-        facts = self.play.run('facts.yml', [adapter], k58ta_expected_version=VERSION)
-        self.assertEqual(facts.code, 0, facts)
-        self.assertEqual(facts.recap(), {'ta1': dict(ok=2, changed=0, failed=0)}, facts)
+        gone = Adapter.__new__(Adapter)
+        gone.name, gone.device = 'ta9', os.path.join(self.folder, 'no-such-device')
+        info = self.play.run('info.yml', [adapter, gone], k58ta_expected_version=VERSION)
+        self.assertEqual(info.recap(), {'ta1': dict(ok=2, changed=0, failed=0),
+                                        'ta9': dict(ok=0, changed=0, failed=1)}, info)
         self.assertEqual(adapter.set_commands(), [])
+        result = info.failure('ta9')
+        self.assertIsNotNone(result, info)
+        self.assertEqual(result['rc'], 3)
+        self.assertEqual(result['error_kind'], 'port')
+        self.assertNotIn('adapter', result)
 
     def test_ansible_doc_renders_each_module(self):
         for module in ('settings', 'info'):
