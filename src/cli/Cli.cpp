@@ -14,6 +14,7 @@
 #include "image/ReadSettingsImage.h"
 #include "link/EventPump.h"
 #include "link/LineTrace.h"
+#include "platform/NetAddress.h"
 #include "settings/AdapterId.h"
 #include "settings/BackupFile.h"
 #include "settings/FileIo.h"
@@ -219,7 +220,8 @@ int Run::Connect() {
       PortMapping named;
       named.path = path;
       sys_.err << "k58ta: "
-               << ExplainOpenFailure(named, sys_.device.LastOpenError(), InspectDevice(path));
+               << ExplainOpenFailure(named, sys_.device.LastOpenError(), InspectDevice(path),
+                                     sys_.device.OpenRemark());
     }
     return kExitNoAdapter;
   }
@@ -227,11 +229,19 @@ int Run::Connect() {
     port.ClosePort();
     return Fail(kExitNoAdapter, Say(Msg::CannotOpen, {where}));
   }
-  const bool found = IdentifyAtAnySpeed(session_, [&](int speed) {
-    progress_.Show(Say(Msg::Searching, {where, std::to_string(speed)}));
-  });
+  PortProblem why = PortProblem::NoAnswer;
+  const bool found = IdentifyAtAnySpeed(
+      session_,
+      [&](int speed) {
+        progress_.Show(speed == 0 ? Say(Msg::SearchingAtServerSpeed, {where})
+                                  : Say(Msg::Searching, {where, std::to_string(speed)}));
+      },
+      &why);
   progress_.Clear();
-  if (!found) return Fail(kExitNoAdapter, Say(Msg::NoAdapter, {where}));
+  if (!found) {
+    const Msg said = SearchFailure(why, LooksLikeNetAddress(path), port.SpeedIsFixed());
+    return Fail(kExitNoAdapter, Say(said, {where}));
+  }
   adapter_ = direct
                  ? AdapterAsOpened(0, path, port.DevicesPresent())
                  : AdapterAsOpened(number, port.OpenFailure().mapping.path, port.DevicesPresent());

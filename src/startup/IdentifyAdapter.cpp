@@ -52,15 +52,42 @@ bool IdentifyAdapter(Session& session) {
   return false;
 }
 
-bool IdentifyAtAnySpeed(Session& session, const std::function<void(int speed)>& trying) {
+namespace {
+
+// Raw 8N1 with RTS/CTS, then the speed: a program that had the line before
+// (a port server whose client just left) may put its own setting back
+// moments after the open.
+bool SetLine(SerialPort& port, int speed) {
+  return port.PreparePort() && port.SetPortSpeed(speed);
+}
+
+}  // namespace
+
+bool IdentifyAtAnySpeed(Session& session, const std::function<void(int speed)>& trying,
+                        PortProblem* why) {
   SerialPort& port = session.port;
+  const bool fixed = port.SpeedIsFixed();
+  bool anySpeed = false;
   for (int speed : kSearchSpeeds) {
-    if (!port.SetPortSpeed(speed)) continue;
-    if (trying) trying(speed);
+    if (!SetLine(port, speed)) continue;
+    anySpeed = true;
+    if (trying) trying(fixed ? 0 : speed);
     for (int attempt = 0; attempt < kAttemptsPerSpeed; ++attempt) {
+      if (attempt > 0 && !SetLine(port, speed)) break;
       port.Events().RunPendingEvents();
       if (IdentifyAdapter(session)) return true;
+      // Nothing else on this line will answer at another speed either.
+      if (session.link.Endless()) {
+        if (why) *why = PortProblem::Chatter;
+        return false;
+      }
     }
+    if (fixed) break;
+  }
+  if (why) {
+    *why = port.DeviceVanished() ? PortProblem::Missing
+           : anySpeed            ? PortProblem::NoAnswer
+                                 : PortProblem::SpeedRefused;
   }
   return false;
 }
