@@ -71,6 +71,7 @@ class ScriptedServer {
     std::string got;
     char c;
     while (got.size() < count && ::recv(fd_, &c, 1, 0) == 1) got += c;
+    heard_ += got;
     return got;
   }
   // False once the client has gone.
@@ -97,14 +98,16 @@ class ScriptedServer {
   // Waits until the client has gone.
   void Drain() {
     char c;
-    while (::recv(fd_, &c, 1, 0) > 0) {
-    }
+    while (::recv(fd_, &c, 1, 0) > 0) heard_ += c;
   }
+  // Every byte the script read or drained; for the script itself to pass on.
+  const std::string& Heard() const { return heard_; }
 
  private:
   int listener_ = -1;
   int fd_ = -1;
   int port_ = 0;
+  std::string heard_;
   std::thread thread_;
 };
 

@@ -83,11 +83,13 @@ class Ser2net {
   Ser2net(const Ser2net&) = delete;
   Ser2net& operator=(const Ser2net&) = delete;
 
-  // Serves device (its line set to speed, 8N1) and waits until it listens;
-  // kickOldUser: a new client takes the port from the one before. On a free
-  // port unless one is given (a server started again where it was).
+  // Serves device (its line set to speed, 8N1) and waits until it listens,
+  // configured as the README documents: a second client is turned away (or,
+  // with kickOldUser, takes the port from the one before) and a session
+  // left hanging is dropped after a minute without traffic. On a free port
+  // unless one is given (a server started again where it was).
   bool Start(const std::string& device, Mode mode = Mode::Rfc2217, int speed = 230400,
-             bool kickOldUser = true, int port = 0) {
+             bool kickOldUser = false, int port = 0) {
     const std::string program = Program();
     port_ = port != 0 ? port : FreeLoopbackPort();
     if (program.empty() || folder_.empty() || port_ == 0) return false;
@@ -95,7 +97,8 @@ class Ser2net {
     const std::string config = folder_ + "/ser2net.yaml";
     std::ofstream(config) << "%YAML 1.1\n---\nconnection: &adapter\n    accepter: "
                           << (mode == Mode::Rfc2217 ? "telnet(rfc2217),tcp," : "tcp,")
-                          << "127.0.0.1," << port_ << "\n    connector: serialdev," << device << ","
+                          << "127.0.0.1," << port_ << "\n    timeout: " << kIdleSeconds
+                          << "\n    connector: serialdev," << device << ","
                           << speed << "n81,local\n    options:\n      kickolduser: "
                           << (kickOldUser ? "true" : "false") << "\n";
     const std::string pidFile = folder_ + "/ser2net.pid";
@@ -144,6 +147,7 @@ class Ser2net {
     pid_ = -1;
   }
 
+  static constexpr int kIdleSeconds = 60;
   std::string folder_;
   pid_t pid_ = -1;
   int port_ = 0;
