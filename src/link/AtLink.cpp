@@ -60,7 +60,8 @@ bool AtLink::ReadResponse(std::string& answer) {
     if (!port_.ReadByte(c, kByteLimitSeconds)) return false;
     // An adapter never talks this long; a device that does must not hold the
     // program forever.
-    if (++collected > kMaxAnswer || port_.SecondsSince(start) > kByteLimitSeconds + kAnswerSeconds) {
+    if (++collected > kMaxAnswer ||
+        port_.SecondsSince(start) > kByteLimitSeconds + kAnswerSeconds) {
       endless_ = true;
       return false;
     }
@@ -77,7 +78,8 @@ std::string AtLink::CollectAnswer(int silenceSeconds) {
   std::string answer;
   char byte = 0;
   while (port_.ReadByte(byte, silenceSeconds)) {
-    if (answer.size() >= kMaxAnswer || port_.SecondsSince(start) > silenceSeconds + kAnswerSeconds) {
+    if (answer.size() >= kMaxAnswer ||
+        port_.SecondsSince(start) > silenceSeconds + kAnswerSeconds) {
       endless_ = true;
       break;
     }

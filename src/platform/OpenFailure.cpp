@@ -160,8 +160,7 @@ std::string ExplainNetFailure(const std::string& subject, const std::string& pat
              " if the server sends raw bytes at the adapter's speed.\n";
     case EBUSY:
       if (!remark.empty())
-        return subject + ": the server closed the connection at once, saying \"" + remark +
-               "\".\n";
+        return subject + ": the server closed the connection at once, saying \"" + remark + "\".\n";
       return subject +
              ": the server closed the connection at once: another client is using the port, or "
              "the server cannot open its serial device.\n";
@@ -239,8 +238,7 @@ std::string ExplainOpenFailure(const PortMapping& mapping, int error, const Devi
   }
 }
 
-PortFailure DiagnoseOpenFailure(const PortMapping& mapping, int error,
-                                const std::string& remark) {
+PortFailure DiagnoseOpenFailure(const PortMapping& mapping, int error, const std::string& remark) {
   PortFailure failure;
   failure.mapping = mapping;
   failure.error = error;

@@ -56,8 +56,8 @@ enum class PortProblem {
 struct PortFailure {
   PortProblem problem = PortProblem::None;
   PortMapping mapping;
-  int error = 0;      // errno of the open, when it failed
-  DeviceFacts facts;  // owner, group and membership, when permission was refused
+  int error = 0;       // errno of the open, when it failed
+  DeviceFacts facts;   // owner, group and membership, when permission was refused
   std::string remark;  // what a port server said as it closed the connection
 };
 

@@ -13,8 +13,10 @@ inline constexpr int kAttemptsPerSpeed = 3;
 
 // Sends "ATI3" on the open port at its current speed and learns from the
 // answer how the adapter frames its answers and whether its last firmware
-// update finished. Sets AdapterMode, EchoOn and VerboseCodes.
-bool IdentifyAdapter(Session& session);
+// update finished. Sets AdapterMode, EchoOn and VerboseCodes. endless, when
+// given, tells whether the answer was cut off at its overall bound: the
+// device went on sending.
+bool IdentifyAdapter(Session& session, bool* endless = nullptr);
 
 // The search on an open, prepared port: every speed in turn, up to three
 // identifications at each; where a speed change cannot reach the line (a raw

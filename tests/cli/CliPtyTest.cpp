@@ -1,12 +1,11 @@
 // Every k58ta command against a simulated adapter over a pty.
-#include <nlohmann/json.hpp>
-
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "CliPtyRig.h"
@@ -194,12 +193,14 @@ TEST(ChatterOnThePort, InfoEndsWithExitThreeAndSaysWhatItFound) {
   TermiosDevice device;
   const auto start = std::chrono::steady_clock::now();
   const CliResult result = test::RunK58ta({"--device", slave, "info"}, device, clock);
-  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   stop = true;
   gps.join();
   ::close(master);
   EXPECT_EQ(result.code, cli::kExitNoAdapter);
-  EXPECT_EQ(result.err, "k58ta: something on " + slave + " sends without pause: it is not the adapter\n");
+  EXPECT_EQ(result.err,
+            "k58ta: something on " + slave + " sends without pause: it is not the adapter\n");
   EXPECT_LT(took, 30.0);
 }
 

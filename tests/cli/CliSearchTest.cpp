@@ -39,7 +39,8 @@ TEST_F(CliSearchTest, NoAnswerAtAnySpeedIsReportedAfterEveryAttempt) {
 // virtual clock: a GPS receiver ends the search within seconds, a line that
 // takes no speed hears no line.
 TEST(CliSearch, ASearchWithoutAnAdapterSaysWhatItFound) {
-  const std::string gps = "$GPGGA,092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,*76\r\n";
+  const std::string gps =
+      "$GPGGA,092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,*76\r\n";
   const struct {
     const char* name;
     bool gps;
@@ -48,13 +49,22 @@ TEST(CliSearch, ASearchWithoutAnAdapterSaysWhatItFound) {
     std::string said;
     std::vector<std::string> lines;
   } rows[] = {
-      {"a GPS receiver", true, false, cli::Language::English,
+      {"a GPS receiver",
+       true,
+       false,
+       cli::Language::English,
        "k58ta: something on COM1 (/dev/ttyS0) sends without pause: it is not the adapter\n",
        {"ATI3"}},
-      {"a GPS receiver, in Japanese", true, false, cli::Language::Japanese,
+      {"a GPS receiver, in Japanese",
+       true,
+       false,
+       cli::Language::Japanese,
        "k58ta: COM1（/dev/ttyS0） では何かが休みなく送信を続けています。ＴＡではありません\n",
        {"ATI3"}},
-      {"no speed can be set", false, true, cli::Language::English,
+      {"no speed can be set",
+       false,
+       true,
+       cli::Language::English,
        "k58ta: COM1 (/dev/ttyS0) takes none of the line speeds from 9600 to 230400 bit/s; no line "
        "was sent\n",
        {}},

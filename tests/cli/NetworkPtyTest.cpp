@@ -301,7 +301,8 @@ TEST(HostileServer, EachEndsTheSearchAndIsSaidForWhatItIs) {
        "something on ADDRESS sends without pause: it is not the adapter\n", 1},
       {"never negotiates", "rfc2217", [](ScriptedServer& s) { s.Drain(); },
        "ADDRESS: it connected, but the server does not speak RFC 2217 (it agreed on no port "
-       "control).\n  If the server sends raw bytes at the adapter's speed, name it tcp://127.0.0.1:",
+       "control).\n  If the server sends raw bytes at the adapter's speed, name it "
+       "tcp://127.0.0.1:",
        0},
       {"never answers a speed change", "rfc2217",
        [](ScriptedServer& s) {

@@ -125,19 +125,21 @@ TEST_F(PortsCommand, ListsNetworkAddressesWithoutConnecting) {
   const SysfsSerialDevices vm(DeviceTree::Recorded("vm"));
   const test::CliResult result = Run({"ports"}, vm);
   EXPECT_EQ(result.code, cli::kExitOk);
-  EXPECT_NE(result.out.find("COM2  rfc2217://127.0.0.1:1  not tried (network)    K58TA_COM2         "
-                            "port server (RFC 2217)     —\n"
-                            "COM3  tcp://[::1]:4001       not tried (network)    ports.conf line 1  "
-                            "port server (raw TCP)      —\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find("COM2  rfc2217://127.0.0.1:1  not tried (network)    K58TA_COM2         "
+                      "port server (RFC 2217)     —\n"
+                      "COM3  tcp://[::1]:4001       not tried (network)    ports.conf line 1  "
+                      "port server (raw TCP)      —\n"),
+      std::string::npos)
       << result.out;
   EXPECT_NE(result.err.find("line 2: ignored: rfc2217://cabinet is no network address"),
             std::string::npos)
       << result.err;
   // A malformed address is no port server of either kind.
-  EXPECT_NE(result.out.find("COM5  tcp://cabinet          no: malformed address  K58TA_COM5         "
-                            "malformed network address  —\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find("COM5  tcp://cabinet          no: malformed address  K58TA_COM5         "
+                      "malformed network address  —\n"),
+      std::string::npos)
       << result.out;
   EXPECT_EQ(device.OpenCount(), 0);
 

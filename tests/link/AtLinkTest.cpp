@@ -155,7 +155,8 @@ TEST_F(AtLinkTest, TheTenSecondLimitAppliesToEachByte) {
 // A GPS receiver on the wrong port, a port server dripping bytes: each gap
 // is shorter than the silence rule, so only the overall bound ends the read.
 TEST_F(AtLinkTest, AnAnswerThatNeverEndsIsCutOffAtItsOverallBound) {
-  const std::string sentence = "$GPGGA,092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,*76\r\n";
+  const std::string sentence =
+      "$GPGGA,092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,*76\r\n";
   const struct {
     const char* name;
     std::string chunk;

@@ -60,8 +60,8 @@ TEST(NetDevice, AnOpenThatFailsSaysWhyWithinTheConnectTime) {
          s.Close();
        },
        EBUSY, "Device open failure: [2JNo such file or directory"},
-      {"a raw port that closes without a word", "tcp", [](ScriptedServer& s) { s.Close(); },
-       EBUSY, ""},
+      {"a raw port that closes without a word", "tcp", [](ScriptedServer& s) { s.Close(); }, EBUSY,
+       ""},
       {"a long farewell is cut short", "tcp",
        [](ScriptedServer& s) {
          s.Send(std::string(5000, 'x'));

@@ -127,7 +127,8 @@ TEST(FailureText, SaysWhatThePortServerDid) {
       {PortProblem::SpeedRefused, rfc2217, "",
        "COM2（rfc2217://127.0.0.1:7000）のサーバーが回線速度の設定を拒否しました（何も送信して"
        "いません）。\nサーバーの設定を確認してください。"},
-      {PortProblem::SpeedRefused, cable, "", "COM1（/dev/ttyUSB0）はどの回線速度にも設定できません。"},
+      {PortProblem::SpeedRefused, cable, "",
+       "COM1（/dev/ttyUSB0）はどの回線速度にも設定できません。"},
       {PortProblem::ClientBusy, raw, "Device open failure: No such file or directory",
        "COM2（tcp://127.0.0.1:7001）のサーバーが接続を切りました。\nサーバーの応答:「Device open "
        "failure: No such file or directory」"},

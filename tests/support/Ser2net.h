@@ -98,8 +98,8 @@ class Ser2net {
     std::ofstream(config) << "%YAML 1.1\n---\nconnection: &adapter\n    accepter: "
                           << (mode == Mode::Rfc2217 ? "telnet(rfc2217),tcp," : "tcp,")
                           << "127.0.0.1," << port_ << "\n    timeout: " << kIdleSeconds
-                          << "\n    connector: serialdev," << device << ","
-                          << speed << "n81,local\n    options:\n      kickolduser: "
+                          << "\n    connector: serialdev," << device << "," << speed
+                          << "n81,local\n    options:\n      kickolduser: "
                           << (kickOldUser ? "true" : "false") << "\n";
     const std::string pidFile = folder_ + "/ser2net.pid";
     const char* argv[] = {program.c_str(), "-n",   "-u", "-c", config.c_str(), "-P",
