@@ -140,6 +140,9 @@ TEST_F(CliSearchTest, UsageFaultsExitWithTwoAndHelpIsInTheUsersLanguage) {
   for (const test::CliResult* help : {&english, &japanese}) {
     for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  ", "  6  "})
       EXPECT_NE(help->out.find(code), std::string::npos) << code;
+    // The malformed-address error sends people here.
+    for (const char* address : {"rfc2217://", "tcp://", "[::1]"})
+      EXPECT_NE(help->out.find(address), std::string::npos) << address;
   }
   EXPECT_EQ(device.OpenCount(), 0);
 }
