@@ -31,6 +31,9 @@ constexpr std::size_t kChunk = 4096;
 constexpr std::size_t kReceiveLimit = 64 * 1024;
 // How long a raw server is given to turn the connection away.
 constexpr int kRawGraceMs = 100;
+// How long a Telnet server may take to speak first, and to go on once it has.
+constexpr int kGreetingMs = 50;
+constexpr int kGreetingFollowMs = 10;
 
 // What a server says as it turns a client away ("Port already in use"), fit
 // for one line of a message: printable ASCII only, each run of blanks and
@@ -172,8 +175,23 @@ int NetDevice::Connect(const NetAddress& address, Clock::time_point deadline) {
   return 0;
 }
 
+// A server that turns the client away says so at once and closes. Its words
+// are read before anything is sent: bytes sent to a closed connection reset
+// it, and the reset loses what was still unread.
+bool NetDevice::HearGreeting(Clock::time_point deadline) {
+  int wait = std::min(kGreetingMs, MillisecondsLeft(deadline));
+  while (wait > 0) {
+    const std::size_t had = pumped_;
+    if (!Pump(wait)) return false;
+    if (pumped_ == had) break;
+    // As long as more follows at once.
+    wait = std::min(kGreetingFollowMs, MillisecondsLeft(deadline));
+  }
+  return true;
+}
+
 int NetDevice::AgreePortControl(Clock::time_point deadline) {
-  if (!SendControl(codec_.Start())) return EBUSY;
+  if (!HearGreeting(deadline) || !SendControl(codec_.Start())) return EBUSY;
   while (codec_.PortControl() == rfc2217::Codec::Agreement::Pending) {
     const int left = MillisecondsLeft(deadline);
     // The connection stands, but no Telnet came back: a raw port.
@@ -249,6 +267,7 @@ bool NetDevice::Pump(int waitMs) {
     Fail();
     return false;
   }
+  pumped_ += static_cast<std::size_t>(n);
   // A server that sends an answer in small pieces waits for our
   // acknowledgement between them; a delayed one would cost 40 ms a line.
   const int on = 1;

@@ -67,6 +67,7 @@ class NetDevice final : public SerialDevice {
   using Clock = std::chrono::steady_clock;
 
   int Connect(const NetAddress& address, Clock::time_point deadline);
+  bool HearGreeting(Clock::time_point deadline);
   int AgreePortControl(Clock::time_point deadline);
   // Reads what the server sent within waitMs, if anything; false once the
   // connection is gone.
@@ -92,6 +93,7 @@ class NetDevice final : public SerialDevice {
   std::string partial_;  // the rest of an escaped byte a timed-out write left half sent
   std::array<std::optional<std::uint32_t>, rfc2217::kCommandCount> answers_{};
   int overflows_ = 0;
+  std::size_t pumped_ = 0;  // bytes taken from the socket so far
   std::uint32_t multiplierMs_ = 0;
   std::uint32_t constantMs_ = 1500;
 };
