@@ -18,6 +18,7 @@
 #include "link/EventPump.h"
 #include "link/ForwardingSender.h"
 #include "link/LineTrace.h"
+#include "platform/NetAddress.h"
 #include "settings/AdapterId.h"
 #include "settings/BackupFile.h"
 #include "settings/FileIo.h"
@@ -253,7 +254,8 @@ int Run::Connect() {
     if (direct) {
       PortMapping named;
       named.path = path;
-      said_ = ExplainOpenFailure(named, sys_.device.LastOpenError(), InspectDevice(path));
+      said_ = ExplainOpenFailure(named, sys_.device.LastOpenError(), InspectDevice(path),
+                                 sys_.device.OpenRemark());
       sys_.err << "k58ta: " << said_;
     }
     return Answered(Failure::Port, said_.empty() ? Say(Msg::CannotOpen, {where}) : said_);
@@ -262,11 +264,19 @@ int Run::Connect() {
     port.ClosePort();
     return Fail(Failure::Port, Say(Msg::CannotOpen, {where}));
   }
-  const bool found = IdentifyAtAnySpeed(session_, [&](int speed) {
-    progress_.Show(Say(Msg::Searching, {where, std::to_string(speed)}));
-  });
+  PortProblem why = PortProblem::NoAnswer;
+  const bool found = IdentifyAtAnySpeed(
+      session_,
+      [&](int speed) {
+        progress_.Show(speed == 0 ? Say(Msg::SearchingAtServerSpeed, {where})
+                                  : Say(Msg::Searching, {where, std::to_string(speed)}));
+      },
+      &why);
   progress_.Clear();
-  if (!found) return Fail(Failure::NoAdapter, Say(Msg::NoAdapter, {where}));
+  if (!found) {
+    const Msg said = SearchFailure(why, LooksLikeNetAddress(path), port.SpeedIsFixed());
+    return Fail(Failure::NoAdapter, Say(said, {where}));
+  }
   adapter_ = direct
                  ? AdapterAsOpened(0, path, port.DevicesPresent())
                  : AdapterAsOpened(number, port.OpenFailure().mapping.path, port.DevicesPresent());

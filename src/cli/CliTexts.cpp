@@ -54,7 +54,8 @@ commands:
 
 options:
   --port N        COMn, N from 1 to 9 (default: the port in COMPORT.DAT, else COM1)
-  --device PATH   a serial device by its path, for example /dev/ttyUSB0
+  --device PATH   a serial device by its path, for example /dev/ttyUSB0, or a
+                  port server's port: rfc2217://HOST:PORT or tcp://HOST:PORT
   --trace FILE    record every line sent and received, with times, in FILE
   --json          one JSON document on standard output, for scripts (any command;
                   a failure answers {"error": {"exitStatus", "kind", "message"}})
@@ -69,6 +70,13 @@ present (USB-serial cables first, by their names in /dev/serial/by-id, then
 on-board ports); "k58ta ports" shows which. A COMn without a device fails at
 once. A restore changes the settings the adapter works with; "k58ta store"
 keeps them after power-off.
+
+A device may be a port server's port, in --device, K58TA_COMn and ports.conf
+alike: rfc2217://HOST:PORT (RFC 2217: the line speed is set over the network,
+and the search steps through the speeds) or tcp://HOST:PORT (raw bytes: the
+server's own line speed must be the adapter's, 230400 bit/s unless changed).
+HOST is a name, an IPv4 address or an IPv6 address in brackets
+(rfc2217://[::1]:7000).
 
 Before a restore sends anything, the adapter's settings are kept in the backups
 folder, $XDG_STATE_HOME/k58ta/backups (~/.local/state/k58ta/backups), where
@@ -120,7 +128,8 @@ exit status:
 
 オプション:
   --port N        COMn（N は 1～9。省略時は COMPORT.DAT のポート、なければ COM1）
-  --device パス   シリアルデバイスをパスで指定（例: /dev/ttyUSB0）
+  --device パス   シリアルデバイスをパスで指定（例: /dev/ttyUSB0）、または
+                  ポートサーバーのポート（rfc2217://ホスト:ポート、tcp://ホスト:ポート）
   --trace ファイル 送受信したすべての行を時刻付きでファイルに記録
   --json          結果を JSON で標準出力に出力（全コマンド、スクリプト用。
                   失敗時は {"error": {"exitStatus", "kind", "message"}}）
@@ -135,6 +144,12 @@ COMn は環境変数 K58TA_COMn があればそのデバイス、なければ ~/
 k58ta ports で確認できます。デバイスのない COMn はすぐにエラーになります。
 restore で書き込んだ設定値は、k58ta store を実行しないとＴＡの電源を切ると
 保存されません。
+
+--device、K58TA_COMn、ports.conf ではポートサーバーのポートも指定できます。
+rfc2217://ホスト:ポート（RFC 2217。回線速度をネットワーク経由で設定し、速度を
+順に試します）、tcp://ホスト:ポート（生のバイト。サーバー側の回線速度をＴＡの速度、
+通常は 230400 bit/s に合わせてください）。ホストは名前、IPv4 アドレス、または
+角かっこで囲んだ IPv6 アドレス（rfc2217://[::1]:7000）です。
 
 restore は送信の前にＴＡの設定値をバックアップフォルダ
 $XDG_STATE_HOME/k58ta/backups（~/.local/state/k58ta/backups）に保存します。
@@ -173,6 +188,23 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
     {Msg::CannotOpen, {"cannot open {0} as a serial line", "{0} をシリアル回線として開けません"}},
     {Msg::NoAdapter,
      {"no adapter answers on {0} at any speed", "{0} ではどの速度でもＴＡが応答しません"}},
+    {Msg::NoAdapterAtServerSpeed,
+     {"no adapter answers on {0}: over tcp:// the line speed is the port server's own, and it "
+      "must be the adapter's (230400 bit/s unless changed), 8N1, RTS/CTS",
+      "{0} ではＴＡが応答しません。tcp:// ではポートサーバー側の回線速度をＴＡの速度（通常は "
+      "230400 bit/s）、8N1、RTS/CTS に合わせてください"}},
+    {Msg::Chatter,
+     {"something on {0} sends without pause: it is not the adapter",
+      "{0} では何かが休みなく送信を続けています。ＴＡではありません"}},
+    {Msg::SpeedRefused,
+     {"the port server of {0} refused the line speed; no line was sent",
+      "{0} のポートサーバーが回線速度の設定を拒否しました。何も送信していません"}},
+    {Msg::NoSpeed,
+     {"{0} takes none of the line speeds from 9600 to 230400 bit/s; no line was sent",
+      "{0} はどの回線速度（9600～230400 bit/s）にも設定できません。何も送信していません"}},
+    {Msg::SearchingAtServerSpeed,
+     {"looking for the adapter on {0} at the port server's speed",
+      "{0} でＴＡを探しています（ポートサーバーの速度）"}},
     {Msg::UpdateOnly,
      {"the adapter's last firmware update did not finish; only a firmware update can run "
       "(k58ta-setup)",
@@ -339,6 +371,17 @@ std::string Text(Language language, Msg message, std::initializer_list<std::stri
     if (id == message) return Fill(Pick(language, pair), args);
   }
   return {};
+}
+
+Msg SearchFailure(PortProblem why, bool network, bool fixedSpeed) {
+  switch (why) {
+    case PortProblem::Chatter:
+      return Msg::Chatter;
+    case PortProblem::SpeedRefused:
+      return network ? Msg::SpeedRefused : Msg::NoSpeed;
+    default:
+      return fixedSpeed ? Msg::NoAdapterAtServerSpeed : Msg::NoAdapter;
+  }
 }
 
 std::string PortName(Language language, int port) {

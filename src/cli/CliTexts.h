@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/OpenFailure.h"
 #include "settings/BackupFile.h"
 #include "settings/Language.h"
 
@@ -44,6 +45,11 @@ enum class Msg {
   PortName,
   CannotOpen,
   NoAdapter,
+  NoAdapterAtServerSpeed,
+  Chatter,
+  SpeedRefused,
+  NoSpeed,
+  SearchingAtServerSpeed,
   UpdateOnly,
   ReadOutFailed,
   ReadOutRefused,
@@ -111,6 +117,10 @@ enum class Msg {
 
 // The text of a message with {0}, {1}, ... replaced by the arguments.
 std::string Text(Language language, Msg message, std::initializer_list<std::string_view> args = {});
+
+// Why the search on {0} found no adapter (IdentifyAtAnySpeed's why), for a
+// line of its own: a network address or a path, at a fixed speed or not.
+Msg SearchFailure(PortProblem why, bool network, bool fixedSpeed);
 
 // The port names of the charges, "ＴＥＬ１ポート" etc. by port number.
 std::string PortName(Language language, int port);

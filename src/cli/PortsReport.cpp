@@ -26,6 +26,7 @@ struct Words {
   const char* badAddress;
   const char* rfc2217;
   const char* rawTcp;
+  const char* malformed;  // a description for an address that is none
 };
 
 constexpr Words kEnglish = {{"port", "device", "may open", "from", "description", "stable name"},
@@ -40,7 +41,8 @@ constexpr Words kEnglish = {{"port", "device", "may open", "from", "description"
                             "not tried (network)",
                             "no: malformed address",
                             "port server (RFC 2217)",
-                            "port server (raw TCP)"};
+                            "port server (raw TCP)",
+                            "malformed network address"};
 constexpr Words kJapanese = {{"ポート", "デバイス", "使用可否", "指定元", "機器", "固定名"},
                              "—",
                              "検出",
@@ -53,7 +55,8 @@ constexpr Words kJapanese = {{"ポート", "デバイス", "使用可否", "指�
                              "未確認（ネットワーク）",
                              "不可（アドレスが不正）",
                              "ポートサーバー（RFC 2217）",
-                             "ポートサーバー（TCP）"};
+                             "ポートサーバー（TCP）",
+                             "ネットワークアドレス（不正）"};
 
 // "FILE line 3" as the line number alone.
 std::string ConfLine(const std::string& origin) {
@@ -75,19 +78,23 @@ std::string From(const PortMapping& m, const Words& w) {
   return w.none;
 }
 
-// The kind of port server an address names; nothing for a local device.
+// The kind of port server a well-formed address names; nothing for a local
+// device or a malformed address.
 std::optional<NetAddress::Kind> NetKind(const PortMapping& m) {
   std::string why;
   if (!LooksLikeNetAddress(m.path)) return std::nullopt;
   const std::optional<NetAddress> address = ParseNetAddress(m.path, why);
-  return address ? address->kind : NetAddress::Kind::Rfc2217;
+  if (!address) return std::nullopt;
+  return address->kind;
 }
 
+// What the port is, empty when nothing is known.
 std::string Description(const PortMapping& m, const Words& w, Wording wording) {
-  if (m.device) return Printable(Describe(*m.device, wording));
+  if (m.device) return Describe(*m.device, wording);
   if (const auto kind = NetKind(m))
     return *kind == NetAddress::Kind::Rfc2217 ? w.rfc2217 : w.rawTcp;
-  return w.none;
+  if (LooksLikeNetAddress(m.path)) return w.malformed;
+  return {};
 }
 
 std::string MayOpen(const PortMapping& m, const Words& w) {
@@ -140,6 +147,10 @@ const char* ProblemName(int error) {
 
 Json TextOrNull(const std::string& text) { return text.empty() ? Json() : Json(Printable(text)); }
 
+std::string TextOr(const std::string& text, const char* none) {
+  return text.empty() ? none : Printable(text);
+}
+
 }  // namespace
 
 std::string PortsTable(const PortTable& table, Language language) {
@@ -151,7 +162,7 @@ std::string PortsTable(const PortTable& table, Language language) {
     const std::string node = m.device ? m.device->path : m.path;
     const std::string stable = m.device ? m.device->stableName : std::string();
     rows.push_back({"COM" + std::to_string(n), node.empty() ? w.none : Printable(node),
-                    MayOpen(m, w), From(m, w), Description(m, w, wording),
+                    MayOpen(m, w), From(m, w), TextOr(Description(m, w, wording), w.none),
                     stable.empty() ? w.none : Printable(stable)});
   }
   return Tabulated(rows);
@@ -171,7 +182,7 @@ std::string PortsJson(const PortTable& table) {
          {"device", TextOrNull(m.device ? m.device->path : m.path)},
          {"path", TextOrNull(m.path)},
          {"stable_name", TextOrNull(m.device ? m.device->stableName : "")},
-         {"description", TextOrNull(m.device ? Describe(*m.device, Wording::English) : "")},
+         {"description", TextOrNull(Description(m, kEnglish, Wording::English))},
          {"source", SourceName(m.source)},
          {"origin", TextOrNull(m.origin)},
          {"network", kind ? Json(*kind == NetAddress::Kind::Rfc2217 ? "rfc2217" : "tcp") : Json()},

@@ -9,6 +9,16 @@ namespace {
 
 constexpr int kByteLimitSeconds = 10;
 
+// Besides its silence rule every answer has an overall bound. The adapter's
+// longest answers (the communication log, the data port's register list) are
+// a few hundred bytes: under half a second at 9600 bit/s, the slowest speed
+// the search tries. An answer may start as late as the silence rule lets it;
+// from then on it is whole within this many seconds, twenty times what it
+// takes, which also covers the adapter's pause between its echo and its
+// result. A device still sending after that talks on its own (a GPS receiver
+// on the wrong port, a port server dripping bytes), and no answer comes.
+constexpr int kAnswerSeconds = 10;
+
 struct Ending {
   std::string_view text;
   bool whole;  // the answer must be exactly this, not merely end with it
@@ -42,13 +52,19 @@ bool FinalCode(std::string_view answer, bool& ok) {
 }  // namespace
 
 bool AtLink::ReadResponse(std::string& answer) {
+  endless_ = false;
+  const int start = port_.SecondsMark();
   std::size_t collected = 0;
   for (;;) {
     char c = 0;
     if (!port_.ReadByte(c, kByteLimitSeconds)) return false;
     // An adapter never talks this long; a device that does must not hold the
     // program forever.
-    if (++collected > kMaxAnswer) return false;
+    if (++collected > kMaxAnswer ||
+        port_.SecondsSince(start) > kByteLimitSeconds + kAnswerSeconds) {
+      endless_ = true;
+      return false;
+    }
     answer += c;
     if (c != '\r' && c != '\n') continue;
     bool ok = false;
@@ -57,9 +73,18 @@ bool AtLink::ReadResponse(std::string& answer) {
 }
 
 std::string AtLink::CollectAnswer(int silenceSeconds) {
+  endless_ = false;
+  const int start = port_.SecondsMark();
   std::string answer;
   char byte = 0;
-  while (answer.size() < kMaxAnswer && port_.ReadByte(byte, silenceSeconds)) answer.push_back(byte);
+  while (port_.ReadByte(byte, silenceSeconds)) {
+    if (answer.size() >= kMaxAnswer ||
+        port_.SecondsSince(start) > silenceSeconds + kAnswerSeconds) {
+      endless_ = true;
+      break;
+    }
+    answer.push_back(byte);
+  }
   return answer;
 }
 

@@ -27,9 +27,12 @@ class AtLink : public CommandSender {
   bool QueryCommand(const std::string& command, std::string& text);
   bool ReadResponse(std::string& answer);
   // Everything the adapter sends until silenceSeconds pass without a byte (or
-  // a read fails). A device that never stops sending is cut off at
-  // kMaxAnswer, so no caller can hang on it.
+  // a read fails). A device that never stops sending is cut off at the
+  // answer's overall bound (or at kMaxAnswer), so no caller can hang on it.
   std::string CollectAnswer(int silenceSeconds);
+  // The last read was cut off because the device went on sending beyond any
+  // answer of the adapter's: something else talks on this line.
+  bool Endless() const { return endless_; }
 
   SerialPort& Port() { return port_; }
 
@@ -41,6 +44,7 @@ class AtLink : public CommandSender {
   SerialPort& port_;
   CommandFailure lastFailure_ = CommandFailure::None;
   bool lastWritten_ = true;
+  bool endless_ = false;
 };
 
 }  // namespace k58

@@ -31,6 +31,8 @@ class ForwardingDevice : public SerialDevice {
     return inner_.Write(data, length, written);
   }
   bool Vanished() override { return inner_.Vanished(); }
+  bool FixedSpeed() const override { return inner_.FixedSpeed(); }
+  std::string OpenRemark() const override { return inner_.OpenRemark(); }
 
  private:
   SerialDevice& inner_;

@@ -43,6 +43,12 @@ class SerialDevice {
   // True when the open device has gone away under the program (a cable
   // pulled, a line hung up): it will not work again until it is opened anew.
   virtual bool Vanished() { return false; }
+  // True when a speed change cannot reach the line (a raw network port, whose
+  // server fixes the speed): SetSpeed then succeeds without effect.
+  virtual bool FixedSpeed() const { return false; }
+  // What the far end said when it refused the last Open (a port server's
+  // "Port already in use"), printable and short; empty when it said nothing.
+  virtual std::string OpenRemark() const { return {}; }
 };
 
 }  // namespace k58

@@ -50,9 +50,10 @@ bool SerialPort::OpenPort(int portNumber) {
   if (observer_ && mapping.path.empty())
     observer_->Note("COM" + std::to_string(mapping.number) + " has no device");
   const int error = mapping.path.empty() ? 0 : device_.LastOpenError();
-  openFailure_ = DiagnoseOpenFailure(mapping, error);
+  const std::string remark = mapping.path.empty() ? std::string() : device_.OpenRemark();
+  openFailure_ = DiagnoseOpenFailure(mapping, error, remark);
   if (diagnostics) {
-    diagnostics(ExplainOpenFailure(mapping, error, InspectDevice(mapping.path)));
+    diagnostics(ExplainOpenFailure(mapping, error, InspectDevice(mapping.path), remark));
   }
   return false;
 }
@@ -130,8 +131,11 @@ bool SerialPort::PreparePort() {
 
 bool SerialPort::SetPortSpeed(int bitsPerSecond) {
   const bool set = device_.SetSpeed(bitsPerSecond);
+  const bool changed = speed_ != bitsPerSecond;
   if (set) speed_ = bitsPerSecond;
-  if (observer_) {
+  // The search sets the line again before each attempt; the trace tells
+  // only the changes.
+  if (observer_ && (changed || !set)) {
     observer_->Note((set ? "speed " : "cannot set speed ") + std::to_string(bitsPerSecond) +
                     " bit/s");
   }
@@ -235,10 +239,12 @@ bool SerialPort::WriteBlock(const std::string& text) {
 
 void SerialPort::StartTimer() { timerStart_ = WholeSecondsNow(); }
 
-int SerialPort::ElapsedSeconds() {
+int SerialPort::ElapsedSeconds() { return SecondsSince(timerStart_); }
+
+int SerialPort::SecondsSince(int mark) {
   int now = WholeSecondsNow();
-  if (now < timerStart_) now += kSecondsPerDay;
-  return now - timerStart_;
+  if (now < mark) now += kSecondsPerDay;
+  return now - mark;
 }
 
 void SerialPort::PauseUntilElapsed(int seconds) {

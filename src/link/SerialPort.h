@@ -57,6 +57,13 @@ class SerialPort {
   bool WriteBlock(const std::string& text);
   void StartTimer();
   int ElapsedSeconds();
+  // A whole-second mark on the port's clock, and the seconds since one: for a
+  // bound over many reads, each of which starts the timer anew.
+  int SecondsMark() { return WholeSecondsNow(); }
+  int SecondsSince(int mark);
+  // A speed change cannot reach the line: the server of a raw network port
+  // fixes it.
+  bool SpeedIsFixed() const { return device_.FixedSpeed(); }
   // Pauses until ElapsedSeconds is at least seconds; the windows stay
   // responsive but take no input meanwhile.
   void PauseUntilElapsed(int seconds);

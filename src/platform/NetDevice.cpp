@@ -29,6 +29,31 @@ using Clock = std::chrono::steady_clock;
 // it new bytes are lost, as in a UART's overrun, rather than memory growing.
 constexpr std::size_t kChunk = 4096;
 constexpr std::size_t kReceiveLimit = 64 * 1024;
+// How long a raw server is given to turn the connection away.
+constexpr int kRawGraceMs = 100;
+// How long a Telnet server may take to speak first, and to go on once it has.
+constexpr int kGreetingMs = 50;
+constexpr int kGreetingFollowMs = 10;
+
+// What a server says as it turns a client away ("Port already in use"), fit
+// for one line of a message: printable ASCII only, each run of blanks and
+// line ends as one blank, bounded.
+constexpr std::size_t kRemarkLength = 120;
+std::string Remark(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    if (text.size() > kRemarkLength) break;
+    if (c > ' ' && c < 0x7f) {
+      text += c;
+    } else if ((c == ' ' || c == '\r' || c == '\n' || c == '\t') && !text.empty() &&
+               text.back() != ' ') {
+      text += ' ';
+    }
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text.size() > kRemarkLength) text = text.substr(0, kRemarkLength) + "...";
+  return text;
+}
 
 int MillisecondsLeft(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -106,6 +131,7 @@ NetDevice::~NetDevice() { Close(); }
 bool NetDevice::Open(const std::string& path) {
   Close();
   openError_ = 0;
+  remark_.clear();
   std::string why;
   const std::optional<NetAddress> address = ParseNetAddress(path, why);
   if (!address) {
@@ -118,10 +144,14 @@ bool NetDevice::Open(const std::string& path) {
   if (openError_ == 0 && Telnet()) openError_ = AgreePortControl(deadline);
   if (openError_ == 0 && !Telnet()) {
     // A raw server gives no sign of agreement; one that refuses the
-    // connection closes it at once.
-    if (!Pump(100)) openError_ = EBUSY;
+    // connection closes it at once, often after saying why.
+    const Clock::time_point grace = Clock::now() + std::chrono::milliseconds(kRawGraceMs);
+    for (int left = kRawGraceMs; openError_ == 0 && left > 0; left = MillisecondsLeft(grace)) {
+      if (!Pump(left)) openError_ = EBUSY;
+    }
   }
   if (openError_ != 0) {
+    if (openError_ == EBUSY) remark_ = Remark(std::string_view(received_).substr(readPos_));
     Close();
     return false;
   }
@@ -145,11 +175,27 @@ int NetDevice::Connect(const NetAddress& address, Clock::time_point deadline) {
   return 0;
 }
 
+// A server that turns the client away says so at once and closes. Its words
+// are read before anything is sent: bytes sent to a closed connection reset
+// it, and the reset loses what was still unread.
+bool NetDevice::HearGreeting(Clock::time_point deadline) {
+  int wait = std::min(kGreetingMs, MillisecondsLeft(deadline));
+  while (wait > 0) {
+    const std::size_t had = pumped_;
+    if (!Pump(wait)) return false;
+    if (pumped_ == had) break;
+    // As long as more follows at once.
+    wait = std::min(kGreetingFollowMs, MillisecondsLeft(deadline));
+  }
+  return true;
+}
+
 int NetDevice::AgreePortControl(Clock::time_point deadline) {
-  if (!SendControl(codec_.Start())) return EBUSY;
+  if (!HearGreeting(deadline) || !SendControl(codec_.Start())) return EBUSY;
   while (codec_.PortControl() == rfc2217::Codec::Agreement::Pending) {
     const int left = MillisecondsLeft(deadline);
-    if (left == 0) return ETIMEDOUT;
+    // The connection stands, but no Telnet came back: a raw port.
+    if (left == 0) return EPROTO;
     if (!Pump(left)) return EBUSY;
   }
   if (codec_.PortControl() == rfc2217::Codec::Agreement::Refused) return EPROTONOSUPPORT;
@@ -221,6 +267,7 @@ bool NetDevice::Pump(int waitMs) {
     Fail();
     return false;
   }
+  pumped_ += static_cast<std::size_t>(n);
   // A server that sends an answer in small pieces waits for our
   // acknowledgement between them; a delayed one would cost 40 ms a line.
   const int on = 1;

@@ -22,12 +22,15 @@ namespace k58 {
 //   ENXIO            the host name is not found
 //   ECONNREFUSED     nothing listens on that port
 //   ETIMEDOUT        no answer from the host within the connect time
+//   EPROTO           connected, but no Telnet port control was agreed within
+//                    the connect time: the server does not speak RFC 2217
 //   EHOSTUNREACH,    the host cannot be reached
 //   ENETUNREACH
 //   EPROTONOSUPPORT  the server refused port control (COM-PORT-OPTION, or
 //                    8 data bits, no parity, 1 stop bit)
 //   EBUSY            the server closed the connection at once: another
-//                    client uses the port (or the server cannot open it)
+//                    client uses the port (or the server cannot open it);
+//                    OpenRemark is what it said before closing
 class NetDevice final : public SerialDevice {
  public:
   struct Timeouts {
@@ -43,6 +46,8 @@ class NetDevice final : public SerialDevice {
 
   bool Open(const std::string& path) override;
   int LastOpenError() const override { return openError_; }
+  std::string OpenRemark() const override { return remark_; }
+  bool FixedSpeed() const override { return !Telnet(); }
   void Close() override;
   bool IsOpen() const override { return fd_ >= 0; }
   bool Prepare() override;
@@ -62,6 +67,7 @@ class NetDevice final : public SerialDevice {
   using Clock = std::chrono::steady_clock;
 
   int Connect(const NetAddress& address, Clock::time_point deadline);
+  bool HearGreeting(Clock::time_point deadline);
   int AgreePortControl(Clock::time_point deadline);
   // Reads what the server sent within waitMs, if anything; false once the
   // connection is gone.
@@ -78,6 +84,7 @@ class NetDevice final : public SerialDevice {
   Timeouts timeouts_;
   int fd_ = -1;
   int openError_ = 0;
+  std::string remark_;
   bool failed_ = false;  // the connection broke; the device stays open until closed
   NetAddress::Kind kind_ = NetAddress::Kind::Rfc2217;
   rfc2217::Codec codec_;
@@ -86,6 +93,7 @@ class NetDevice final : public SerialDevice {
   std::string partial_;  // the rest of an escaped byte a timed-out write left half sent
   std::array<std::optional<std::uint32_t>, rfc2217::kCommandCount> answers_{};
   int overflows_ = 0;
+  std::size_t pumped_ = 0;  // bytes taken from the socket so far
   std::uint32_t multiplierMs_ = 0;
   std::uint32_t constantMs_ = 1500;
 };

@@ -125,7 +125,8 @@ std::string NoDeviceAdvice(const PortMapping& mapping) {
 
 // Why a port server's port did not open; the errno values are the network
 // device's.
-std::string ExplainNetFailure(const std::string& subject, const std::string& path, int error) {
+std::string ExplainNetFailure(const std::string& subject, const std::string& path, int error,
+                              const std::string& remark) {
   std::string why;
   const std::optional<NetAddress> address = ParseNetAddress(path, why);
   if (!address) {
@@ -143,6 +144,11 @@ std::string ExplainNetFailure(const std::string& subject, const std::string& pat
              " the port in its configuration?\n";
     case ETIMEDOUT:
       return subject + ": no answer from the host.\n";
+    case EPROTO:
+      return subject +
+             ": it connected, but the server does not speak RFC 2217 (it agreed on no port "
+             "control).\n  If the server sends raw bytes at the adapter's speed, name it tcp://" +
+             path.substr(path.find("://") + 3) + ".\n";
     case EHOSTUNREACH:
     case ENETUNREACH:
       return subject + ": the host cannot be reached (" + std::strerror(error) + ").\n";
@@ -153,6 +159,8 @@ std::string ExplainNetFailure(const std::string& subject, const std::string& pat
              path.substr(path.find("://") + 3) +
              " if the server sends raw bytes at the adapter's speed.\n";
     case EBUSY:
+      if (!remark.empty())
+        return subject + ": the server closed the connection at once, saying \"" + remark + "\".\n";
       return subject +
              ": the server closed the connection at once: another client is using the port, or "
              "the server cannot open its serial device.\n";
@@ -176,6 +184,8 @@ PortProblem NetProblem(const std::string& path, int error) {
       return PortProblem::HostSilent;
     case EPROTONOSUPPORT:
       return PortProblem::NoPortControl;
+    case EPROTO:
+      return PortProblem::NoRfc2217;
     case EBUSY:
       return PortProblem::ClientBusy;
     default:
@@ -205,10 +215,12 @@ DeviceFacts InspectDevice(const std::string& path) {
   return facts;
 }
 
-std::string ExplainOpenFailure(const PortMapping& mapping, int error, const DeviceFacts& facts) {
+std::string ExplainOpenFailure(const PortMapping& mapping, int error, const DeviceFacts& facts,
+                               const std::string& remark) {
   if (mapping.path.empty()) return NoDeviceAdvice(mapping);
   const std::string subject = Subject(mapping, facts);
-  if (LooksLikeNetAddress(mapping.path)) return ExplainNetFailure(subject, mapping.path, error);
+  if (LooksLikeNetAddress(mapping.path))
+    return ExplainNetFailure(subject, mapping.path, error, remark);
   switch (error) {
     case EACCES:
     case EPERM:
@@ -226,10 +238,11 @@ std::string ExplainOpenFailure(const PortMapping& mapping, int error, const Devi
   }
 }
 
-PortFailure DiagnoseOpenFailure(const PortMapping& mapping, int error) {
+PortFailure DiagnoseOpenFailure(const PortMapping& mapping, int error, const std::string& remark) {
   PortFailure failure;
   failure.mapping = mapping;
   failure.error = error;
+  failure.remark = remark;
   if (mapping.path.empty()) {
     failure.problem = PortProblem::NoDevice;
     return failure;

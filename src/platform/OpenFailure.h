@@ -27,7 +27,8 @@ DeviceFacts InspectDevice(const std::string& path);
 // came from, why it did not open (error is an errno value, 0 when unknown)
 // and what the user can do about it. A mapping with number 0 is a device
 // named directly, not as COMn.
-std::string ExplainOpenFailure(const PortMapping& mapping, int error, const DeviceFacts& facts);
+std::string ExplainOpenFailure(const PortMapping& mapping, int error, const DeviceFacts& facts,
+                               const std::string& remark = {});
 
 // Why the search on a port stopped without an adapter, for the port selection.
 enum class PortProblem {
@@ -38,6 +39,8 @@ enum class PortProblem {
   Busy,           // another program holds it
   NotSerial,      // it opened but is no serial line
   NoAnswer,       // no adapter answers at any speed
+  Chatter,        // something on it sends without pause: it is not the adapter
+  SpeedRefused,   // no line speed could be set (a port server refused them)
   ReadOutFailed,  // the adapter stopped answering while its settings were read
   // COMn is a port server's port:
   BadAddress,     // the network address is malformed
@@ -45,6 +48,7 @@ enum class PortProblem {
   Refused,        // the host refused the connection
   HostSilent,     // the host did not answer in time, or cannot be reached
   NoPortControl,  // the server refused to set the line (RFC 2217)
+  NoRfc2217,      // it connected, but the server does not speak RFC 2217
   ClientBusy,     // the server closed the connection at once: another client uses it
   Other,          // an error of its own (error)
 };
@@ -52,11 +56,14 @@ enum class PortProblem {
 struct PortFailure {
   PortProblem problem = PortProblem::None;
   PortMapping mapping;
-  int error = 0;      // errno of the open, when it failed
-  DeviceFacts facts;  // owner, group and membership, when permission was refused
+  int error = 0;       // errno of the open, when it failed
+  DeviceFacts facts;   // owner, group and membership, when permission was refused
+  std::string remark;  // what a port server said as it closed the connection
 };
 
-// The open of mapping failed with error (an errno value).
-PortFailure DiagnoseOpenFailure(const PortMapping& mapping, int error);
+// The open of mapping failed with error (an errno value); remark is what the
+// far end said, if anything.
+PortFailure DiagnoseOpenFailure(const PortMapping& mapping, int error,
+                                const std::string& remark = {});
 
 }  // namespace k58

@@ -33,6 +33,8 @@ class PortDevice final : public SerialDevice {
     return active_->Write(data, length, written);
   }
   bool Vanished() override { return active_->Vanished(); }
+  bool FixedSpeed() const override { return active_->FixedSpeed(); }
+  std::string OpenRemark() const override { return active_->OpenRemark(); }
 
  private:
   TermiosDevice termios_;

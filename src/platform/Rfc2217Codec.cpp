@@ -18,13 +18,17 @@ bool ServerMay(std::uint8_t option) { return option == kBinary || option == kSup
 
 }  // namespace
 
+// A server that spoke first may have agreed to an option already; asking
+// again would wait for an answer it never sends.
 std::string Codec::Start() {
   std::string out;
   for (std::uint8_t option : {kBinary, kSuppressGoAhead, kComPortOption}) {
+    if (us_[option] == State::Yes) continue;
     us_[option] = State::WantYes;
     out += Command3(kWill, option);
   }
   for (std::uint8_t option : {kBinary, kSuppressGoAhead}) {
+    if (him_[option] == State::Yes) continue;
     him_[option] = State::WantYes;
     out += Command3(kDo, option);
   }

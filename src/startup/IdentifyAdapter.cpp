@@ -18,10 +18,11 @@ bool EndsWith(const std::string& text, std::string_view tail) {
 
 }  // namespace
 
-bool IdentifyAdapter(Session& session) {
+bool IdentifyAdapter(Session& session, bool* endless) {
   AtLink& link = session.link;
   SerialPort& port = session.port;
   link.VerboseCodes = true;
+  if (endless) *endless = false;
   port.PurgeReceive();
   if (!port.WriteLine(std::string(kLine))) {
     session.AdapterMode = kNotConnected;
@@ -29,6 +30,7 @@ bool IdentifyAdapter(Session& session) {
   }
   // The whole answer, up to two seconds of silence.
   const std::string answer = link.CollectAnswer(kSilenceSeconds);
+  if (endless) *endless = link.Endless();
   if (answer.size() >= kLine.size()) link.EchoOn = answer.compare(0, kLine.size(), kLine) == 0;
 
   // The version follows the echo and the nine characters CR LF "ATI3 = ".
@@ -52,15 +54,41 @@ bool IdentifyAdapter(Session& session) {
   return false;
 }
 
-bool IdentifyAtAnySpeed(Session& session, const std::function<void(int speed)>& trying) {
+namespace {
+
+// Raw 8N1 with RTS/CTS, then the speed: a program that had the line before
+// (a port server whose client just left) may put its own setting back
+// moments after the open.
+bool SetLine(SerialPort& port, int speed) { return port.PreparePort() && port.SetPortSpeed(speed); }
+
+}  // namespace
+
+bool IdentifyAtAnySpeed(Session& session, const std::function<void(int speed)>& trying,
+                        PortProblem* why) {
   SerialPort& port = session.port;
+  const bool fixed = port.SpeedIsFixed();
+  bool anySpeed = false;
   for (int speed : kSearchSpeeds) {
-    if (!port.SetPortSpeed(speed)) continue;
-    if (trying) trying(speed);
+    if (!SetLine(port, speed)) continue;
+    anySpeed = true;
+    if (trying) trying(fixed ? 0 : speed);
     for (int attempt = 0; attempt < kAttemptsPerSpeed; ++attempt) {
+      if (attempt > 0 && !SetLine(port, speed)) break;
       port.Events().RunPendingEvents();
-      if (IdentifyAdapter(session)) return true;
+      bool endless = false;
+      if (IdentifyAdapter(session, &endless)) return true;
+      // Nothing else on this line will answer at another speed either.
+      if (endless) {
+        if (why) *why = PortProblem::Chatter;
+        return false;
+      }
     }
+    if (fixed) break;
+  }
+  if (why) {
+    *why = port.DeviceVanished() ? PortProblem::Missing
+           : anySpeed            ? PortProblem::NoAnswer
+                                 : PortProblem::SpeedRefused;
   }
   return false;
 }

@@ -39,6 +39,25 @@ std::string NetKind(const std::string& path) {
                                                     : "ネットワーク（TCP）";
 }
 
+// A raw network port: its server fixes the line speed.
+bool RawNetwork(const std::string& path) {
+  std::string why;
+  const std::optional<NetAddress> address = ParseNetAddress(path, why);
+  return address && address->kind == NetAddress::Kind::RawTcp;
+}
+
+// The same server's port named as a raw one.
+std::string RawAddress(const std::string& path) {
+  const std::size_t at = path.find("://");
+  return at == std::string::npos ? "tcp://ホスト:ポート" : "tcp://" + path.substr(at + 3);
+}
+
+// A server's words, as short as two lines of the window allow.
+std::string Shortened(const std::string& remark) {
+  constexpr std::size_t kLongest = 60;
+  return remark.size() <= kLongest ? remark : remark.substr(0, kLongest) + "...";
+}
+
 }  // namespace
 
 PortOverview OverviewOf(const SerialDevicesPresent& present) {
@@ -115,8 +134,24 @@ std::string FailureText(const PortFailure& failure) {
     case PortProblem::NotSerial:
       return Subject(m) + "はシリアルポートではありません。";
     case PortProblem::NoAnswer:
+      if (RawNetwork(m.path)) {
+        return Subject(m) +
+               "ではＴＡが応答しません。\nサーバー側の回線速度をＴＡの速度（通常は 230400 "
+               "bit/s）に合わせてください。";
+      }
       return Subject(m) +
              "ではどの速度でもＴＡが応答しません。\nケーブルとＴＡの電源を確認してください。";
+    case PortProblem::Chatter:
+      return Subject(m) +
+             "では何かが休みなく送信を続けています。ＴＡではありません。\nＴＡをつないだポートを"
+             "選択してください。";
+    case PortProblem::SpeedRefused:
+      if (LooksLikeNetAddress(m.path)) {
+        return Subject(m) +
+               "のサーバーが回線速度の設定を拒否しました（何も送信していません）。\nサーバーの設定"
+               "を確認してください。";
+      }
+      return Subject(m) + "はどの回線速度にも設定できません。";
     case PortProblem::ReadOutFailed:
       return Subject(m) + "のＴＡから設定値を読み出せませんでした。";
     case PortProblem::BadAddress:
@@ -135,7 +170,16 @@ std::string FailureText(const PortFailure& failure) {
       return Subject(m) +
              "のサーバーがポート制御（RFC "
              "2217）を拒否しました。\nサーバーの設定を確認してください。";
+    case PortProblem::NoRfc2217:
+      return Subject(m) +
+             "に接続しましたが、サーバーが RFC 2217 に対応していません。\n生のバイトを送るサーバー"
+             "なら " +
+             RawAddress(m.path) + " で指定してください。";
     case PortProblem::ClientBusy:
+      if (!failure.remark.empty()) {
+        return Subject(m) + "のサーバーが接続を切りました。\nサーバーの応答:「" +
+               Shortened(failure.remark) + "」";
+      }
       return Subject(m) +
              "のサーバーが接続を切りました。\n他のクライアントが使用中か、サーバー側のポートが開け"
              "ません。";

@@ -42,8 +42,9 @@ bool PortSearch::SearchPort() {
     failure_.problem = PortProblem::NotSerial;
     return true;
   }
-  if (IdentifyAtAnySpeed(session_)) return true;
-  failure_.problem = port.DeviceVanished() ? PortProblem::Missing : PortProblem::NoAnswer;
+  PortProblem why = PortProblem::NoAnswer;
+  if (IdentifyAtAnySpeed(session_, {}, &why)) return true;
+  failure_.problem = why;
   return false;
 }
 

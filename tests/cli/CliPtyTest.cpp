@@ -1,5 +1,12 @@
 // Every k58ta command against a simulated adapter over a pty.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "CliPtyRig.h"
 
@@ -155,6 +162,46 @@ TEST_F(Commands, ProgressGoesToATerminalOnlyAndIsClearedAfterwards) {
   EXPECT_NE(shown.err.find("\rreading the settings: query 132 of 132\x1b[K"), std::string::npos);
   EXPECT_TRUE(shown.err.ends_with("\r\x1b[K")) << shown.err;
   EXPECT_EQ(shown.out, quiet.out);
+}
+
+// A GPS receiver on the line: a real pty that sends a sentence a second, in
+// real time, as k58ta looks for the adapter on it. The answer's overall bound
+// ends the search within seconds, where the silence rule alone would read
+// for hours.
+TEST(ChatterOnThePort, InfoEndsWithExitThreeAndSaysWhatItFound) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slave = ::ptsname(master);
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  std::atomic<bool> stop = false;
+  std::thread gps([&] {
+    const std::string sentence =
+        "$GPGGA,092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,*76\r\n";
+    char drained[256];
+    while (!stop) {
+      if (::write(master, sentence.data(), sentence.size()) < 0) break;
+      for (int tenth = 0; tenth < 10 && !stop; ++tenth) {
+        while (::read(master, drained, sizeof drained) > 0) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    }
+  });
+  UnpausedClock clock;
+  TermiosDevice device;
+  const auto start = std::chrono::steady_clock::now();
+  const CliResult result = test::RunK58ta({"--device", slave, "info"}, device, clock);
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  stop = true;
+  gps.join();
+  ::close(master);
+  EXPECT_EQ(result.code, cli::kExitNoAdapter);
+  EXPECT_EQ(result.err,
+            "k58ta: something on " + slave + " sends without pause: it is not the adapter\n");
+  EXPECT_LT(took, 30.0);
 }
 
 }  // namespace

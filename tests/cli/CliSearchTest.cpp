@@ -36,6 +36,56 @@ TEST_F(CliSearchTest, NoAnswerAtAnySpeedIsReportedAfterEveryAttempt) {
   EXPECT_TRUE(result.out.empty());
 }
 
+// Searches that find no adapter for a reason of their own say it, on the
+// virtual clock: a GPS receiver ends the search within seconds, a line that
+// takes no speed hears no line.
+TEST(CliSearch, ASearchWithoutAnAdapterSaysWhatItFound) {
+  const std::string gps =
+      "$GPGGA,092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,*76\r\n";
+  const struct {
+    const char* name;
+    bool gps;
+    bool refuseSpeeds;
+    cli::Language language;
+    std::string said;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"a GPS receiver",
+       true,
+       false,
+       cli::Language::English,
+       "k58ta: something on COM1 (/dev/ttyS0) sends without pause: it is not the adapter\n",
+       {"ATI3"}},
+      {"a GPS receiver, in Japanese",
+       true,
+       false,
+       cli::Language::Japanese,
+       "k58ta: COM1（/dev/ttyS0） では何かが休みなく送信を続けています。ＴＡではありません\n",
+       {"ATI3"}},
+      {"no speed can be set",
+       false,
+       true,
+       cli::Language::English,
+       "k58ta: COM1 (/dev/ttyS0) takes none of the line speeds from 9600 to 230400 bit/s; no line "
+       "was sent\n",
+       {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    VirtualClock clock;
+    ScriptedDevice device{clock};
+    if (row.gps) {
+      for (int second = 0; second < 3 * 3600; ++second) device.Feed(gps, second);
+    }
+    device.FailSetSpeed = row.refuseSpeeds;
+    const test::CliResult result = test::RunK58ta({"info"}, device, clock, row.language);
+    EXPECT_EQ(result.code, cli::kExitNoAdapter);
+    EXPECT_EQ(result.err, row.said);
+    EXPECT_EQ(device.Lines(), row.lines);
+    EXPECT_LT(clock.Elapsed(), 20.0);
+  }
+}
+
 TEST_F(CliSearchTest, AnAdapterWhoseUpdateDidNotFinishIsRefusedAfterIdentification) {
   device.responder = [](const std::string& line) {
     return line == "ATI3" ? std::string("ATI3\r\r\nATI3 = ROM Version V0.00\r\n\r\nOK\r\n")
@@ -145,6 +195,9 @@ TEST_F(CliSearchTest, UsageFaultsExitWithTwoAndHelpIsInTheUsersLanguage) {
   for (const test::CliResult* help : {&english, &japanese}) {
     for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  ", "  6  "})
       EXPECT_NE(help->out.find(code), std::string::npos) << code;
+    // The malformed-address error sends people here.
+    for (const char* address : {"rfc2217://", "tcp://", "[::1]"})
+      EXPECT_NE(help->out.find(address), std::string::npos) << address;
   }
   EXPECT_EQ(device.OpenCount(), 0);
 }

@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "CliPtyRig.h"
 #include "platform/PortDevice.h"
 #include "support/ScopedEnv.h"
+#include "support/ScriptedServer.h"
 #include "support/Ser2net.h"
 
 namespace k58 {
@@ -27,7 +29,7 @@ class OverTheNetwork : public test::CliPtyRig {
 
   // ser2net in front of an adapter; the test fails when it does not start.
   Ser2net& Serve(sim::SimServer& adapter, Ser2net::Mode mode = Ser2net::Mode::Rfc2217,
-                 int speed = 230400, bool kickOldUser = true) {
+                 int speed = 230400, bool kickOldUser = false) {
     servers_.push_back(std::make_unique<Ser2net>());
     EXPECT_TRUE(servers_.back()->Start(adapter.SlavePath(), mode, speed, kickOldUser));
     return *servers_.back();
@@ -174,7 +176,7 @@ TEST_F(OverTheNetwork, AServerRestartedBetweenTwoLinesIsReachedAgainAtTheNextLin
 
   first.Kill();
   Ser2net again;
-  ASSERT_TRUE(again.Start(adapter.SlavePath(), Ser2net::Mode::Rfc2217, 230400, true, port));
+  ASSERT_TRUE(again.Start(adapter.SlavePath(), Ser2net::Mode::Rfc2217, 230400, false, port));
   EXPECT_TRUE(session.link.SendCommand("AT$A8=0"));
   EXPECT_TRUE(session.port.IsOpen());
   const std::vector<std::string> heard = SetCommands(adapter);
@@ -182,8 +184,10 @@ TEST_F(OverTheNetwork, AServerRestartedBetweenTwoLinesIsReachedAgainAtTheNextLin
   EXPECT_EQ(heard.back(), "AT$A8=0");
 }
 
-// A loopback socket that takes connections into its backlog and never
-// answers: a host that does not reply, without leaving the machine.
+// A loopback listener whose backlog is full and that never accepts: the
+// kernel drops further connection attempts, as a host that does not reply
+// would, without leaving the machine. (A connection that stands but hears
+// nothing is a raw port, not a silent host.)
 class SilentHost {
  public:
   SilentHost() {
@@ -192,16 +196,25 @@ class SilentHost {
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof a;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 4) == 0 &&
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd_, 0) == 0 &&
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) == 0)
       port_ = ntohs(a.sin_port);
+    for (int& filler : fillers_) {
+      filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      ::connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  ~SilentHost() { ::close(fd_); }
+  ~SilentHost() {
+    for (int filler : fillers_) ::close(filler);
+    ::close(fd_);
+  }
   int Port() const { return port_; }
 
  private:
   int fd_ = -1;
   int port_ = 0;
+  std::array<int, 4> fillers_{};
 };
 
 TEST_F(OverTheNetwork, AClosedPortOrASilentHostFailsAtOnceNamingTheAddress) {
@@ -238,16 +251,24 @@ TEST_F(OverTheNetwork, AClosedPortOrASilentHostFailsAtOnceNamingTheAddress) {
   }
 }
 
-TEST_F(OverTheNetwork, APortInUseByAnotherClientIsSaidSo) {
-  sim::SimServer& adapter = Serve();
-  Ser2net& server = Serve(adapter, Ser2net::Mode::Rfc2217, 230400, false);
-  NetDevice first;
-  ASSERT_TRUE(first.Open(server.Address())) << first.LastOpenError();
-  const CliResult result = RunAt({"--device", server.Address(), "info"});
-  EXPECT_EQ(result.code, cli::kExitNoAdapter);
-  EXPECT_EQ(result.err, "k58ta: " + server.Address() +
-                            ": the server closed the connection at once: another client is "
-                            "using the port, or the server cannot open its serial device.\n");
+// A second client is turned away, as the README configures ser2net, and
+// told in the server's own words, over either kind of port.
+TEST_F(OverTheNetwork, APortInUseByAnotherClientIsSaidSoInTheServersWords) {
+  for (const Ser2net::Mode mode : {Ser2net::Mode::Rfc2217, Ser2net::Mode::RawTcp}) {
+    sim::SimServer& adapter = Serve();
+    Ser2net& server = Serve(adapter, mode);
+    SCOPED_TRACE(server.Address());
+    NetDevice first;
+    ASSERT_TRUE(first.Open(server.Address())) << first.LastOpenError();
+    const auto start = std::chrono::steady_clock::now();
+    const CliResult result = RunAt({"--device", server.Address(), "info"});
+    EXPECT_LT(Seconds(std::chrono::steady_clock::now() - start).count(), 2.0);
+    EXPECT_EQ(result.code, cli::kExitNoAdapter);
+    EXPECT_EQ(result.err, "k58ta: " + server.Address() +
+                              ": the server closed the connection at once, saying \"Port already "
+                              "in use\".\n");
+    EXPECT_TRUE(adapter.Transcript().empty());
+  }
 }
 
 TEST_F(OverTheNetwork, AMalformedAddressIsRefusedBeforeAnythingIsTried) {
@@ -257,6 +278,86 @@ TEST_F(OverTheNetwork, AMalformedAddressIsRefusedBeforeAnythingIsTried) {
       result.err.starts_with("k58ta: rfc2217://127.0.0.1 is no network address: expected "
                              ":PORT after the host"))
       << result.err;
+}
+
+// Port servers that are broken or hostile, scripted on loopback: each ends
+// k58ta within seconds with exit status 3 and says what the server did.
+TEST(HostileServer, EachEndsTheSearchAndIsSaidForWhatItIs) {
+  using test::ScriptedServer;
+  const std::string sentence = "$GPGGA,092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7*76\r\n";
+  const struct {
+    const char* name;
+    const char* scheme;
+    ScriptedServer::Script script;
+    std::string said;     // after "k58ta: ", the address standing for ADDRESS
+    int identifications;  // "ATI3" lines the server heard
+  } rows[] = {
+      {"drips a byte every 1.5 s", "tcp",
+       [](ScriptedServer& s) {
+         while (s.Send("x")) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+       },
+       "something on ADDRESS sends without pause: it is not the adapter\n", 1},
+      {"never stops sending", "tcp",
+       [&](ScriptedServer& s) {
+         while (s.Send(sentence)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+       },
+       "something on ADDRESS sends without pause: it is not the adapter\n", 1},
+      {"never negotiates", "rfc2217", [](ScriptedServer& s) { s.Drain(); },
+       "ADDRESS: it connected, but the server does not speak RFC 2217 (it agreed on no port "
+       "control).\n  If the server sends raw bytes at the adapter's speed, name it "
+       "tcp://127.0.0.1:",
+       0},
+      {"never answers a speed change", "rfc2217",
+       [](ScriptedServer& s) {
+         s.Agree();
+         s.Drain();
+       },
+       "the port server of ADDRESS refused the line speed; no line was sent\n", 0},
+      {"says why and closes", "tcp",
+       [](ScriptedServer& s) {
+         s.Send("Device open failure: No such file or directory\r\n");
+         s.Close();
+       },
+       "ADDRESS: the server closed the connection at once, saying \"Device open failure: No such "
+       "file or directory\".\n",
+       0},
+      {"a raw port where nothing answers", "tcp", [](ScriptedServer& s) { s.Drain(); },
+       "no adapter answers on ADDRESS: over tcp:// the line speed is the port server's own, "
+       "and it must be the adapter's (230400 bit/s unless changed), 8N1, RTS/CTS\n",
+       3},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string heard;
+    std::string address;
+    CliResult result;
+    double took = 0;
+    {
+      ScriptedServer server([&](ScriptedServer& s) {
+        row.script(s);
+        s.Drain();
+        heard = s.Heard();
+      });
+      address = server.Address(row.scheme);
+      // On the real clock: skipping quiet waits would make the drip's gaps
+      // look like the silence that ends an answer.
+      UnpausedClock clock;
+      PortDevice device(NetDevice::Timeouts{400, 300});
+      const auto start = std::chrono::steady_clock::now();
+      result = test::RunK58ta({"--device", address, "info"}, device, clock);
+      took = Seconds(std::chrono::steady_clock::now() - start).count();
+    }  // the server's script has ended
+    EXPECT_LT(took, 20.0);
+    EXPECT_EQ(result.code, cli::kExitNoAdapter);
+    std::string said = row.said;
+    said.replace(said.find("ADDRESS"), 7, address);
+    EXPECT_TRUE(result.err.starts_with("k58ta: " + said)) << result.err;
+    std::size_t identifications = 0;
+    for (std::size_t at = heard.find("ATI3\r"); at != std::string::npos;
+         at = heard.find("ATI3\r", at + 1))
+      ++identifications;
+    EXPECT_EQ(identifications, static_cast<std::size_t>(row.identifications));
+  }
 }
 
 }  // namespace

@@ -120,28 +120,42 @@ TEST_F(PortsCommand, GivesScriptsTheSameAsJson) {
 // An address is listed with where it was named, without connecting to it.
 TEST_F(PortsCommand, ListsNetworkAddressesWithoutConnecting) {
   ScopedEnv com2("K58TA_COM2", "rfc2217://127.0.0.1:1");
+  ScopedEnv com5("K58TA_COM5", "tcp://cabinet");
   WriteConf("COM3=tcp://[::1]:4001\nCOM4=rfc2217://cabinet\n");
   const SysfsSerialDevices vm(DeviceTree::Recorded("vm"));
   const test::CliResult result = Run({"ports"}, vm);
   EXPECT_EQ(result.code, cli::kExitOk);
-  EXPECT_NE(result.out.find("COM2  rfc2217://127.0.0.1:1  not tried (network)  K58TA_COM2         "
-                            "port server (RFC 2217)  —\n"
-                            "COM3  tcp://[::1]:4001       not tried (network)  ports.conf line 1  "
-                            "port server (raw TCP)   —\n"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find("COM2  rfc2217://127.0.0.1:1  not tried (network)    K58TA_COM2         "
+                      "port server (RFC 2217)     —\n"
+                      "COM3  tcp://[::1]:4001       not tried (network)    ports.conf line 1  "
+                      "port server (raw TCP)      —\n"),
+      std::string::npos)
       << result.out;
   EXPECT_NE(result.err.find("line 2: ignored: rfc2217://cabinet is no network address"),
             std::string::npos)
       << result.err;
+  // A malformed address is no port server of either kind.
+  EXPECT_NE(
+      result.out.find("COM5  tcp://cabinet          no: malformed address  K58TA_COM5         "
+                      "malformed network address  —\n"),
+      std::string::npos)
+      << result.out;
   EXPECT_EQ(device.OpenCount(), 0);
 
   const nlohmann::json ports = nlohmann::json::parse(Run({"ports", "--json"}, vm).out);
   EXPECT_EQ(ports[1]["device"], "rfc2217://127.0.0.1:1");
   EXPECT_EQ(ports[1]["network"], "rfc2217");
+  EXPECT_EQ(ports[1]["description"], "port server (RFC 2217)");
   EXPECT_EQ(ports[1]["may_open"], nullptr);
   EXPECT_EQ(ports[1]["problem"], nullptr);
   EXPECT_EQ(ports[2]["network"], "tcp");
+  EXPECT_EQ(ports[2]["description"], "port server (raw TCP)");
   EXPECT_EQ(ports[2]["source"], "ports.conf");
+  EXPECT_EQ(ports[4]["network"], nullptr);
+  EXPECT_EQ(ports[4]["description"], "malformed network address");
+  EXPECT_EQ(ports[4]["may_open"], false);
+  EXPECT_EQ(ports[4]["problem"], "malformed address");
 }
 
 // The search on a number without a device ends before it starts: no 18

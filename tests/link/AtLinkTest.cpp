@@ -138,7 +138,7 @@ TEST_F(AtLinkTest, TheTenSecondLimitAppliesToEachByte) {
     double gap;
     int gaps;  // the first bytes come one gap apart, the rest with the last
     bool succeeds;
-  } cases[] = {{9.0, 5, true}, {10.4, 1, true}, {10.6, 1, false}, {12.0, 1, false}};
+  } cases[] = {{9.0, 2, true}, {10.4, 1, true}, {10.6, 1, false}, {12.0, 1, false}};
   const std::string answer = kWordOk;
   for (const Case& c : cases) {
     clock.Set(36000.0);
@@ -150,6 +150,47 @@ TEST_F(AtLinkTest, TheTenSecondLimitAppliesToEachByte) {
     clock.Advance(c.gaps * c.gap);  // let the rest of a failed answer arrive and go
     port.PurgeReceive();
   }
+}
+
+// A GPS receiver on the wrong port, a port server dripping bytes: each gap
+// is shorter than the silence rule, so only the overall bound ends the read.
+TEST_F(AtLinkTest, AnAnswerThatNeverEndsIsCutOffAtItsOverallBound) {
+  const std::string sentence =
+      "$GPGGA,092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,*76\r\n";
+  const struct {
+    const char* name;
+    std::string chunk;
+    double every;  // seconds
+    bool collect;  // CollectAnswer with a two-second silence, else ReadResponse
+    double bound;  // seconds after which the read ends
+  } cases[] = {
+      {"a sentence a second, an answer", sentence, 1.0, false, 20.0},
+      {"a byte every 1.5 s, an answer", "x", 1.5, false, 20.0},
+      {"a sentence a second, an identification", sentence, 1.0, true, 12.0},
+      {"a byte every 1.5 s, an identification", "x", 1.5, true, 12.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    device.PurgeReceive();
+    for (int i = 0; i < 3600; ++i) device.Feed(c.chunk, i * c.every);
+    const double start = clock.Elapsed();
+    std::string answer;
+    const bool ok = c.collect ? (answer = link.CollectAnswer(2), true) : link.ReadResponse(answer);
+    const double took = clock.Elapsed() - start;
+    EXPECT_TRUE(link.Endless());
+    EXPECT_FALSE(ok && !c.collect);
+    EXPECT_GE(took, c.bound - 1.0);
+    EXPECT_LE(took, c.bound + 1.5 + c.every);
+    EXPECT_GT(device.Queued(), 0u);
+    clock.Advance(3600 * c.every);
+  }
+  // A device that falls silent ends the read as before, and says nothing
+  // about chatter.
+  device.PurgeReceive();
+  device.Feed("AT$S\r" + kWordOk, 0.5);
+  std::string answer;
+  EXPECT_TRUE(link.ReadResponse(answer));
+  EXPECT_FALSE(link.Endless());
 }
 
 TEST_F(AtLinkTest, ReadResponseRecognisesTheEndingsInOrder) {

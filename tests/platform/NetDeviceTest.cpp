@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/NetDevice.h"
+#include "support/ScriptedServer.h"
 
 namespace k58 {
 namespace {
@@ -20,128 +21,65 @@ namespace {
 using Seconds = std::chrono::duration<double>;
 using rfc2217::Codec;
 using rfc2217::Command;
-
-std::string B(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s += static_cast<char>(b);
-  return s;
-}
-
-// A server's answer to a command.
-std::string Answer(Command command, std::uint32_t value) {
-  std::string request = Codec::Request(command, value);
-  request[3] = static_cast<char>(request[3] + rfc2217::kServerOffset);
-  return request;
-}
-
-// One connection on a loopback port, served by a script on its own thread.
-class ScriptedServer {
- public:
-  using Script = std::function<void(ScriptedServer&)>;
-
-  explicit ScriptedServer(Script script) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    EXPECT_EQ(::listen(listener_, 1), 0);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this, script = std::move(script)] {
-      fd_ = ::accept(listener_, nullptr, nullptr);
-      if (fd_ < 0) return;
-      timeval limit{5, 0};
-      ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-      script(*this);
-    });
-  }
-  ~ScriptedServer() {
-    ::shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    Close();
-    ::close(listener_);
-  }
-
-  std::string Address(const char* scheme = "rfc2217") const {
-    return std::string(scheme) + "://127.0.0.1:" + std::to_string(port_);
-  }
-  // Exactly count bytes from the client (fewer when it stops sending).
-  std::string Read(std::size_t count) {
-    std::string got;
-    char c;
-    while (got.size() < count && ::recv(fd_, &c, 1, 0) == 1) got += c;
-    return got;
-  }
-  void Send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  // Agrees to everything the client asks for and answers the framing with
-  // these values.
-  void Agree(std::uint32_t dataSize = 8) {
-    Read(Codec().Start().size());
-    Send(B({255, 253, 44, 255, 253, 0, 255, 251, 0, 255, 253, 3, 255, 251, 3}));
-    for (auto [command, value] : {std::pair{Command::SetDataSize, dataSize},
-                                  {Command::SetParity, 1u},
-                                  {Command::SetStopSize, 1u}}) {
-      Read(7);
-      Send(Answer(command, value));
-    }
-  }
-  // Waits until the client has gone.
-  void Drain() {
-    char c;
-    while (::recv(fd_, &c, 1, 0) > 0) {
-    }
-  }
-
- private:
-  int listener_ = -1;
-  int fd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-};
+using test::Answer;
+using test::B;
+using test::ScriptedServer;
 
 constexpr NetDevice::Timeouts kShort{400, 300};
 
 TEST(NetDevice, AnOpenThatFailsSaysWhyWithinTheConnectTime) {
   const struct {
     const char* name;
+    const char* scheme;
     ScriptedServer::Script script;
     int error;
+    std::string remark;  // what the device passes on of the server's words
   } rows[] = {
-      {"port control refused",
+      {"port control refused", "rfc2217",
        [](ScriptedServer& s) {
          s.Read(15);
          s.Send(B({255, 254, 44}));
          s.Drain();
        },
-       EPROTONOSUPPORT},
-      {"another data size",
+       EPROTONOSUPPORT, ""},
+      {"another data size", "rfc2217",
        [](ScriptedServer& s) {
          s.Agree(7);
          s.Drain();
        },
-       EPROTONOSUPPORT},
-      {"closed at once, as for a second client",
+       EPROTONOSUPPORT, ""},
+      {"closed at once, as for a second client", "rfc2217",
        [](ScriptedServer& s) {
          s.Send(B({255, 253, 44}) + "Port already in use\r\n");
          s.Close();
        },
-       EBUSY},
-      {"never answers", [](ScriptedServer& s) { s.Drain(); }, ETIMEDOUT},
+       EBUSY, "Port already in use"},
+      {"a raw port that says why it closes", "tcp",
+       [](ScriptedServer& s) {
+         s.Send("\r\nDevice open failure: \x1b[2JNo such file\tor directory\r\n\x07");
+         s.Close();
+       },
+       EBUSY, "Device open failure: [2JNo such file or directory"},
+      {"a raw port that closes without a word", "tcp", [](ScriptedServer& s) { s.Close(); }, EBUSY,
+       ""},
+      {"a long farewell is cut short", "tcp",
+       [](ScriptedServer& s) {
+         s.Send(std::string(5000, 'x'));
+         s.Close();
+       },
+       EBUSY, std::string(120, 'x') + "..."},
+      {"connected, but never negotiates: a raw port", "rfc2217",
+       [](ScriptedServer& s) { s.Drain(); }, EPROTO, ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     ScriptedServer server(row.script);
     NetDevice device(kShort);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(device.Open(server.Address()));
+    EXPECT_FALSE(device.Open(server.Address(row.scheme)));
     EXPECT_LT(Seconds(std::chrono::steady_clock::now() - start).count(), 1.0);
     EXPECT_EQ(device.LastOpenError(), row.error);
+    EXPECT_EQ(device.OpenRemark(), row.remark);
     EXPECT_FALSE(device.IsOpen());
   }
 }
@@ -159,6 +97,7 @@ TEST(NetDevice, ASpeedCountsOnlyOnceTheServerAnsweredIt) {
   });
   NetDevice device(kShort);
   ASSERT_TRUE(device.Open(server.Address())) << device.LastOpenError();
+  EXPECT_FALSE(device.FixedSpeed());
   EXPECT_TRUE(device.Prepare());
   EXPECT_TRUE(device.SetSpeed(57600));
   EXPECT_FALSE(device.SetSpeed(115200)) << "answered with another speed";
@@ -262,6 +201,7 @@ TEST(NetDevice, RawTcpPassesBytesAsTheyAreAndTakesAnySpeed) {
     });
     NetDevice device(kShort);
     ASSERT_TRUE(device.Open(server.Address("tcp")));
+    EXPECT_TRUE(device.FixedSpeed());
     EXPECT_TRUE(device.Prepare());
     EXPECT_TRUE(device.SetSpeed(57600));
     std::size_t written = 0;

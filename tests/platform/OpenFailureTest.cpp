@@ -170,6 +170,7 @@ TEST(OpenFailure, APortServersPortSaysWhyItDidNotOpen) {
     int error;
     const char* said;
     PortProblem problem;
+    std::string remark = {};  // what the server said as it closed
   } rows[] = {
       {ENXIO, "the host \"cabinet-3\" is not found.\n", PortProblem::HostNotFound},
       {ECONNREFUSED,
@@ -187,13 +188,21 @@ TEST(OpenFailure, APortServersPortSaysWhyItDidNotOpen) {
        "the server closed the connection at once: another client is using the port, or the "
        "server cannot open its serial device.\n",
        PortProblem::ClientBusy},
+      {EBUSY, "the server closed the connection at once, saying \"Port already in use\".\n",
+       PortProblem::ClientBusy, "Port already in use"},
+      {EPROTO,
+       "it connected, but the server does not speak RFC 2217 (it agreed on no port control).\n"
+       "  If the server sends raw bytes at the adapter's speed, name it tcp://cabinet-3:7000.\n",
+       PortProblem::NoRfc2217},
       {ECONNRESET, "Connection reset by peer.\n", PortProblem::Other},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(row.error);
-    EXPECT_EQ(ExplainOpenFailure(mapping, row.error, InspectDevice(mapping.path)),
+    SCOPED_TRACE(row.said);
+    EXPECT_EQ(ExplainOpenFailure(mapping, row.error, InspectDevice(mapping.path), row.remark),
               subject + row.said);
-    EXPECT_EQ(DiagnoseOpenFailure(mapping, row.error).problem, row.problem);
+    const PortFailure failure = DiagnoseOpenFailure(mapping, row.error, row.remark);
+    EXPECT_EQ(failure.problem, row.problem);
+    EXPECT_EQ(failure.remark, row.remark);
   }
   const PortMapping malformed =
       Named(3, "rfc2217://cabinet-3", PortSource::Environment, "K58TA_COM3");

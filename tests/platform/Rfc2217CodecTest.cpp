@@ -77,6 +77,20 @@ TEST(Rfc2217Codec, NegotiationAnswersOnlyWhatChangesAndRefusesTheRestPolitely) {
   }
 }
 
+// The client listens before it asks, so that a server turning it away is
+// heard; ser2net speaks first, and what it already agreed is not asked again.
+TEST(Rfc2217Codec, AfterTheServerSpokeFirstOnlyWhatIsLeftIsAsked) {
+  Codec codec;
+  const Received r = Feed(codec, {kSer2netGreeting});
+  EXPECT_EQ(r.reply,
+            B({255, 253, 3, 255, 251, 3, 255, 254, 1, 255, 251, 0, 255, 253, 0, 255, 251, 44}));
+  EXPECT_EQ(codec.PortControl(), Codec::Agreement::Agreed);
+  EXPECT_EQ(codec.Start(), "");
+  EXPECT_EQ(codec.PortControl(), Codec::Agreement::Agreed);
+  EXPECT_TRUE(codec.BinaryToServer());
+  EXPECT_TRUE(codec.BinaryFromServer());
+}
+
 TEST(Rfc2217Codec, ServerAnswersToEachSettingAreEvents) {
   const struct {
     std::string server;

@@ -155,6 +155,14 @@ TEST(ComSel, NamesEachNumbersDeviceAndWhyThePortFailed) {
   dialog.close();
 }
 
+// How a search that opened the port ended, as PortSearch hands it on.
+PortFailure SearchStopped(const PortMapping& mapping, PortProblem problem) {
+  PortFailure failure;
+  failure.mapping = mapping;
+  failure.problem = problem;
+  return failure;
+}
+
 // A COM number that names a port server's port shows its address, and why
 // the server did not serve it, as the search found it.
 TEST(ComSel, ShowsANetworkAddressAndWhyItFailed) {
@@ -193,6 +201,19 @@ TEST(ComSel, ShowsANetworkAddressAndWhyItFailed) {
       {"another client", DiagnoseOpenFailure(table[2], EBUSY),
        subject + "のサーバーが接続を切りました。\n他のクライアントが使用中か、サーバー側のポートが"
                  "開けません。"},
+      {"in the server's words", DiagnoseOpenFailure(table[2], EBUSY, "Port already in use"),
+       subject + "のサーバーが接続を切りました。\nサーバーの応答:「Port already in use」"},
+      {"a raw port", DiagnoseOpenFailure(table[2], EPROTO),
+       subject +
+           "に接続しましたが、サーバーが RFC 2217 に対応していません。\n生のバイトを送る"
+           "サーバーなら tcp://" +
+           address.substr(10) + " で指定してください。"},
+      {"no line speed", SearchStopped(table[2], PortProblem::SpeedRefused),
+       subject + "のサーバーが回線速度の設定を拒否しました（何も送信していません）。\nサーバーの"
+                 "設定を確認してください。"},
+      {"sends without pause", SearchStopped(table[2], PortProblem::Chatter),
+       subject + "では何かが休みなく送信を続けています。ＴＡではありません。\nＴＡをつないだ"
+                 "ポートを選択してください。"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

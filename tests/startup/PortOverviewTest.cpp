@@ -103,6 +103,52 @@ TEST(FailureText, SaysWhyInAWordAndWhatToDo) {
   }
 }
 
+// What a port server did, in the port selection's words.
+TEST(FailureText, SaysWhatThePortServerDid) {
+  PortMapping rfc2217;
+  rfc2217.number = 2;
+  rfc2217.path = "rfc2217://127.0.0.1:7000";
+  rfc2217.source = PortSource::PortsConf;
+  PortMapping raw = rfc2217;
+  raw.path = "tcp://127.0.0.1:7001";
+  const PortMapping cable = Found(1, "/dev/ttyUSB0", "/dev/serial/by-id/usb-cable-if00-port0");
+  const struct {
+    PortProblem problem;
+    PortMapping mapping;
+    std::string remark;
+    std::string text;
+  } cases[] = {
+      {PortProblem::Chatter, cable, "",
+       "COM1（/dev/ttyUSB0）では何かが休みなく送信を続けています。ＴＡではありません。\n"
+       "ＴＡをつないだポートを選択してください。"},
+      {PortProblem::NoRfc2217, rfc2217, "",
+       "COM2（rfc2217://127.0.0.1:7000）に接続しましたが、サーバーが RFC 2217 に対応していません。"
+       "\n生のバイトを送るサーバーなら tcp://127.0.0.1:7000 で指定してください。"},
+      {PortProblem::SpeedRefused, rfc2217, "",
+       "COM2（rfc2217://127.0.0.1:7000）のサーバーが回線速度の設定を拒否しました（何も送信して"
+       "いません）。\nサーバーの設定を確認してください。"},
+      {PortProblem::SpeedRefused, cable, "",
+       "COM1（/dev/ttyUSB0）はどの回線速度にも設定できません。"},
+      {PortProblem::ClientBusy, raw, "Device open failure: No such file or directory",
+       "COM2（tcp://127.0.0.1:7001）のサーバーが接続を切りました。\nサーバーの応答:「Device open "
+       "failure: No such file or directory」"},
+      {PortProblem::ClientBusy, raw, std::string(100, 'x'),
+       "COM2（tcp://127.0.0.1:7001）のサーバーが接続を切りました。\nサーバーの応答:「" +
+           std::string(60, 'x') + "...」"},
+      {PortProblem::NoAnswer, raw, "",
+       "COM2（tcp://127.0.0.1:7001）ではＴＡが応答しません。\nサーバー側の回線速度をＴＡの速度"
+       "（通常は 230400 bit/s）に合わせてください。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    PortFailure failure;
+    failure.problem = c.problem;
+    failure.mapping = c.mapping;
+    failure.remark = c.remark;
+    EXPECT_EQ(FailureText(failure), c.text);
+  }
+}
+
 TEST(DescribePort, NamesTheDeviceOrWhereThePathCameFrom) {
   DeviceTree tree("pc");
   PortMapping env;

@@ -1,7 +1,10 @@
 // Start-up over a real pseudo-terminal against the simulated adapter. The
 // silences at the wrong speeds are the point here; they run on a clock that
 // skips the rest of a wait once the line has stayed quiet for a moment.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -97,6 +100,67 @@ TEST(PortSearchOverPty, FindsTheSimulatedAdapterAt57600AfterTheFasterSpeeds) {
   EXPECT_EQ(windows.choices, 0);
   EXPECT_EQ(TempDir::Read(dir.File("COMPORT.DAT")), "1\r\n");
   session.port.ClosePort();
+}
+
+// Another program on the same line (a port server whose client has just
+// left puts back the setting it found) makes it cooked 9600 right after the
+// search set it: the next attempt sets the whole line again and finds the
+// adapter at 230400.
+class ResettingDevice : public SpeedRecordingDevice {
+ public:
+  ResettingDevice(SerialDevice& inner, Clock& clock, int otherProgram)
+      : SpeedRecordingDevice(inner, clock), other_(otherProgram) {}
+  bool Write(const char* data, std::size_t length, std::size_t& written) override {
+    termios t{};
+    if (!reset_ && ::tcgetattr(other_, &t) == 0) {
+      t.c_iflag |= ICRNL | IXON;
+      t.c_oflag |= OPOST | ONLCR;
+      t.c_lflag |= ICANON | ECHO | ISIG;
+      t.c_cflag &= ~CRTSCTS;
+      ::cfsetispeed(&t, B9600);
+      ::cfsetospeed(&t, B9600);
+      reset_ = ::tcsetattr(other_, TCSANOW, &t) == 0;
+    }
+    return SpeedRecordingDevice::Write(data, length, written);
+  }
+  bool reset_ = false;
+
+ private:
+  int other_;
+};
+
+TEST(PortSearchOverPty, ALineResetByAnotherProgramIsSetAgainBeforeTheNextAttempt) {
+  sim::SimServer server(sim::SimConfig{});
+  ASSERT_TRUE(server.Start());
+  // Opened before the search's own open, as the port server had it.
+  const int other = ::open(server.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ScopedEnv com1("K58TA_COM1", server.SlavePath().c_str());
+
+  TempDir dir;
+  FastForwardClock clock;
+  TermiosDevice termios;
+  ResettingDevice device(termios, clock, other);
+  NoEventPump events;
+  Session session(device, clock, events);
+  RecordingMessages messages;
+  NoWindows windows;
+  PortSearch search(session, messages, windows, dir.File("COMPORT.DAT"));
+
+  EXPECT_EQ(search.Run(), SearchOutcome::Normal);
+  EXPECT_TRUE(device.reset_);
+  // The first attempt went out cooked at 9600 and was lost; the second found it.
+  EXPECT_EQ(device.identifySpeeds, (std::vector<int>{230400, 230400, 230400}));
+  const std::vector<std::string> heard = server.Transcript();
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "ATI3"), 2);
+  EXPECT_EQ(windows.choices, 0);
+  struct termios t {};
+  ASSERT_EQ(::tcgetattr(other, &t), 0);
+  EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B230400));
+  EXPECT_EQ(t.c_lflag & ICANON, 0u);
+  EXPECT_NE(t.c_cflag & CRTSCTS, 0u);
+  session.port.ClosePort();
+  ::close(other);
 }
 
 // The same adapter behind Debian's ser2net, named in ports.conf by its

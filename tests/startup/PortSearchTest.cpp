@@ -187,6 +187,25 @@ TEST(PortSearch, SilentPortCostsEighteenAttemptsAndLeavesComportDatAlone) {
   EXPECT_GE(s.rig.clock.Elapsed(), 18 * 2.0);
 }
 
+// A GPS receiver on the port sends a sentence a second, never two seconds
+// of silence: the search ends at the first attempt's overall bound instead of
+// reading for hours, and the port selection says what it found.
+TEST(PortSearch, SomethingThatSendsWithoutPauseEndsTheSearchWithinSeconds) {
+  Search s(Adapter(230400));
+  s.rig.device.responder = nullptr;
+  for (int second = 0; second < 3 * 3600; ++second)
+    s.rig.device.Feed("$GPRMC,092750.000,A,5321.6802,N,00630.3372,W,0.02,31.66,280511,,,A*43\r\n",
+                      second);
+  s.windows.choices = {0};
+  EXPECT_EQ(s.Run(), SearchOutcome::Cancelled);
+  EXPECT_EQ(s.rig.device.Lines(), std::vector<std::string>{"ATI3"});
+  EXPECT_LT(s.rig.clock.Elapsed(), 20.0);
+  EXPECT_EQ(s.rig.messages.Standard(), std::vector<StandardBox>{StandardBox::PortError});
+  ASSERT_EQ(s.windows.failures.size(), 1u);
+  EXPECT_EQ(s.windows.failures[0].problem, PortProblem::Chatter);
+  EXPECT_FALSE(std::filesystem::exists(s.comPort));
+}
+
 TEST(PortSearch, ChosenPortIsSearchedAgainAndRemembered) {
   Search s(Adapter(230400));
   TempDir::Write(s.comPort, "2\r\n");

@@ -111,12 +111,14 @@ class Ser2net {
   Ser2net(const Ser2net&) = delete;
   Ser2net& operator=(const Ser2net&) = delete;
 
-  // Serves device (its line set to speed, 8N1) and waits until it listens;
-  // kickOldUser: a new client takes the port from the one before. On a port
-  // the system picks as the server binds, so that no parallel test can take
-  // it in between, unless one is given (a server started again where it was).
+  // Serves device (its line set to speed, 8N1) and waits until it listens,
+  // configured as the README documents: a second client is turned away (or,
+  // with kickOldUser, takes the port from the one before) and a session
+  // left hanging is dropped after a minute without traffic. On a port the
+  // system picks as the server binds, so that no parallel test can take it
+  // in between, unless one is given (a server started again where it was).
   bool Start(const std::string& device, Mode mode = Mode::Rfc2217, int speed = 230400,
-             bool kickOldUser = true, int port = 0) {
+             bool kickOldUser = false, int port = 0) {
     const std::string program = Program();
     port_ = port;
     if (program.empty() || folder_.empty()) return false;
@@ -124,8 +126,9 @@ class Ser2net {
     const std::string config = folder_ + "/ser2net.yaml";
     std::ofstream(config) << "%YAML 1.1\n---\nconnection: &adapter\n    accepter: "
                           << (mode == Mode::Rfc2217 ? "telnet(rfc2217),tcp," : "tcp,")
-                          << "127.0.0.1," << port_ << "\n    connector: serialdev," << device << ","
-                          << speed << "n81,local\n    options:\n      kickolduser: "
+                          << "127.0.0.1," << port_ << "\n    timeout: " << kIdleSeconds
+                          << "\n    connector: serialdev," << device << "," << speed
+                          << "n81,local\n    options:\n      kickolduser: "
                           << (kickOldUser ? "true" : "false") << "\n";
     const std::string pidFile = folder_ + "/ser2net.pid";
     const char* argv[] = {program.c_str(), "-n",   "-u", "-c", config.c_str(), "-P",
@@ -177,6 +180,7 @@ class Ser2net {
     pid_ = -1;
   }
 
+  static constexpr int kIdleSeconds = 60;
   std::string folder_;
   pid_t pid_ = -1;
   int port_ = 0;

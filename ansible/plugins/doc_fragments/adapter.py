@@ -31,6 +31,9 @@ options:
       - The adapter's serial device by its path, for example
         C(/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A600-if00-port0), or a port
         server's address, C(rfc2217://HOST:PORT) or C(tcp://HOST:PORT).
+      - On the machine where ser2net serves the adapter, name it by the server's address
+        (C(rfc2217://localhost:PORT)), not by its device path. ser2net takes no lock on the
+        device, and two programs on one line share its answers.
     type: str
   executable:
     description:
