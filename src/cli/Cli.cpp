@@ -10,6 +10,7 @@
 
 #include "cli/PortsReport.h"
 #include "cli/SettingsReport.h"
+#include "cli/UpdateCommand.h"
 #include "image/AnswerValues.h"
 #include "image/ReadSettingsImage.h"
 #include "link/EventPump.h"
@@ -174,6 +175,10 @@ int Run::Execute() {
     Backup backup;
     if (const int code = LoadBackup(SettingsImage(), backup); code != kExitOk) return code;
   }
+  // Nor is an adapter put into download mode for a file that cannot be sent.
+  if (options_.command == "update") {
+    if (const int code = CheckFirmwareFile(options_, sys_); code != kExitOk) return code;
+  }
   // Nor is the long read-out spent on a backup that has nowhere to go.
   if (options_.command == "backup") {
     std::string error;
@@ -235,7 +240,10 @@ int Run::Connect() {
   adapter_ = direct
                  ? AdapterAsOpened(0, path, port.DevicesPresent())
                  : AdapterAsOpened(number, port.OpenFailure().mapping.path, port.DevicesPresent());
-  if (session_.AdapterMode == kUpdateIncomplete) return Fail(kExitUpdateOnly, Say(Msg::UpdateOnly));
+  // An unfinished adapter can be updated, and shown for what it is.
+  if (session_.AdapterMode == kUpdateIncomplete && options_.command != "update" &&
+      options_.command != "info")
+    return Fail(kExitUpdateOnly, Say(Msg::UpdateOnly));
   if (!port.SetWriteTimeouts(0, 10000)) return Fail(kExitNoAdapter, Say(Msg::CannotOpen, {where}));
   return kExitOk;
 }
@@ -249,6 +257,18 @@ int Run::RunCommand() {
   if (c == "store") return Store();
   if (c == "charges") return Charges();
   if (c == "log") return Log();
+  if (c == "update") {
+    CommandContext context{
+        options_,
+        sys_,
+        session_,
+        adapter_,
+        [this](const std::string& text) { progress_.Show(text); },
+        [this] { progress_.Clear(); },
+        [this](int code, const std::string& message) { return Fail(code, message); },
+        [this](SettingsImage& image) { return ReadImage(image); }};
+    return RunUpdate(context);
+  }
   return Info();
 }
 
@@ -465,20 +485,35 @@ int Run::Log() {
 }
 
 int Run::Info() {
+  // An unfinished adapter is shown too, for an inventory to see it, with the
+  // exit status that says only an update can run.
+  const bool unfinished = session_.AdapterMode == kUpdateIncomplete;
   std::string version;
   std::string product;
   if (const int code = Query("ATI3", version); code != kExitOk) return code;
-  if (const int code = Query("ATI4", product); code != kExitOk) return code;
+  // The loader of an unfinished adapter need not know its product name.
+  std::string text;
+  std::optional<std::string> named;
+  if (session_.link.QueryCommand("ATI4", text)) named = answer::WholeValue(text, "ATI4 = ");
+  if (named) {
+    product = Printable(*named);
+  } else if (!unfinished) {
+    return Fail(kExitAdapterError, Say(Msg::QueryFailed, {"ATI4"}));
+  }
   if (options_.json) {
     const std::optional<float> firmware = answer::VersionFromIdentification(version);
     sys_.out << Dump({{"version", version},
-                      {"firmware", firmware ? Json(VersionText(*firmware)) : Json()},
-                      {"productName", product},
+                      {"firmware", unfinished ? Json("0.00")
+                                   : firmware ? Json(VersionText(*firmware))
+                                              : Json()},
+                      {"productName", named ? Json(product) : Json()},
+                      {"unfinished", unfinished},
                       {"k58ta", kProgramVersion},
                       {"adapter", AdapterObject(adapter_)}});
-    return kExitOk;
+  } else {
+    sys_.out << Tabulated({{Say(Msg::Version), version}, {Say(Msg::ProductName), product}});
   }
-  sys_.out << Tabulated({{Say(Msg::Version), version}, {Say(Msg::ProductName), product}});
+  if (unfinished) return Fail(kExitUpdateOnly, Say(Msg::UpdateOnly));
   return kExitOk;
 }
 

@@ -6,11 +6,11 @@
 namespace k58::cli {
 namespace {
 
-constexpr const char* kCommands[] = {"show",    "backup", "restore", "diff",  "store",
-                                     "charges", "log",    "info",    "ports", "backups"};
+constexpr const char* kCommands[] = {"show", "backup", "restore", "diff",    "store", "charges",
+                                     "log",  "info",   "ports",   "backups", "update"};
 
 bool TakesFile(const std::string& command) {
-  return command == "backup" || command == "restore" || command == "diff";
+  return command == "backup" || command == "restore" || command == "diff" || command == "update";
 }
 
 void SingleValue(CLI::Option* option) {
@@ -41,6 +41,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, Language language, Cl
       command->add_flag("--dry-run", options.dryRun);
       command->add_flag("--no-backup", options.noBackup);
     }
+    if (std::string_view(name) == "update") command->add_flag("--keep-settings", options.keepSettings);
   }
   app.require_subcommand(0, 1);
 

@@ -48,6 +48,11 @@ class CountingSender final : public CommandSender {
 
 RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
                        CommandSender& sender) {
+  return Restore(backup, target, sender, std::vector<bool>(SettingsGroups().size(), true));
+}
+
+RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
+                       CommandSender& sender, const std::vector<bool>& write) {
   SettingsImage work = backup;
   work.RomVersion = target.RomVersion;
   RestoreOutcome outcome;
@@ -55,7 +60,9 @@ RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
   for (const SettingsGroup& group : SettingsGroups()) {
     GroupRestore& done = outcome.groups.emplace_back();
     done.group = &group;
-    if (!outcome.ok) continue;
+    const std::size_t index = outcome.groups.size() - 1;
+    done.selected = index < write.size() && write[index];
+    if (!outcome.ok || !done.selected) continue;
     done.started = true;
     MemoryControls controls(group.form.layout());
     group.load(work, controls);
@@ -76,6 +83,19 @@ RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
     outcome.ok = !done.failed;
   }
   return outcome;
+}
+
+std::vector<bool> DialogsThatDiffer(const SettingsImage& backup, const SettingsImage& target) {
+  CountingSender accepting;
+  const RestoreOutcome written = Restore(backup, target, accepting);
+  std::vector<bool> differ;
+  for (const GroupRestore& group : written.groups) {
+    const auto rows = group.group->rows();
+    differ.push_back(std::any_of(rows.begin(), rows.end(), [&](const WriterRow& row) {
+      return !written.adapter.SameValue(target, row.reg);
+    }));
+  }
+  return differ;
 }
 
 int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target) {

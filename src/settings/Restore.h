@@ -16,6 +16,7 @@ struct GroupRestore {
   std::vector<const WriterRow*> skipped;  // rows the target's firmware lacks
   bool started = false;                   // false: an earlier dialog's command failed
   bool failed = false;                    // the adapter refused the last line sent
+  bool selected = true;                   // false: left alone, as asked
 };
 
 struct RestoreOutcome {
@@ -35,6 +36,16 @@ struct RestoreOutcome {
 // command.
 RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
                        CommandSender& sender);
+
+// The same, but only the dialogs whose flag in `write` is set (by the main
+// window's order) are written, each whole; the others are left alone.
+RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
+                       CommandSender& sender, const std::vector<bool>& write);
+
+// Per dialog in the main window's order, whether writing the backup would
+// change anything on the target: whether the dialog, loaded from the backup
+// and written, would leave any of its entries unlike the target's.
+std::vector<bool> DialogsThatDiffer(const SettingsImage& backup, const SettingsImage& target);
 
 // How many command lines the restore sends when none fails.
 int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target);

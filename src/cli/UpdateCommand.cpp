@@ -1,0 +1,429 @@
+#include "cli/UpdateCommand.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/SettingsReport.h"
+#include "image/AnswerValues.h"
+#include "settings/AutoBackups.h"
+#include "settings/BackupFile.h"
+#include "settings/Restore.h"
+#include "settings/SettingsCatalog.h"
+#include "settings/SettingsWords.h"
+#include "startup/IdentifyAdapter.h"
+#include "update/FirmwareFile.h"
+#include "update/FirmwareTransfer.h"
+
+namespace k58::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// How long a freshly updated adapter may take to answer its identification.
+constexpr int kRestartSeconds = 60;
+
+std::string Dump(const Json& json) {
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+// The boxes the transfer would show are the window's; k58ta says the same
+// in its own words, from the transfer's report.
+class NoBoxes final : public Messages {
+ public:
+  void Show(StandardBox, int) override {}
+  Answer Ask(const std::string&, const std::string&, Buttons) override { return Answer::Cancel; }
+  void Inform(const std::string&, const std::string&) override {}
+};
+
+// The kind of a failure as a script reads it.
+std::string KindName(CommandFailure failure) {
+  switch (failure) {
+    case CommandFailure::Refused:
+      return "refused";
+    case CommandFailure::NoAnswer:
+      return "noAnswer";
+    case CommandFailure::Unexpected:
+      return "unexpected";
+    case CommandFailure::LineLost:
+      return "lineLost";
+    case CommandFailure::None:
+      break;
+  }
+  return "noAnswer";
+}
+
+// Counts the kept settings' lines for the progress line.
+class CountingSender final : public CommandSender {
+ public:
+  CountingSender(CommandSender& next, std::function<void(int)> told)
+      : next_(next), told_(std::move(told)) {}
+  bool SendCommand(const std::string& command) override {
+    told_(++sent_);
+    return next_.SendCommand(command);
+  }
+  CommandFailure LastFailure() const override { return next_.LastFailure(); }
+  bool LastWritten() const override { return next_.LastWritten(); }
+
+ private:
+  CommandSender& next_;
+  std::function<void(int)> told_;
+  int sent_ = 0;
+};
+
+class Updater final : private TransferView {
+ public:
+  explicit Updater(CommandContext& context)
+      : c_(context), english_(context.sys.language != Language::Japanese) {}
+
+  int Run();
+
+ private:
+  std::string Say(const std::string& english, const std::string& japanese) const {
+    return english_ ? english : japanese;
+  }
+  void Report(const std::string& line) {
+    if (!c_.options.json) c_.sys.out << line << "\n";
+  }
+  int Finish(int code) {
+    if (c_.options.json) c_.sys.out << Dump(doc_);
+    return code;
+  }
+  // A failure of the update itself: the words on standard error, and in
+  // the document its exit status, kind and message.
+  int Failed(int code, const std::string& kind, const std::string& message) {
+    c_.clearProgress();
+    c_.sys.err << "k58ta: " << message << "\n";
+    doc_["ok"] = false;
+    doc_["error"] = {{"exitStatus", code}, {"kind", kind}, {"message", message}};
+    return Finish(code);
+  }
+  // A read-out that failed has been said; the document tells it too.
+  int ReadFailed(int code) {
+    doc_["error"] = {{"exitStatus", code},
+                     {"kind", KindName(c_.session.link.LastFailure())},
+                     {"message", Say("reading the settings failed", "設定値の読み出しに失敗しました")}};
+    return Finish(code);
+  }
+  int KeepBackup(const SettingsImage& image);
+  int Transfer();
+  int TransferFailed(const TransferReport& report);
+  int AwaitRestart();
+  int KeepSettings();
+
+  void ShowStatus(const std::string& status, bool) override {
+    if (status == kReadingStatus) {
+      c_.showProgress(Say("reading " + c_.options.file + "; the adapter's download mode takes " +
+                              std::to_string(kDownloadModeSeconds) + " s",
+                          c_.options.file + " を読み込み中。ダウンロードモードへの切り替えに " +
+                              std::to_string(kDownloadModeSeconds) + " 秒かかります"));
+    } else {
+      ShowPercent(" 0");
+    }
+  }
+  void ShowPercent(const std::string& percent) override {
+    c_.showProgress(Say("sending the firmware:", "バージョンアップ実行中:") + percent + " %");
+  }
+
+  CommandContext& c_;
+  bool english_;
+  Json doc_;
+  SettingsImage before_;
+  bool unfinishedBefore_ = false;
+  std::string backupPath_;
+};
+
+int Updater::Run() {
+  Session& session = c_.session;
+  unfinishedBefore_ = session.AdapterMode == kUpdateIncomplete;
+  doc_ = {{"file", c_.options.file},
+          {"adapter", AdapterObject(c_.adapter)},
+          {"before", {{"version", Json()}, {"unfinished", unfinishedBefore_}}},
+          {"after", Json()},
+          {"bytes", Json()},
+          {"transferred", 0},
+          {"backup", Json()},
+          {"keepSettings", c_.options.keepSettings},
+          {"keptSettings", Json()},
+          {"stored", false},
+          {"adapterState", unfinishedBefore_ ? "unfinished" : "normal"},
+          {"ok", false},
+          {"error", Json()}};
+  if (unfinishedBefore_) {
+    doc_["before"]["version"] = "0.00";
+    Report(Say("the adapter's last firmware update did not finish (version 0.00): its settings "
+               "cannot be read, so none are kept before the update",
+               "ＴＡはバージョンアップ未完状態（V0.00）のため設定値を読み出せません。"
+               "バージョンアップ前の設定値は保存しません"));
+    if (c_.options.keepSettings) {
+      Report(Say("--keep-settings: there are no settings to bring back",
+                 "--keep-settings: 戻す設定値がありません"));
+    }
+  } else {
+    if (const int code = c_.readImage(before_); code != kExitOk) return ReadFailed(code);
+    doc_["before"]["version"] = VersionText(before_.RomVersion);
+    if (const int code = KeepBackup(before_); code != kExitOk) return code;
+  }
+  return Transfer();
+}
+
+// The adapter's settings as read, kept before the first byte of the update,
+// as the update window keeps them.
+int Updater::KeepBackup(const SettingsImage& image) {
+  const AutoBackups backups(c_.sys.backupFolder, c_.sys.now);
+  std::string error;
+  if (!backups.Write(image, BackupReason::Update, c_.adapter, backupPath_, error)) {
+    return Failed(kExitFileError, "file",
+                  Say("cannot keep the adapter's settings before the update in " +
+                          backups.Folder() + ": " + error + "; nothing was sent",
+                      "バージョンアップ前のＴＡの設定値を " + backups.Folder() +
+                          " に保存できません: " + error + "。何も送信していません"));
+  }
+  doc_["backup"] = backupPath_;
+  Report(Say("the adapter's settings before the update: ", "バージョンアップ前のＴＡの設定値: ") +
+         backupPath_);
+  return kExitOk;
+}
+
+int Updater::Transfer() {
+  Session& session = c_.session;
+  NoBoxes boxes;
+  TransferReport report;
+  const bool done = RunFirmwareTransfer(session, boxes, c_.options.file, *this, &report);
+  c_.clearProgress();
+  doc_["bytes"] = report.fileSize;
+  doc_["transferred"] = report.bytesSent;
+  if (!done) return TransferFailed(report);
+  // Back to the time-outs of command lines.
+  session.port.SetWriteTimeouts(0, 10000);
+  Report(Say("the adapter confirmed all " + std::to_string(report.fileSize) + " bytes of " +
+                 c_.options.file,
+             c_.options.file + " の " + std::to_string(report.fileSize) +
+                 " バイトすべての受信をＴＡが確認しました"));
+  return AwaitRestart();
+}
+
+int Updater::TransferFailed(const TransferReport& report) {
+  using Stage = TransferReport::Stage;
+  const std::string file = c_.options.file;
+  const std::string again = "k58ta update " + file;
+  const std::string bytes = std::to_string(report.bytesSent) + "/" + std::to_string(report.fileSize);
+  std::string why;
+  if (report.failure == CommandFailure::LineLost) {
+    why = Say("the line to the adapter failed (the cable was pulled or the connection closed)",
+              "ＴＡとの回線が切れました（ケーブルが抜けたか、接続が閉じられました）");
+  }
+  switch (report.stage) {
+    case Stage::File:
+    case Stage::None:
+      return Failed(kExitFileError, "file",
+                    Say("cannot read " + file + " whole as a firmware file; nothing was sent",
+                        file + " をファームウェアファイルとして読めません。何も送信していません"));
+    case Stage::Command: {
+      doc_["adapterState"] = unfinishedBefore_ ? "unfinished" : "unchanged";
+      if (why.empty()) {
+        why = Say("the adapter refused the download command AT&#K58",
+                  "ＴＡがダウンロードコマンド AT&#K58 を受け付けません（ATｺﾏﾝﾄﾞｴﾗｰ）");
+      }
+      const std::string state =
+          unfinishedBefore_
+              ? Say("the adapter is still unfinished (version 0.00); run " + again + " again",
+                    "ＴＡはバージョンアップ未完状態のままです。" + again + " を再実行してください")
+              : Say("it still runs its firmware " + doc_["before"]["version"].get<std::string>(),
+                    "ＴＡのファームウェアは変わっていません（" +
+                        doc_["before"]["version"].get<std::string>() + "）");
+      return Failed(kExitAdapterError, KindName(report.failure),
+                    why + Say("; nothing of " + file + " was sent: ", "。" + file +
+                                  " は送信していません。") + state);
+    }
+    case Stage::Blocks:
+      if (why.empty()) {
+        why = report.failure == CommandFailure::Unexpected
+                  ? Say("the adapter sent something between the firmware blocks",
+                        "ファームウェアの送信中にＴＡからデータが届きました")
+                  : Say("a firmware block could not be written", "ファームウェアを送信できません");
+      }
+      why += Say("; the transfer stopped after " + bytes + " bytes",
+                 "。" + bytes + " バイトで送信を中止しました");
+      break;
+    case Stage::Confirmation:
+      if (why.empty()) {
+        why = report.failure == CommandFailure::Refused
+                  ? Say("the adapter refused the firmware file", "ＴＡがファームウェアを拒否しました")
+                  : Say("the adapter did not confirm the firmware file within 10 seconds",
+                        "ＴＡが 10 秒以内にファームウェアの受信を確認しません");
+      }
+      why += Say(" (" + bytes + " bytes sent)", "（" + bytes + " バイト送信）");
+      break;
+  }
+  doc_["adapterState"] = "unfinished";
+  return Failed(kExitAdapterError, KindName(report.failure),
+                why + Say(". The adapter may now be left unfinished (version 0.00), able to do "
+                          "nothing but an update: run " + again + " again",
+                          "。ＴＡはバージョンアップ未完状態（V0.00）になった可能性があり、"
+                          "バージョンアップ以外の機能を実行できません。" + again +
+                              " を再実行してください"));
+}
+
+// The new firmware starts; the adapter is found again at the speed the
+// transfer used, within about a minute.
+int Updater::AwaitRestart() {
+  Session& session = c_.session;
+  SerialPort& port = session.port;
+  c_.showProgress(Say("waiting for the adapter to answer again", "ＴＡの応答を待っています"));
+  port.StartTimer();
+  bool found = false;
+  for (;;) {
+    port.Events().RunPendingEvents();
+    if (IdentifyAdapter(session)) {
+      found = true;
+      break;
+    }
+    if (port.ElapsedSeconds() >= kRestartSeconds) break;
+    port.GetClock().Pause(1000);
+  }
+  c_.clearProgress();
+  const std::string again = "k58ta update " + c_.options.file;
+  if (!found) {
+    doc_["adapterState"] = "unknown";
+    return Failed(kExitAdapterError, "noAnswer",
+                  Say("the adapter took the firmware but has not answered for " +
+                          std::to_string(kRestartSeconds) +
+                          " seconds; \"k58ta info\" shows its version once it does; if that is "
+                          "0.00, run " + again + " again",
+                      "ＴＡはファームウェアを受信しましたが " + std::to_string(kRestartSeconds) +
+                          " 秒間応答しません。応答後 k58ta info でバージョンを確認し、0.00 "
+                          "なら " + again + " を再実行してください"));
+  }
+  std::string text;
+  std::optional<std::string> ati3;
+  if (session.link.QueryCommand("ATI3", text)) ati3 = answer::WholeValue(text, "ATI3 = ");
+  const std::optional<float> version =
+      ati3 ? answer::VersionFromIdentification(*ati3) : std::nullopt;
+  const bool unfinished = session.AdapterMode == kUpdateIncomplete;
+  const std::string versionText =
+      unfinished ? std::string("0.00") : version ? VersionText(*version) : std::string();
+  doc_["after"] = {{"version", versionText.empty() ? Json() : Json(versionText)},
+                   {"unfinished", unfinished}};
+  if (unfinished) {
+    doc_["adapterState"] = "unfinished";
+    return Failed(kExitUpdateOnly, "unfinished",
+                  Say("the adapter confirmed the firmware but now reports version 0.00, an "
+                      "unfinished update: run " + again + " again",
+                      "ＴＡはファームウェアの受信を確認しましたが、バージョンアップ未完状態"
+                      "（V0.00）です。" + again + " を再実行してください"));
+  }
+  if (!version) {
+    doc_["adapterState"] = "unknown";
+    return Failed(kExitAdapterError, "unexpected",
+                  Say("the adapter answers again but does not say its version (ATI3)",
+                      "ＴＡは応答しますがバージョン（ATI3）を返しません"));
+  }
+  doc_["adapterState"] = "normal";
+  Report(Say("the adapter now runs firmware " + versionText + " (before: ",
+             "ＴＡのファームウェアは " + versionText + " になりました（更新前: ") +
+         doc_["before"]["version"].get<std::string>() + Say(")", "）"));
+  if (c_.options.keepSettings && !unfinishedBefore_) return KeepSettings();
+  doc_["ok"] = true;
+  return Finish(kExitOk);
+}
+
+// What the new firmware changed is written back from the backup, dialog by
+// dialog, only where a dialog holds a difference; then stored.
+int Updater::KeepSettings() {
+  Session& session = c_.session;
+  SettingsImage now;
+  if (const int code = c_.readImage(now); code != kExitOk) return ReadFailed(code);
+  // Through the backup's own format, as a restore of the kept file reads it.
+  Backup backup;
+  if (const std::optional<FileFault> fault =
+          ReadBackup(BackupText(before_, IsoDate(c_.sys.now()), c_.adapter), now, backup)) {
+    return Failed(kExitFileError, "file", backupPath_ + ": " + FaultText(c_.sys.language, *fault));
+  }
+  const std::vector<bool> differ = DialogsThatDiffer(backup.image, now);
+  const int total = static_cast<int>(std::count(differ.begin(), differ.end(), true));
+  CountingSender counted(session.link, [&](int done) {
+    c_.showProgress(Say("bringing back the settings: command ", "設定値を戻しています: ") +
+                    std::to_string(done));
+  });
+  const RestoreOutcome outcome = Restore(backup.image, now, counted, differ);
+  c_.clearProgress();
+
+  Json dialogs = Json::array();
+  int sent = 0;
+  std::vector<std::string> written;
+  for (const GroupRestore& group : outcome.groups) {
+    const bool wrote = group.selected && group.started;
+    if (wrote) written.push_back(DialogCaption(*group.group));
+    sent += static_cast<int>(group.sent.size());
+    dialogs.push_back({{"dialog", DialogCaption(*group.group)},
+                       {"differed", group.selected},
+                       {"written", wrote && !group.failed},
+                       {"sent", group.sent},
+                       {"refused", group.failed ? Json(group.sent.back()) : Json()}});
+  }
+  doc_["keptSettings"] = {{"from", backupPath_},
+                          {"dialogsDiffering", total},
+                          {"sent", sent},
+                          {"dialogs", dialogs}};
+  if (!outcome.ok) {
+    const GroupRestore& failed = *std::find_if(outcome.groups.begin(), outcome.groups.end(),
+                                               [](const GroupRestore& g) { return g.failed; });
+    return Failed(kExitAdapterError, KindName(session.link.LastFailure()),
+                  Say("the firmware is updated, but bringing back the settings stopped: the "
+                      "adapter refused " + failed.sent.back() +
+                      " or did not answer; nothing is stored; \"k58ta restore " + backupPath_ +
+                      "\" brings them back",
+                      "バージョンアップは終了しましたが、設定値を戻す途中でＴＡが " +
+                          failed.sent.back() + " を受け付けませんでした。保存していません。"
+                          "k58ta restore " + backupPath_ + " で元に戻せます"));
+  }
+  if (total == 0) {
+    Report(Say("the new firmware kept every setting: nothing to bring back",
+               "新しいファームウェアは設定値をすべて保持しています（戻す設定値なし）"));
+    doc_["ok"] = true;
+    return Finish(kExitOk);
+  }
+  std::string names;
+  for (const std::string& name : written) names += (names.empty() ? "" : ", ") + name;
+  Report(Say("brought back what the new firmware changed, " + std::to_string(sent) +
+                 " commands: " + names,
+             "新しいファームウェアで変わった設定値を戻しました（コマンド " +
+                 std::to_string(sent) + " 件）: " + names));
+  if (!session.link.SendCommand("AT$S")) {
+    return Failed(kExitAdapterError, KindName(session.link.LastFailure()),
+                  Say("the adapter refused AT$S or did not answer: the settings brought back "
+                      "are not stored",
+                      "ＴＡが AT$S を受け付けません。戻した設定値は保存されていません"));
+  }
+  doc_["stored"] = true;
+  Report(Say("settings stored in the adapter's non-volatile memory",
+             "設定値をＱＮＴミルトＫ－５８ＴＡの不揮発性メモリに書き込みました"));
+  doc_["ok"] = true;
+  return Finish(kExitOk);
+}
+
+}  // namespace
+
+int CheckFirmwareFile(const CliOptions& options, CliSystem& sys) {
+  std::string image;
+  if (ReadFirmwareFile(options.file, image)) return kExitOk;
+  const bool english = sys.language != Language::Japanese;
+  const std::string message =
+      english ? "cannot read " + options.file + " whole as a firmware file; nothing was sent"
+              : options.file + " をファームウェアファイルとして読めません。何も送信していません";
+  sys.err << "k58ta: " << message << "\n";
+  if (options.json) {
+    sys.out << Dump({{"error", {{"exitStatus", kExitFileError},
+                                {"kind", "file"},
+                                {"message", message}}}});
+  }
+  return kExitFileError;
+}
+
+int RunUpdate(CommandContext& context) {
+  Updater updater(context);
+  return updater.Run();
+}
+
+}  // namespace k58::cli
