@@ -1,6 +1,7 @@
 #include "cli/UpdateCommand.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -100,9 +101,10 @@ class Updater final : private TransferView {
   }
   // A read-out that failed has been said; the document tells it too.
   int ReadFailed(int code) {
-    doc_["error"] = {{"exitStatus", code},
-                     {"kind", KindName(c_.session.link.LastFailure())},
-                     {"message", Say("reading the settings failed", "設定値の読み出しに失敗しました")}};
+    doc_["error"] = {
+        {"exitStatus", code},
+        {"kind", KindName(c_.session.link.LastFailure())},
+        {"message", Say("reading the settings failed", "設定値の読み出しに失敗しました")}};
     return Finish(code);
   }
   int KeepBackup(const SettingsImage& image);
@@ -151,10 +153,11 @@ int Updater::Run() {
           {"error", Json()}};
   if (unfinishedBefore_) {
     doc_["before"]["version"] = "0.00";
-    Report(Say("the adapter's last firmware update did not finish (version 0.00): its settings "
-               "cannot be read, so none are kept before the update",
-               "ＴＡはバージョンアップ未完状態（V0.00）のため設定値を読み出せません。"
-               "バージョンアップ前の設定値は保存しません"));
+    Report(
+        Say("the adapter's last firmware update did not finish (version 0.00): its settings "
+            "cannot be read, so none are kept before the update",
+            "ＴＡはバージョンアップ未完状態（V0.00）のため設定値を読み出せません。"
+            "バージョンアップ前の設定値は保存しません"));
     if (c_.options.keepSettings) {
       Report(Say("--keep-settings: there are no settings to bring back",
                  "--keep-settings: 戻す設定値がありません"));
@@ -207,7 +210,8 @@ int Updater::TransferFailed(const TransferReport& report) {
   using Stage = TransferReport::Stage;
   const std::string file = c_.options.file;
   const std::string again = "k58ta update " + file;
-  const std::string bytes = std::to_string(report.bytesSent) + "/" + std::to_string(report.fileSize);
+  const std::string bytes =
+      std::to_string(report.bytesSent) + "/" + std::to_string(report.fileSize);
   std::string why;
   if (report.failure == CommandFailure::LineLost) {
     why = Say("the line to the adapter failed (the cable was pulled or the connection closed)",
@@ -232,9 +236,10 @@ int Updater::TransferFailed(const TransferReport& report) {
               : Say("it still runs its firmware " + doc_["before"]["version"].get<std::string>(),
                     "ＴＡのファームウェアは変わっていません（" +
                         doc_["before"]["version"].get<std::string>() + "）");
-      return Failed(kExitAdapterError, KindName(report.failure),
-                    why + Say("; nothing of " + file + " was sent: ", "。" + file +
-                                  " は送信していません。") + state);
+      return Failed(
+          kExitAdapterError, KindName(report.failure),
+          why + Say("; nothing of " + file + " was sent: ", "。" + file + " は送信していません。") +
+              state);
     }
     case Stage::Blocks:
       if (why.empty()) {
@@ -248,10 +253,11 @@ int Updater::TransferFailed(const TransferReport& report) {
       break;
     case Stage::Confirmation:
       if (why.empty()) {
-        why = report.failure == CommandFailure::Refused
-                  ? Say("the adapter refused the firmware file", "ＴＡがファームウェアを拒否しました")
-                  : Say("the adapter did not confirm the firmware file within 10 seconds",
-                        "ＴＡが 10 秒以内にファームウェアの受信を確認しません");
+        why =
+            report.failure == CommandFailure::Refused
+                ? Say("the adapter refused the firmware file", "ＴＡがファームウェアを拒否しました")
+                : Say("the adapter did not confirm the firmware file within 10 seconds",
+                      "ＴＡが 10 秒以内にファームウェアの受信を確認しません");
       }
       why += Say(" (" + bytes + " bytes sent)", "（" + bytes + " バイト送信）");
       break;
@@ -259,10 +265,11 @@ int Updater::TransferFailed(const TransferReport& report) {
   doc_["adapterState"] = "unfinished";
   return Failed(kExitAdapterError, KindName(report.failure),
                 why + Say(". The adapter may now be left unfinished (version 0.00), able to do "
-                          "nothing but an update: run " + again + " again",
+                          "nothing but an update: run " +
+                              again + " again",
                           "。ＴＡはバージョンアップ未完状態（V0.00）になった可能性があり、"
-                          "バージョンアップ以外の機能を実行できません。" + again +
-                              " を再実行してください"));
+                          "バージョンアップ以外の機能を実行できません。" +
+                              again + " を再実行してください"));
 }
 
 // The new firmware starts; the adapter is found again at the speed the
@@ -271,7 +278,12 @@ int Updater::AwaitRestart() {
   Session& session = c_.session;
   SerialPort& port = session.port;
   c_.showProgress(Say("waiting for the adapter to answer again", "ＴＡの応答を待っています"));
-  port.StartTimer();
+  // The port's own timer serves each read; this one spans the attempts.
+  Clock& clock = port.GetClock();
+  const double start = clock.SecondsSinceMidnight();
+  const auto elapsed = [&] {
+    return std::fmod(clock.SecondsSinceMidnight() - start + 86400.0, 86400.0);
+  };
   bool found = false;
   for (;;) {
     port.Events().RunPendingEvents();
@@ -279,8 +291,8 @@ int Updater::AwaitRestart() {
       found = true;
       break;
     }
-    if (port.ElapsedSeconds() >= kRestartSeconds) break;
-    port.GetClock().Pause(1000);
+    if (elapsed() >= kRestartSeconds) break;
+    clock.Pause(1000);
   }
   c_.clearProgress();
   const std::string again = "k58ta update " + c_.options.file;
@@ -290,10 +302,12 @@ int Updater::AwaitRestart() {
                   Say("the adapter took the firmware but has not answered for " +
                           std::to_string(kRestartSeconds) +
                           " seconds; \"k58ta info\" shows its version once it does; if that is "
-                          "0.00, run " + again + " again",
+                          "0.00, run " +
+                          again + " again",
                       "ＴＡはファームウェアを受信しましたが " + std::to_string(kRestartSeconds) +
                           " 秒間応答しません。応答後 k58ta info でバージョンを確認し、0.00 "
-                          "なら " + again + " を再実行してください"));
+                          "なら " +
+                          again + " を再実行してください"));
   }
   std::string text;
   std::optional<std::string> ati3;
@@ -301,17 +315,20 @@ int Updater::AwaitRestart() {
   const std::optional<float> version =
       ati3 ? answer::VersionFromIdentification(*ati3) : std::nullopt;
   const bool unfinished = session.AdapterMode == kUpdateIncomplete;
-  const std::string versionText =
-      unfinished ? std::string("0.00") : version ? VersionText(*version) : std::string();
+  const std::string versionText = unfinished ? std::string("0.00")
+                                  : version  ? VersionText(*version)
+                                             : std::string();
   doc_["after"] = {{"version", versionText.empty() ? Json() : Json(versionText)},
                    {"unfinished", unfinished}};
   if (unfinished) {
     doc_["adapterState"] = "unfinished";
     return Failed(kExitUpdateOnly, "unfinished",
                   Say("the adapter confirmed the firmware but now reports version 0.00, an "
-                      "unfinished update: run " + again + " again",
+                      "unfinished update: run " +
+                          again + " again",
                       "ＴＡはファームウェアの受信を確認しましたが、バージョンアップ未完状態"
-                      "（V0.00）です。" + again + " を再実行してください"));
+                      "（V0.00）です。" +
+                          again + " を再実行してください"));
   }
   if (!version) {
     doc_["adapterState"] = "unknown";
@@ -362,21 +379,21 @@ int Updater::KeepSettings() {
                        {"sent", group.sent},
                        {"refused", group.failed ? Json(group.sent.back()) : Json()}});
   }
-  doc_["keptSettings"] = {{"from", backupPath_},
-                          {"dialogsDiffering", total},
-                          {"sent", sent},
-                          {"dialogs", dialogs}};
+  doc_["keptSettings"] = {
+      {"from", backupPath_}, {"dialogsDiffering", total}, {"sent", sent}, {"dialogs", dialogs}};
   if (!outcome.ok) {
     const GroupRestore& failed = *std::find_if(outcome.groups.begin(), outcome.groups.end(),
                                                [](const GroupRestore& g) { return g.failed; });
-    return Failed(kExitAdapterError, KindName(session.link.LastFailure()),
-                  Say("the firmware is updated, but bringing back the settings stopped: the "
-                      "adapter refused " + failed.sent.back() +
-                      " or did not answer; nothing is stored; \"k58ta restore " + backupPath_ +
-                      "\" brings them back",
-                      "バージョンアップは終了しましたが、設定値を戻す途中でＴＡが " +
-                          failed.sent.back() + " を受け付けませんでした。保存していません。"
-                          "k58ta restore " + backupPath_ + " で元に戻せます"));
+    return Failed(
+        kExitAdapterError, KindName(session.link.LastFailure()),
+        Say("the firmware is updated, but bringing back the settings stopped: the "
+            "adapter refused " +
+                failed.sent.back() + " or did not answer; nothing is stored; \"k58ta restore " +
+                backupPath_ + "\" brings them back",
+            "バージョンアップは終了しましたが、設定値を戻す途中でＴＡが " + failed.sent.back() +
+                " を受け付けませんでした。保存していません。"
+                "k58ta restore " +
+                backupPath_ + " で元に戻せます"));
   }
   if (total == 0) {
     Report(Say("the new firmware kept every setting: nothing to bring back",
@@ -386,10 +403,10 @@ int Updater::KeepSettings() {
   }
   std::string names;
   for (const std::string& name : written) names += (names.empty() ? "" : ", ") + name;
-  Report(Say("brought back what the new firmware changed, " + std::to_string(sent) +
-                 " commands: " + names,
-             "新しいファームウェアで変わった設定値を戻しました（コマンド " +
-                 std::to_string(sent) + " 件）: " + names));
+  Report(Say(
+      "brought back what the new firmware changed, " + std::to_string(sent) + " commands: " + names,
+      "新しいファームウェアで変わった設定値を戻しました（コマンド " + std::to_string(sent) +
+          " 件）: " + names));
   if (!session.link.SendCommand("AT$S")) {
     return Failed(kExitAdapterError, KindName(session.link.LastFailure()),
                   Say("the adapter refused AT$S or did not answer: the settings brought back "
@@ -414,9 +431,8 @@ int CheckFirmwareFile(const CliOptions& options, CliSystem& sys) {
               : options.file + " をファームウェアファイルとして読めません。何も送信していません";
   sys.err << "k58ta: " << message << "\n";
   if (options.json) {
-    sys.out << Dump({{"error", {{"exitStatus", kExitFileError},
-                                {"kind", "file"},
-                                {"message", message}}}});
+    sys.out << Dump(
+        {{"error", {{"exitStatus", kExitFileError}, {"kind", "file"}, {"message", message}}}});
   }
   return kExitFileError;
 }
