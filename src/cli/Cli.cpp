@@ -8,12 +8,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/CommandHost.h"
+#include "cli/Failures.h"
 #include "cli/PortsReport.h"
 #include "cli/SettingsReport.h"
 #include "cli/UpdateCommand.h"
 #include "image/AnswerValues.h"
 #include "image/ReadSettingsImage.h"
 #include "link/EventPump.h"
+#include "link/ForwardingSender.h"
 #include "link/LineTrace.h"
 #include "settings/AdapterId.h"
 #include "settings/BackupFile.h"
@@ -50,17 +53,16 @@ class ProgressLine {
 };
 
 // Sends through the link and tells the progress line how far it got.
-class CountedSender final : public CommandSender {
+class CountedSender final : public ForwardingSender {
  public:
   CountedSender(CommandSender& next, int total, std::function<void(int, int)> told)
-      : next_(next), total_(total), told_(std::move(told)) {}
+      : ForwardingSender(next), total_(total), told_(std::move(told)) {}
   bool SendCommand(const std::string& command) override {
     told_(++sent_, total_);
-    return next_.SendCommand(command);
+    return ForwardingSender::SendCommand(command);
   }
 
  private:
-  CommandSender& next_;
   int total_;
   int sent_ = 0;
   std::function<void(int, int)> told_;
@@ -97,7 +99,7 @@ std::string PlainNumber(double value) {
   return text;
 }
 
-class Run {
+class Run final : public CommandHost {
  public:
   Run(const CliOptions& options, CliSystem& system)
       : options_(options),
@@ -110,6 +112,7 @@ class Run {
     session_.port.diagnostics = [this](const std::string& text) {
       progress_.Clear();
       sys_.err << "k58ta: " << text;
+      said_ = text;
     };
   }
   ~Run() {
@@ -119,20 +122,50 @@ class Run {
 
   int Execute();
 
- private:
-  std::string Say(Msg message, std::initializer_list<std::string_view> args = {}) const {
-    return Text(sys_.language, message, args);
+  const CliOptions& Options() const override { return options_; }
+  CliSystem& System() override { return sys_; }
+  Session& Line() override { return session_; }
+  const AdapterId& Adapter() const override { return adapter_; }
+  const std::string& Where() const override { return where_; }
+  void Progress(const std::string& text) override {
+    if (text.empty())
+      progress_.Clear();
+    else
+      progress_.Show(text);
   }
-  int Fail(int code, const std::string& message) {
+  // Says why on standard error and, for scripts, in the error document.
+  int Fail(Failure kind, const std::string& message) override {
+    Tell(message);
+    return Answered(kind, message);
+  }
+  void Tell(const std::string& message) override {
     progress_.Clear();
-    // A broken line is why the adapter "did not answer": say that instead.
-    const bool broken = code == kExitAdapterError && session_.port.LineFailed();
-    sys_.err << "k58ta: " << (broken ? Say(Msg::LineFailed, {where_}) : message) << "\n";
-    return code;
+    sys_.err << "k58ta: " << message << "\n";
   }
-  int LoadBackup(const SettingsImage& base, Backup& backup);
+  // The error document alone, for a failure already told on standard error.
+  int Answered(Failure kind, std::string message) {
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    if (options_.json) sys_.out << ErrorJson(kind, message);
+    return ExitStatus(kind);
+  }
+  // The link's last command failed: why, in words and kind.
+  Failure CommandKind() const override {
+    return session_.port.LineFailed() ? Failure::LineLost : FailureOf(session_.link.LastFailure());
+  }
+  int FailCommand(const std::string& command) override {
+    const Failure kind = CommandKind();
+    const CommandFailure why =
+        kind == Failure::LineLost ? CommandFailure::LineLost : session_.link.LastFailure();
+    return Fail(
+        kind, CommandFailedText(sys_.language, why, session_.link.LastWritten(), command, where_));
+  }
+  int LoadBackup(const SettingsImage& base, Backup& backup) override;
+  int ReadImage(SettingsImage& image) override;
+  int KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::ostream& report,
+                     std::string& path) override;
+
+ private:
   int Connect();
-  int ReadImage(SettingsImage& image);
   int Query(const std::string& command, std::string& value);
   int RunCommand();
   int Show();
@@ -144,7 +177,6 @@ class Run {
   int Log();
   int Info();
   int Ports();
-  int KeepAutoBackup(const SettingsImage& target, std::ostream& report, std::string& path);
   int ListBackups();
 
   const CliOptions& options_;
@@ -156,6 +188,7 @@ class Run {
   NewFile backupFile_;
   std::string where_;  // the port as the messages name it
   AdapterId adapter_;  // the one the line was opened to
+  std::string said_;   // the port's last diagnostics, already on standard error
 };
 
 int Run::Execute() {
@@ -171,7 +204,7 @@ int Run::Execute() {
   if (options_.command == "ports") return Ports();
   if (options_.command == "backups") return ListBackups();
   // A bad backup is refused before the port is touched.
-  if (options_.command == "restore" || options_.command == "diff") {
+  if (options_.command == "restore" || options_.command == "diff" || options_.command == "apply") {
     Backup backup;
     if (const int code = LoadBackup(SettingsImage(), backup); code != kExitOk) return code;
   }
@@ -183,12 +216,12 @@ int Run::Execute() {
   if (options_.command == "backup") {
     std::string error;
     if (!backupFile_.Create(options_.file, error))
-      return Fail(kExitFileError, Say(Msg::CannotWrite, {options_.file, error}));
+      return Fail(Failure::File, Say(Msg::CannotWrite, {options_.file, error}));
   }
   if (!options_.trace.empty()) {
     std::string error;
     if (!trace_.Open(options_.trace, "k58ta", error))
-      return Fail(kExitFileError, Say(Msg::CannotWrite, {options_.trace, error}));
+      return Fail(Failure::File, Say(Msg::CannotWrite, {options_.trace, error}));
     session_.port.SetObserver(&trace_);
   }
   if (const int code = Connect(); code != kExitOk) return code;
@@ -199,10 +232,10 @@ int Run::LoadBackup(const SettingsImage& base, Backup& backup) {
   std::string text;
   std::string error;
   if (!ReadFileText(options_.file, kLargestBackup, text, error))
-    return Fail(kExitFileError, Say(Msg::CannotRead, {options_.file, error}));
+    return Fail(Failure::File, Say(Msg::CannotRead, {options_.file, error}));
   if (const std::optional<FileFault> fault = ReadBackup(text, base, backup)) {
-    return Fail(kExitFileError, Say(Msg::FileFault, {options_.file, fault->place,
-                                                     FaultText(sys_.language, *fault)}));
+    return Fail(Failure::File, Say(Msg::FileFault, {options_.file, fault->place,
+                                                    FaultText(sys_.language, *fault)}));
   }
   return kExitOk;
 }
@@ -223,28 +256,28 @@ int Run::Connect() {
     if (direct) {
       PortMapping named;
       named.path = path;
-      sys_.err << "k58ta: "
-               << ExplainOpenFailure(named, sys_.device.LastOpenError(), InspectDevice(path));
+      said_ = ExplainOpenFailure(named, sys_.device.LastOpenError(), InspectDevice(path));
+      sys_.err << "k58ta: " << said_;
     }
-    return kExitNoAdapter;
+    return Answered(Failure::Port, said_.empty() ? Say(Msg::CannotOpen, {where}) : said_);
   }
   if (!port.PreparePort()) {
     port.ClosePort();
-    return Fail(kExitNoAdapter, Say(Msg::CannotOpen, {where}));
+    return Fail(Failure::Port, Say(Msg::CannotOpen, {where}));
   }
   const bool found = IdentifyAtAnySpeed(session_, [&](int speed) {
     progress_.Show(Say(Msg::Searching, {where, std::to_string(speed)}));
   });
   progress_.Clear();
-  if (!found) return Fail(kExitNoAdapter, Say(Msg::NoAdapter, {where}));
+  if (!found) return Fail(Failure::NoAdapter, Say(Msg::NoAdapter, {where}));
   adapter_ = direct
                  ? AdapterAsOpened(0, path, port.DevicesPresent())
                  : AdapterAsOpened(number, port.OpenFailure().mapping.path, port.DevicesPresent());
   // An unfinished adapter can be updated, and shown for what it is.
   if (session_.AdapterMode == kUpdateIncomplete && options_.command != "update" &&
       options_.command != "info")
-    return Fail(kExitUpdateOnly, Say(Msg::UpdateOnly));
-  if (!port.SetWriteTimeouts(0, 10000)) return Fail(kExitNoAdapter, Say(Msg::CannotOpen, {where}));
+    return Fail(Failure::UpdateIncomplete, Say(Msg::UpdateOnly));
+  if (!port.SetWriteTimeouts(0, 10000)) return Fail(Failure::Port, Say(Msg::CannotOpen, {where}));
   return kExitOk;
 }
 
@@ -254,21 +287,11 @@ int Run::RunCommand() {
   if (c == "backup") return SaveBackup();
   if (c == "restore") return RestoreBackup();
   if (c == "diff") return DiffBackup();
+  if (c == "apply") return ApplyCommand(*this);
   if (c == "store") return Store();
   if (c == "charges") return Charges();
   if (c == "log") return Log();
-  if (c == "update") {
-    CommandContext context{
-        options_,
-        sys_,
-        session_,
-        adapter_,
-        [this](const std::string& text) { progress_.Show(text); },
-        [this] { progress_.Clear(); },
-        [this](int code, const std::string& message) { return Fail(code, message); },
-        [this](SettingsImage& image) { return ReadImage(image); }};
-    return RunUpdate(context);
-  }
+  if (c == "update") return UpdateCommand(*this);
   return Info();
 }
 
@@ -279,8 +302,14 @@ int Run::ReadImage(SettingsImage& image) {
     progress_.Show(Say(Msg::Reading, {std::to_string(done), std::to_string(total)}));
   });
   progress_.Clear();
-  if (!read) return Fail(kExitAdapterError, Say(Msg::ReadOutFailed, {std::to_string(asked)}));
-  return kExitOk;
+  if (read) return kExitOk;
+  // A broken line is why the adapter "did not answer": say that instead.
+  const Failure kind = CommandKind();
+  if (kind == Failure::LineLost) return Fail(kind, Say(Msg::LineFailed, {where_}));
+  const Msg why = kind == Failure::Refused    ? Msg::ReadOutRefused
+                  : kind == Failure::NoAnswer ? Msg::ReadOutNoAnswer
+                                              : Msg::ReadOutUnexpected;
+  return Fail(kind, Say(Msg::ReadOutFailed, {std::to_string(asked), Say(why)}));
 }
 
 int Run::Show() {
@@ -296,7 +325,7 @@ int Run::SaveBackup() {
   const std::string text = BackupText(image, IsoDate(sys_.now()), adapter_);
   std::string error;
   if (!backupFile_.Commit(text, error))
-    return Fail(kExitFileError, Say(Msg::CannotWrite, {options_.file, error}));
+    return Fail(Failure::File, Say(Msg::CannotWrite, {options_.file, error}));
   Backup check;
   if (const std::optional<FileFault> fault = ReadBackup(text, image, check)) {
     sys_.err << "k58ta: "
@@ -324,9 +353,11 @@ int Run::RestoreBackup() {
   // With --json the people's report is not printed at all: one document.
   std::ostringstream quiet;
   std::ostream& report = options_.json ? quiet : options_.dryRun ? sys_.err : sys_.out;
-  RestoreFacts facts{options_.file, &backup, {}, options_.dryRun, target.RomVersion};
+  RestoreFacts facts{options_.file, &backup, {}, options_.dryRun, target.RomVersion, {}};
   if (!options_.dryRun && !options_.noBackup) {
-    if (const int code = KeepAutoBackup(target, report, facts.automaticBackup); code != kExitOk)
+    if (const int code =
+            KeepAutoBackup(target, BackupReason::Restore, report, facts.automaticBackup);
+        code != kExitOk)
       return code;
   }
   report << Say(Msg::RestoreFile, {Printable(backup.ati3), Printable(backup.date)}) << "\n";
@@ -346,32 +377,40 @@ int Run::RestoreBackup() {
     outcome = Restore(backup.image, target, counted);
     progress_.Clear();
   }
-  // What was sent is told even when the adapter refused a line.
+  // What was sent is told even when a line failed; the document then holds
+  // the error too, so that a script finds it where every command puts it.
+  const GroupRestore* failed = FailedGroup(outcome);
+  const Failure kind = failed ? FailureOf(failed->failure) : Failure::Refused;
+  const std::string why = RestoreFailureText(outcome, sys_.language, where_);
+  if (failed) facts.error = ErrorObject(kind, why);
   if (options_.json) sys_.out << RestoreJson(outcome, facts);
-  report << RestoreReport(outcome, target.RomVersion, sys_.language);
+  report << RestoreReport(outcome, target.RomVersion, sys_.language, where_);
   if (const std::string unwritten = UnwrittenEntries(backup); !unwritten.empty())
     report << Say(Msg::RestoreNoDialog, {unwritten}) << "\n";
   if (options_.dryRun) {
     report << Say(Msg::RestoreDryRun, {std::to_string(sent)}) << "\n";
     return kExitOk;
   }
-  if (!outcome.ok) {
-    const GroupRestore& failed = *std::find_if(outcome.groups.begin(), outcome.groups.end(),
-                                               [](const GroupRestore& g) { return g.failed; });
-    return Fail(kExitAdapterError, Say(Msg::Refused, {failed.sent.back()}));
+  if (failed) {
+    Tell(why);
+    return ExitStatus(kind);
   }
   report << Say(Msg::RestoreDone, {std::to_string(sent)}) << "\n"
          << Say(Msg::RestoreStoreHint) << "\n";
   return kExitOk;
 }
 
-// The adapter's settings as read, kept before the restore sends its first line.
-int Run::KeepAutoBackup(const SettingsImage& target, std::ostream& report, std::string& path) {
+// The adapter's settings as read, kept before the first line that changes them.
+int Run::KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::ostream& report,
+                        std::string& path) {
   const AutoBackups backups(sys_.backupFolder, sys_.now);
   std::string error;
-  if (!backups.Write(target, BackupReason::Restore, adapter_, path, error))
-    return Fail(kExitFileError, Say(Msg::AutoBackupFailed, {backups.Folder(), error}));
-  report << Say(Msg::AutoBackupWritten, {path}) << "\n";
+  const bool reset = reason == BackupReason::Defaults;
+  if (!backups.Write(image, reason, adapter_, path, error)) {
+    return Fail(Failure::Backup, Say(reset ? Msg::AutoBackupFailedReset : Msg::AutoBackupFailed,
+                                    {backups.Folder(), error}));
+  }
+  report << Say(reset ? Msg::AutoBackupWrittenReset : Msg::AutoBackupWritten, {path}) << "\n";
   return kExitOk;
 }
 
@@ -380,7 +419,7 @@ int Run::ListBackups() {
   std::vector<BackupListing> found;
   std::string error;
   if (!backups.List(found, error))
-    return Fail(kExitFileError, Say(Msg::CannotRead, {backups.Folder(), error}));
+    return Fail(Failure::File, Say(Msg::CannotRead, {backups.Folder(), error}));
   if (options_.json) {
     sys_.out << BackupsJson(backups.Folder(), found);
     return kExitOk;
@@ -409,8 +448,7 @@ int Run::DiffBackup() {
 }
 
 int Run::Store() {
-  if (!session_.link.SendCommand("AT$S"))
-    return Fail(kExitAdapterError, Say(Msg::Refused, {"AT$S"}));
+  if (!session_.link.SendCommand("AT$S")) return FailCommand("AT$S");
   sys_.out << (options_.json ? Dump({{"stored", true}}) : Say(Msg::Stored) + "\n");
   return kExitOk;
 }
@@ -419,8 +457,9 @@ int Run::Store() {
 int Run::Query(const std::string& command, std::string& value) {
   std::string text;
   std::optional<std::string> taken;
-  if (session_.link.QueryCommand(command, text)) taken = answer::WholeValue(text, command + " = ");
-  if (!taken) return Fail(kExitAdapterError, Say(Msg::QueryFailed, {command}));
+  if (!session_.link.QueryCommand(command, text)) return FailCommand(command);
+  taken = answer::WholeValue(text, command + " = ");
+  if (!taken) return Fail(Failure::UnexpectedAnswer, Say(Msg::CommandUnexpected, {command}));
   value = Printable(*taken);
   return kExitOk;
 }
@@ -462,8 +501,7 @@ int Run::Charges() {
 int Run::Log() {
   static constexpr std::string_view kKey = "AT\\H0 =";
   std::string text;
-  if (!session_.link.QueryCommand("AT\\H0", text))
-    return Fail(kExitAdapterError, Say(Msg::QueryFailed, {"AT\\H0"}));
+  if (!session_.link.QueryCommand("AT\\H0", text)) return FailCommand("AT\\H0");
   // The records follow the key and its line end; without the key, from the
   // ninth character.
   const std::size_t start = answer::FindKey(text, kKey) + kKey.size() + 1;
@@ -494,27 +532,32 @@ int Run::Info() {
   // The loader of an unfinished adapter need not know its product name.
   std::string text;
   std::optional<std::string> named;
-  if (session_.link.QueryCommand("ATI4", text)) named = answer::WholeValue(text, "ATI4 = ");
-  if (named) {
-    product = Printable(*named);
-  } else if (!unfinished) {
-    return Fail(kExitAdapterError, Say(Msg::QueryFailed, {"ATI4"}));
+  if (unfinished) {
+    if (session_.link.QueryCommand("ATI4", text)) named = answer::WholeValue(text, "ATI4 = ");
+    if (named) product = Printable(*named);
+  } else {
+    if (const int code = Query("ATI4", product); code != kExitOk) return code;
+    named = product;
   }
   if (options_.json) {
     const std::optional<float> firmware = answer::VersionFromIdentification(version);
-    sys_.out << Dump({{"version", version},
-                      {"firmware", unfinished ? Json("0.00")
-                                   : firmware ? Json(VersionText(*firmware))
-                                              : Json()},
-                      {"productName", named ? Json(product) : Json()},
-                      {"unfinished", unfinished},
-                      {"k58ta", kProgramVersion},
-                      {"adapter", AdapterObject(adapter_)}});
+    Json document = {{"version", version},
+                     {"firmware", unfinished ? Json("0.00")
+                                  : firmware ? Json(VersionText(*firmware))
+                                             : Json()},
+                     {"productName", named ? Json(product) : Json()},
+                     {"unfinished", unfinished},
+                     {"k58ta", kProgramVersion},
+                     {"adapter", AdapterObject(adapter_)}};
+    if (unfinished) document["error"] = ErrorObject(Failure::UpdateIncomplete, Say(Msg::UpdateOnly));
+    sys_.out << Dump(document);
   } else {
     sys_.out << Tabulated({{Say(Msg::Version), version}, {Say(Msg::ProductName), product}});
   }
-  if (unfinished) return Fail(kExitUpdateOnly, Say(Msg::UpdateOnly));
-  return kExitOk;
+  if (!unfinished) return kExitOk;
+  // The document says it already.
+  Tell(Say(Msg::UpdateOnly));
+  return ExitStatus(Failure::UpdateIncomplete);
 }
 
 int Run::Ports() {
@@ -537,7 +580,11 @@ int RunCli(const std::vector<std::string>& args, CliSystem& system) {
   std::string error;
   if (!ParseCliOptions(args, system.language, options, error)) {
     system.err << "k58ta: " << error << "\n" << Text(system.language, Msg::SeeHelp) << "\n";
-    return kExitUsage;
+    // The options did not parse, so whether --json was meant is read off the
+    // words themselves.
+    if (std::find(args.begin(), args.end(), "--json") != args.end())
+      system.out << ErrorJson(Failure::Usage, error);
+    return ExitStatus(Failure::Usage);
   }
   return RunCli(options, system);
 }

@@ -6,11 +6,12 @@
 namespace k58::cli {
 namespace {
 
-constexpr const char* kCommands[] = {"show", "backup", "restore", "diff",    "store", "charges",
-                                     "log",  "info",   "ports",   "backups", "update"};
+constexpr const char* kCommands[] = {"show",    "backup", "restore", "apply", "diff",    "store",
+                                     "charges", "log",    "info",    "ports", "backups", "update"};
 
 bool TakesFile(const std::string& command) {
-  return command == "backup" || command == "restore" || command == "diff" || command == "update";
+  return command == "backup" || command == "restore" || command == "apply" || command == "diff" ||
+         command == "update";
 }
 
 void SingleValue(CLI::Option* option) {
@@ -37,11 +38,13 @@ bool ParseCliOptions(const std::vector<std::string>& args, Language language, Cl
     command->allow_extras();
     if (TakesFile(name)) command->add_option("FILE", options.file);
     command->add_flag("--json", options.json);
-    if (std::string_view(name) == "restore") {
+    if (std::string_view(name) == "restore" || std::string_view(name) == "apply") {
       command->add_flag("--dry-run", options.dryRun);
       command->add_flag("--no-backup", options.noBackup);
     }
-    if (std::string_view(name) == "update") command->add_flag("--keep-settings", options.keepSettings);
+    if (std::string_view(name) == "apply") command->add_flag("--no-store", options.noStore);
+    if (std::string_view(name) == "update")
+      command->add_flag("--keep-settings", options.keepSettings);
   }
   app.require_subcommand(0, 1);
 

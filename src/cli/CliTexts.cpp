@@ -30,6 +30,13 @@ commands:
                             by dialog, after keeping its own in the backups
                             folder; --dry-run prints the command lines instead
                             of sending them; --no-backup keeps nothing
+  apply FILE [--dry-run] [--no-store] [--no-backup]
+                            bring the adapter to FILE in one session: read
+                            it once, then, when something differs, keep its
+                            settings in the backups folder, write only the
+                            dialogs that differ and store (AT$S); --no-store
+                            leaves the storing out; --dry-run prints the
+                            command lines instead of sending them
   diff FILE                 what differs between the adapter and FILE
   backups                   the automatic backups, newest first
   store                     keep the settings after power-off (AT$S)
@@ -44,7 +51,8 @@ options:
   --port N        COMn, N from 1 to 9 (default: the port in COMPORT.DAT, else COM1)
   --device PATH   a serial device by its path, for example /dev/ttyUSB0
   --trace FILE    record every line sent and received, with times, in FILE
-  --json          one JSON document on standard output, for scripts (any command)
+  --json          one JSON document on standard output, for scripts (any command;
+                  a failure answers {"error": {"exitStatus", "kind", "message"}})
   -h, --help      this text
   --version       the version
 
@@ -67,7 +75,8 @@ exit status:
   2  wrong usage
   3  the port cannot be opened, or no adapter answers on it
   4  the adapter's last firmware update did not finish
-  5  the adapter refused a command or did not answer
+  5  a command failed: the adapter refused it, did not answer, answered
+     otherwise than the adapter does, or the line was lost
   6  a file cannot be read or written (the automatic backup too), or the backup
      is unsound; nothing was sent
 )",
@@ -83,6 +92,13 @@ exit status:
                             ファイルの設定値を設定画面ごとに書き込む。
                             --dry-run では送信せずにコマンド行を表示する。
                             --no-backup では保存しない
+  apply ファイル [--dry-run] [--no-store] [--no-backup]
+                            １回の接続でＴＡをファイルの設定値にする。設定値を
+                            １回読み出し、違いがあればバックアップフォルダに
+                            保存してから、違いのある設定画面だけを書き込み、
+                            不揮発性メモリに書き込む（AT$S）。--no-store では
+                            AT$S を送らない。--dry-run では送信せずにコマンド行を
+                            表示する
   diff ファイル             ＴＡとファイルの設定値の違いを表示
   backups                   自動バックアップの一覧（新しい順）
   store                     設定値を不揮発性メモリに書き込む（AT$S）
@@ -96,7 +112,8 @@ exit status:
   --port N        COMn（N は 1～9。省略時は COMPORT.DAT のポート、なければ COM1）
   --device パス   シリアルデバイスをパスで指定（例: /dev/ttyUSB0）
   --trace ファイル 送受信したすべての行を時刻付きでファイルに記録
-  --json          結果を JSON で標準出力に出力（全コマンド、スクリプト用）
+  --json          結果を JSON で標準出力に出力（全コマンド、スクリプト用。
+                  失敗時は {"error": {"exitStatus", "kind", "message"}}）
   -h, --help      この説明
   --version       バージョンの表示
 
@@ -119,7 +136,8 @@ k58ta-setup も初期値に戻す前、バージョンアップの前、復元�
   2  使い方の誤り
   3  ポートを開けない、またはＴＡが応答しない
   4  ＴＡがバージョンアップ未完状態
-  5  ＴＡがコマンドを拒否した、または応答しない
+  5  コマンドの失敗（ＴＡが拒否した、応答しない、ＴＡの応答の形ではない、
+     または回線が切れた）
   6  ファイル（自動バックアップを含む）を読み書きできない、またはバックアップの
      内容が不正（何も送信していない）
 )"};
@@ -149,12 +167,32 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
       "ＱＮＴミルトＫ－５８ＴＡがバージョンアップ未完状態のため、"
       "バージョンアップ以外の機能を実行することができません。"}},
     {Msg::ReadOutFailed,
-     {"reading the settings failed after {0} queries",
-      "設定値の読み出しが {0} 件目の後で失敗しました"}},
-    {Msg::QueryFailed,
-     {"the adapter did not answer {0}", "ＴＡが {0} に応答しません（ATｺﾏﾝﾄﾞｴﾗｰ）"}},
-    {Msg::Refused,
-     {"the adapter refused {0} or did not answer", "ＴＡが {0} を受け付けません（ATｺﾏﾝﾄﾞｴﾗｰ）"}},
+     {"reading the settings failed after {0} queries: {1}",
+      "設定値の読み出しが {0} 件目の後で失敗しました（{1}）"}},
+    {Msg::ReadOutRefused,
+     {"the adapter refused a query", "ＴＡが問い合わせを受け付けません（ATｺﾏﾝﾄﾞｴﾗｰ）"}},
+    {Msg::ReadOutNoAnswer, {"the adapter did not answer", "ＴＡが応答しません"}},
+    {Msg::ReadOutUnexpected,
+     {"an answer is not framed as the adapter answers: noise on the line, or another program "
+      "using it",
+      "ＴＡの応答の形ではない応答がありました。回線の雑音か、他のプログラムが同じ回線を"
+      "使っています"}},
+    {Msg::CommandRefused, {"the adapter refused {0}", "ＴＡが {0} を受け付けません（ATｺﾏﾝﾄﾞｴﾗｰ）"}},
+    {Msg::CommandNoAnswer, {"no answer to {0} from the adapter", "ＴＡが {0} に応答しません"}},
+    {Msg::CommandUnexpected,
+     {"the answer to {0} is not framed as the adapter answers: noise on the line, or another "
+      "program using it",
+      "{0} への応答がＴＡの応答の形ではありません。回線の雑音か、他のプログラムが同じ回線を"
+      "使っています"}},
+    {Msg::CommandLostBefore,
+     {"the line to the adapter on {1} was lost while sending {0}: the adapter may not have "
+      "received it",
+      "{0} の送信中に {1} のＴＡとの回線が切れました。ＴＡは受け取っていない可能性があります"}},
+    {Msg::CommandLostAfter,
+     {"the line to the adapter on {1} was lost after {0} went out, before its answer: the "
+      "adapter may have taken it",
+      "{0} の送信後、応答の前に {1} のＴＡとの回線が切れました。ＴＡは受け付けた可能性が"
+      "あります"}},
     {Msg::CannotRead, {"cannot read {0}: {1}", "{0} を読めません: {1}"}},
     {Msg::CannotWrite, {"cannot write {0}: {1}", "{0} に書き込めません: {1}"}},
     {Msg::FileFault, {"{0}: {1}: {2}; nothing was sent", "{0}: {1}: {2}。何も送信していません"}},
@@ -174,9 +212,8 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
      {"  skipped, firmware {0} lacks it: {1}", "  ファームウェア {0} にないため送信しない: {1}"}},
     {Msg::RestoreNotReached, {"{0}: not written", "{0}: 書き込んでいません"}},
     {Msg::RestoreFailedAt,
-     {"{0}: {1} of its commands accepted, then the adapter refused {2} or did not answer; "
-      "the rest is not written",
-      "{0}: コマンド {1} 件の後、ＴＡが {2} を受け付けませんでした。残りは書き込んでいません"}},
+     {"{0}: {1} of its commands accepted, then {2}; the rest is not written",
+      "{0}: コマンド {1} 件の後、{2}。残りは書き込んでいません"}},
     {Msg::RestoreDone, {"{0} commands sent", "コマンド {0} 件を送信しました"}},
     {Msg::RestoreDryRun,
      {"{0} command lines printed, nothing sent",
@@ -194,6 +231,22 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
       "(--no-backup restores without keeping them)",
       "復元前のＴＡの設定値を {0} に保存できません: {1}。何も送信していません"
       "（--no-backup で保存せずに復元します）"}},
+    {Msg::AutoBackupWrittenReset,
+     {"the adapter's settings before the factory reset: {0}", "初期値に戻す前のＴＡの設定値: {0}"}},
+    {Msg::AutoBackupFailedReset,
+     {"cannot keep the adapter's settings before the factory reset in {0}: {1}; nothing was "
+      "sent",
+      "初期値に戻す前のＴＡの設定値を {0} に保存できません: {1}。何も送信していません"}},
+    {Msg::ApplyNothing,
+     {"nothing to write: every dialog already holds the file's settings",
+      "書き込む設定値はありません（すべての設定画面がファイルと同じです）"}},
+    {Msg::ApplyLeftAlone,
+     {"{0}: left alone, nothing in it differs", "{0}: 違いがないため書き込んでいません"}},
+    {Msg::ApplyNotStored,
+     {"{0}; nothing was stored", "{0}。不揮発性メモリには書き込んでいません"}},
+    {Msg::ApplyStored,
+     {"settings stored in the adapter's non-volatile memory (AT$S)",
+      "設定値をＱＮＴミルトＫ－５８ＴＡの不揮発性メモリに書き込みました（AT$S）"}},
     {Msg::BackupsHeader,
      {"date|firmware|taken before|adapter|file", "日時|ファームウェア|理由|ＴＡ|ファイル"}},
     {Msg::BackupsNone, {"no automatic backups in {0}", "{0} に自動バックアップはありません"}},

@@ -18,7 +18,8 @@ inline constexpr const char* kProgramVersion = K58_VERSION;
 // LC_MESSAGES, then LANG, as the C library looks them up), else English.
 Language LanguageFromEnvironment();
 
-// Exit codes; the manual page and --help list them.
+// Exit codes; the manual page and --help list them, and cli/Failures.h the
+// kinds of failure behind each.
 enum ExitCode {
   kExitOk = 0,
   kExitDifferent = 1,  // diff: the adapter and the backup differ
@@ -45,8 +46,14 @@ enum class Msg {
   NoAdapter,
   UpdateOnly,
   ReadOutFailed,
-  QueryFailed,
-  Refused,
+  ReadOutRefused,
+  ReadOutNoAnswer,
+  ReadOutUnexpected,
+  CommandRefused,
+  CommandNoAnswer,
+  CommandUnexpected,
+  CommandLostBefore,
+  CommandLostAfter,
   CannotRead,
   CannotWrite,
   FileFault,
@@ -68,6 +75,12 @@ enum class Msg {
   RestoreStoreHint,
   AutoBackupWritten,
   AutoBackupFailed,
+  AutoBackupWrittenReset,
+  AutoBackupFailedReset,
+  ApplyNothing,
+  ApplyLeftAlone,
+  ApplyNotStored,
+  ApplyStored,
   BackupsHeader,
   BackupsNone,
   ReasonDefaults,

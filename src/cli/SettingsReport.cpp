@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "settings/TextTable.h"
 #include "image/ReadSettingsImage.h"
 #include "settings/SettingsCatalog.h"
 #include "settings/SettingsWords.h"
+#include "settings/TextTable.h"
 
 namespace k58::cli {
 namespace {
@@ -98,16 +98,37 @@ DiffReport Diff(const SettingsImage& adapter, const Backup& backup, Language lan
   return report;
 }
 
-std::string RestoreReport(const RestoreOutcome& outcome, float targetVersion, Language language) {
+namespace {
+
+std::string WhyItFailed(const GroupRestore& group, Language language, std::string_view where) {
+  return CommandFailedText(language, group.failure, group.failedLineWentOut, group.failedLine,
+                           where);
+}
+
+}  // namespace
+
+std::string RestoreFailureText(const RestoreOutcome& outcome, Language language,
+                               std::string_view where) {
+  const GroupRestore* failed = FailedGroup(outcome);
+  return failed ? WhyItFailed(*failed, language, where) : std::string();
+}
+
+std::string RestoreReport(const RestoreOutcome& outcome, float targetVersion, Language language,
+                          std::string_view where) {
   std::string text;
   for (const GroupRestore& group : outcome.groups) {
     const std::string caption = DialogCaption(*group.group);
+    if (!group.chosen) {
+      text += Text(language, Msg::ApplyLeftAlone, {caption}) + "\n";
+      continue;
+    }
     if (!group.started) {
       text += Text(language, Msg::RestoreNotReached, {caption}) + "\n";
       continue;
     }
-    const std::string count = std::to_string(group.sent.size() - (group.failed ? 1 : 0));
-    text += group.failed ? Text(language, Msg::RestoreFailedAt, {caption, count, group.sent.back()})
+    const std::string count = std::to_string(group.Accepted());
+    text += group.failed ? Text(language, Msg::RestoreFailedAt,
+                                {caption, count, WhyItFailed(group, language, where)})
                          : Text(language, Msg::RestoreGroup, {caption, count});
     text += "\n";
     std::string skipped;
@@ -153,24 +174,30 @@ Json Setting(const EntryPlace& place) {
 
 }  // namespace
 
-std::string DiffJson(const SettingsImage& adapter, const Backup& backup, int& differences) {
-  const BackupDifferences found = CompareWithBackup(adapter, backup);
-  differences = static_cast<int>(found.changed.size());
+Json DiffObject(const BackupDifferences& found) {
   Json changed = Json::array();
   for (const EntryDifference& d : found.changed) {
     Json item = Setting(*d.place);
     item["adapter"] = d.adapter;
     item["file"] = d.file;
+    // The dialog that writes it; null when none does, so no restore changes it.
+    item["dialog"] = d.place->group ? Json(DialogCaption(*d.place->group)) : Json();
     changed.push_back(std::move(item));
   }
   Json notInFile = Json::array();
   Json firmwareLacks = Json::array();
   for (const EntryNote& note : found.notes)
     (note.firmwareLacks ? firmwareLacks : notInFile).push_back(Setting(*note.place));
-  return Dump({{"same", differences == 0},
-               {"differences", changed},
-               {"notInFile", notInFile},
-               {"firmwareLacks", firmwareLacks}});
+  return {{"same", found.changed.empty()},
+          {"differences", changed},
+          {"notInFile", notInFile},
+          {"firmwareLacks", firmwareLacks}};
+}
+
+std::string DiffJson(const SettingsImage& adapter, const Backup& backup, int& differences) {
+  const BackupDifferences found = CompareWithBackup(adapter, backup);
+  differences = static_cast<int>(found.changed.size());
+  return Dump(DiffObject(found));
 }
 
 std::string BackupsJson(const std::string& folder, const std::vector<BackupListing>& backups) {
@@ -185,7 +212,7 @@ std::string BackupsJson(const std::string& folder, const std::vector<BackupListi
   return Dump({{"folder", folder}, {"backups", list}});
 }
 
-std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts) {
+Json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts) {
   Json dialogs = Json::array();
   int sent = 0;
   for (const GroupRestore& group : outcome.groups) {
@@ -194,13 +221,20 @@ std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts
       const Json item = Setting(PlaceOf(row->reg));
       if (std::find(skipped.begin(), skipped.end(), item) == skipped.end()) skipped.push_back(item);
     }
-    const int accepted = static_cast<int>(group.sent.size()) - (group.failed ? 1 : 0);
     sent += static_cast<int>(group.sent.size());
+    const bool refused = group.failed && group.failure == CommandFailure::Refused;
+    Json failed;
+    if (group.failed) {
+      failed = {{"line", group.failedLine},
+                {"kind", std::string(FailureName(FailureOf(group.failure)))},
+                {"wentOut", group.failedLineWentOut}};
+    }
     Json dialog = {{"dialog", DialogCaption(*group.group)},
                    {"written", group.started},
                    {"sent", group.sent},
-                   {"accepted", accepted},
-                   {"refused", group.failed ? Json(group.sent.back()) : Json()},
+                   {"accepted", group.Accepted()},
+                   {"refused", refused ? Json(group.failedLine) : Json()},
+                   {"failed", failed},
                    {"skipped", skipped}};
     if (!skipped.empty())
       dialog["skippedBecause"] = "firmware " + VersionText(facts.targetVersion) + " lacks it";
@@ -210,7 +244,7 @@ std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts
   for (const std::string& reg : facts.backup->present) {
     if (!PlaceOf(reg).group) unwritten.push_back(reg);
   }
-  return Dump({{"file", facts.file},
+  return {{"file", facts.file},
                {"backupOf",
                 {{"ati3", facts.backup->ati3},
                  {"date", facts.backup->date},
@@ -221,7 +255,12 @@ std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts
                {"ok", outcome.ok},
                {"sent", facts.dryRun ? 0 : sent},
                {"dialogs", dialogs},
-               {"noDialogWrites", unwritten}});
+               {"noDialogWrites", unwritten},
+               {"error", facts.error}};
+}
+
+std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts) {
+  return Dump(RestoreObject(outcome, facts));
 }
 
 std::string BackupsTable(const std::vector<BackupListing>& backups, Language language) {

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "cli/CliTexts.h"
+#include "cli/Failures.h"
 #include "image/SettingsImage.h"
 #include "settings/AutoBackups.h"
 #include "settings/BackupFile.h"
 #include "settings/Restore.h"
+#include "settings/SettingsWords.h"
 
 // What k58ta prints about settings: the read-out as a table or as JSON, the
 // differences between an adapter and a backup, and what a restore did. Pure
@@ -27,8 +29,13 @@ struct DiffReport {
 // then what the file lacks and what the adapter's firmware lacks.
 DiffReport Diff(const SettingsImage& adapter, const Backup& backup, Language language);
 
-// Dialog by dialog: commands sent, rows the target lacks, where it stopped.
-std::string RestoreReport(const RestoreOutcome& outcome, float targetVersion, Language language);
+// Dialog by dialog: commands sent, rows the target lacks, where it stopped
+// and why (a lost line names the port as `where`).
+std::string RestoreReport(const RestoreOutcome& outcome, float targetVersion, Language language,
+                          std::string_view where);
+// Why the restore stopped, in the user's words; empty when it did not.
+std::string RestoreFailureText(const RestoreOutcome& outcome, Language language,
+                               std::string_view where);
 // The automatic backups as found: date, firmware, what was about to
 // happen, file.
 std::string BackupsTable(const std::vector<BackupListing>& backups, Language language);
@@ -42,15 +49,20 @@ std::string DiffJson(const SettingsImage& adapter, const Backup& backup, int& di
 std::string BackupsJson(const std::string& folder, const std::vector<BackupListing>& backups);
 // What a restore of `file` did (or with dryRun would do): the backup it came
 // from, the automatic backup taken first (empty: none), per dialog the lines
-// sent and the rows skipped and why, and where it stopped.
+// sent and the rows skipped and why, where it stopped and why, and the error
+// object of the exit status (null when it went through).
 struct RestoreFacts {
   std::string file;
   const Backup* backup = nullptr;
   std::string automaticBackup;
   bool dryRun = false;
   float targetVersion = 0;
+  nlohmann::ordered_json error;
 };
 std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts);
+// The same two documents as objects, for a document that holds them.
+nlohmann::ordered_json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts);
+nlohmann::ordered_json DiffObject(const BackupDifferences& differences);
 // The adapter a backup names, as JSON: null fields where not known.
 nlohmann::ordered_json AdapterObject(const AdapterId& adapter);
 

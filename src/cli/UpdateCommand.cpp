@@ -5,8 +5,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli/Failures.h"
 #include "cli/SettingsReport.h"
 #include "image/AnswerValues.h"
+#include "image/ReadSettingsImage.h"
 #include "settings/AutoBackups.h"
 #include "settings/BackupFile.h"
 #include "settings/Restore.h"
@@ -37,23 +39,6 @@ class NoBoxes final : public Messages {
   void Inform(const std::string&, const std::string&) override {}
 };
 
-// The kind of a failure as a script reads it.
-std::string KindName(CommandFailure failure) {
-  switch (failure) {
-    case CommandFailure::Refused:
-      return "refused";
-    case CommandFailure::NoAnswer:
-      return "noAnswer";
-    case CommandFailure::Unexpected:
-      return "unexpected";
-    case CommandFailure::LineLost:
-      return "lineLost";
-    case CommandFailure::None:
-      break;
-  }
-  return "noAnswer";
-}
-
 // Counts the kept settings' lines for the progress line.
 class CountingSender final : public CommandSender {
  public:
@@ -74,8 +59,12 @@ class CountingSender final : public CommandSender {
 
 class Updater final : private TransferView {
  public:
-  explicit Updater(CommandContext& context)
-      : c_(context), english_(context.sys.language != Language::Japanese) {}
+  explicit Updater(CommandHost& host)
+      : host_(host),
+        options_(host.Options()),
+        sys_(host.System()),
+        session_(host.Line()),
+        english_(sys_.language != Language::Japanese) {}
 
   int Run();
 
@@ -84,28 +73,19 @@ class Updater final : private TransferView {
     return english_ ? english : japanese;
   }
   void Report(const std::string& line) {
-    if (!c_.options.json) c_.sys.out << line << "\n";
+    if (!options_.json) sys_.out << line << "\n";
   }
   int Finish(int code) {
-    if (c_.options.json) c_.sys.out << Dump(doc_);
+    if (options_.json) sys_.out << Dump(doc_);
     return code;
   }
   // A failure of the update itself: the words on standard error, and in
   // the document its exit status, kind and message.
-  int Failed(int code, const std::string& kind, const std::string& message) {
-    c_.clearProgress();
-    c_.sys.err << "k58ta: " << message << "\n";
+  int Failed(Failure kind, const std::string& message) {
+    host_.Tell(message);
     doc_["ok"] = false;
-    doc_["error"] = {{"exitStatus", code}, {"kind", kind}, {"message", message}};
-    return Finish(code);
-  }
-  // A read-out that failed has been said; the document tells it too.
-  int ReadFailed(int code) {
-    doc_["error"] = {
-        {"exitStatus", code},
-        {"kind", KindName(c_.session.link.LastFailure())},
-        {"message", Say("reading the settings failed", "設定値の読み出しに失敗しました")}};
-    return Finish(code);
+    doc_["error"] = ErrorObject(kind, message);
+    return Finish(ExitStatus(kind));
   }
   int KeepBackup(const SettingsImage& image);
   int Transfer();
@@ -115,19 +95,22 @@ class Updater final : private TransferView {
 
   void ShowStatus(const std::string& status, bool) override {
     if (status == kReadingStatus) {
-      c_.showProgress(Say("reading " + c_.options.file + "; the adapter's download mode takes " +
+      host_.Progress(Say("reading " + options_.file + "; the adapter's download mode takes " +
                               std::to_string(kDownloadModeSeconds) + " s",
-                          c_.options.file + " を読み込み中。ダウンロードモードへの切り替えに " +
+                          options_.file + " を読み込み中。ダウンロードモードへの切り替えに " +
                               std::to_string(kDownloadModeSeconds) + " 秒かかります"));
     } else {
       ShowPercent(" 0");
     }
   }
   void ShowPercent(const std::string& percent) override {
-    c_.showProgress(Say("sending the firmware:", "バージョンアップ実行中:") + percent + " %");
+    host_.Progress(Say("sending the firmware:", "バージョンアップ実行中:") + percent + " %");
   }
 
-  CommandContext& c_;
+  CommandHost& host_;
+  const CliOptions& options_;
+  CliSystem& sys_;
+  Session& session_;
   bool english_;
   Json doc_;
   SettingsImage before_;
@@ -136,16 +119,16 @@ class Updater final : private TransferView {
 };
 
 int Updater::Run() {
-  Session& session = c_.session;
+  Session& session = session_;
   unfinishedBefore_ = session.AdapterMode == kUpdateIncomplete;
-  doc_ = {{"file", c_.options.file},
-          {"adapter", AdapterObject(c_.adapter)},
+  doc_ = {{"file", options_.file},
+          {"adapter", AdapterObject(host_.Adapter())},
           {"before", {{"version", Json()}, {"unfinished", unfinishedBefore_}}},
           {"after", Json()},
           {"bytes", Json()},
           {"transferred", 0},
           {"backup", Json()},
-          {"keepSettings", c_.options.keepSettings},
+          {"keepSettings", options_.keepSettings},
           {"keptSettings", Json()},
           {"stored", false},
           {"adapterState", unfinishedBefore_ ? "unfinished" : "normal"},
@@ -158,12 +141,13 @@ int Updater::Run() {
             "cannot be read, so none are kept before the update",
             "ＴＡはバージョンアップ未完状態（V0.00）のため設定値を読み出せません。"
             "バージョンアップ前の設定値は保存しません"));
-    if (c_.options.keepSettings) {
+    if (options_.keepSettings) {
       Report(Say("--keep-settings: there are no settings to bring back",
                  "--keep-settings: 戻す設定値がありません"));
     }
   } else {
-    if (const int code = c_.readImage(before_); code != kExitOk) return ReadFailed(code);
+    // Nothing has been sent yet: the read-out's own error document is the answer.
+    if (const int code = host_.ReadImage(before_); code != kExitOk) return code;
     doc_["before"]["version"] = VersionText(before_.RomVersion);
     if (const int code = KeepBackup(before_); code != kExitOk) return code;
   }
@@ -173,10 +157,10 @@ int Updater::Run() {
 // The adapter's settings as read, kept before the first byte of the update,
 // as the update window keeps them.
 int Updater::KeepBackup(const SettingsImage& image) {
-  const AutoBackups backups(c_.sys.backupFolder, c_.sys.now);
+  const AutoBackups backups(sys_.backupFolder, sys_.now);
   std::string error;
-  if (!backups.Write(image, BackupReason::Update, c_.adapter, backupPath_, error)) {
-    return Failed(kExitFileError, "file",
+  if (!backups.Write(image, BackupReason::Update, host_.Adapter(), backupPath_, error)) {
+    return Failed(Failure::File,
                   Say("cannot keep the adapter's settings before the update in " +
                           backups.Folder() + ": " + error + "; nothing was sent",
                       "バージョンアップ前のＴＡの設定値を " + backups.Folder() +
@@ -189,26 +173,26 @@ int Updater::KeepBackup(const SettingsImage& image) {
 }
 
 int Updater::Transfer() {
-  Session& session = c_.session;
+  Session& session = session_;
   NoBoxes boxes;
   TransferReport report;
-  const bool done = RunFirmwareTransfer(session, boxes, c_.options.file, *this, &report);
-  c_.clearProgress();
+  const bool done = RunFirmwareTransfer(session, boxes, options_.file, *this, &report);
+  host_.Progress({});
   doc_["bytes"] = report.fileSize;
   doc_["transferred"] = report.bytesSent;
   if (!done) return TransferFailed(report);
   // Back to the time-outs of command lines.
   session.port.SetWriteTimeouts(0, 10000);
   Report(Say("the adapter confirmed all " + std::to_string(report.fileSize) + " bytes of " +
-                 c_.options.file,
-             c_.options.file + " の " + std::to_string(report.fileSize) +
+                 options_.file,
+             options_.file + " の " + std::to_string(report.fileSize) +
                  " バイトすべての受信をＴＡが確認しました"));
   return AwaitRestart();
 }
 
 int Updater::TransferFailed(const TransferReport& report) {
   using Stage = TransferReport::Stage;
-  const std::string file = c_.options.file;
+  const std::string file = options_.file;
   const std::string again = "k58ta update " + file;
   const std::string bytes =
       std::to_string(report.bytesSent) + "/" + std::to_string(report.fileSize);
@@ -220,7 +204,7 @@ int Updater::TransferFailed(const TransferReport& report) {
   switch (report.stage) {
     case Stage::File:
     case Stage::None:
-      return Failed(kExitFileError, "file",
+      return Failed(Failure::File,
                     Say("cannot read " + file + " whole as a firmware file; nothing was sent",
                         file + " をファームウェアファイルとして読めません。何も送信していません"));
     case Stage::Command: {
@@ -237,7 +221,7 @@ int Updater::TransferFailed(const TransferReport& report) {
                     "ＴＡのファームウェアは変わっていません（" +
                         doc_["before"]["version"].get<std::string>() + "）");
       return Failed(
-          kExitAdapterError, KindName(report.failure),
+          FailureOf(report.failure),
           why + Say("; nothing of " + file + " was sent: ", "。" + file + " は送信していません。") +
               state);
     }
@@ -263,7 +247,7 @@ int Updater::TransferFailed(const TransferReport& report) {
       break;
   }
   doc_["adapterState"] = "unfinished";
-  return Failed(kExitAdapterError, KindName(report.failure),
+  return Failed(FailureOf(report.failure),
                 why + Say(". The adapter may now be left unfinished (version 0.00), able to do "
                           "nothing but an update: run " +
                               again + " again",
@@ -275,9 +259,9 @@ int Updater::TransferFailed(const TransferReport& report) {
 // The new firmware starts; the adapter is found again at the speed the
 // transfer used, within about a minute.
 int Updater::AwaitRestart() {
-  Session& session = c_.session;
+  Session& session = session_;
   SerialPort& port = session.port;
-  c_.showProgress(Say("waiting for the adapter to answer again", "ＴＡの応答を待っています"));
+  host_.Progress(Say("waiting for the adapter to answer again", "ＴＡの応答を待っています"));
   // The port's own timer serves each read; this one spans the attempts.
   Clock& clock = port.GetClock();
   const double start = clock.SecondsSinceMidnight();
@@ -294,11 +278,11 @@ int Updater::AwaitRestart() {
     if (elapsed() >= kRestartSeconds) break;
     clock.Pause(1000);
   }
-  c_.clearProgress();
-  const std::string again = "k58ta update " + c_.options.file;
+  host_.Progress({});
+  const std::string again = "k58ta update " + options_.file;
   if (!found) {
     doc_["adapterState"] = "unknown";
-    return Failed(kExitAdapterError, "noAnswer",
+    return Failed(Failure::NoAnswer,
                   Say("the adapter took the firmware but has not answered for " +
                           std::to_string(kRestartSeconds) +
                           " seconds; \"k58ta info\" shows its version once it does; if that is "
@@ -322,7 +306,7 @@ int Updater::AwaitRestart() {
                    {"unfinished", unfinished}};
   if (unfinished) {
     doc_["adapterState"] = "unfinished";
-    return Failed(kExitUpdateOnly, "unfinished",
+    return Failed(Failure::UpdateIncomplete,
                   Say("the adapter confirmed the firmware but now reports version 0.00, an "
                       "unfinished update: run " +
                           again + " again",
@@ -332,7 +316,7 @@ int Updater::AwaitRestart() {
   }
   if (!version) {
     doc_["adapterState"] = "unknown";
-    return Failed(kExitAdapterError, "unexpected",
+    return Failed(Failure::UnexpectedAnswer,
                   Say("the adapter answers again but does not say its version (ATI3)",
                       "ＴＡは応答しますがバージョン（ATI3）を返しません"));
   }
@@ -340,78 +324,96 @@ int Updater::AwaitRestart() {
   Report(Say("the adapter now runs firmware " + versionText + " (before: ",
              "ＴＡのファームウェアは " + versionText + " になりました（更新前: ") +
          doc_["before"]["version"].get<std::string>() + Say(")", "）"));
-  if (c_.options.keepSettings && !unfinishedBefore_) return KeepSettings();
+  if (options_.keepSettings && !unfinishedBefore_) return KeepSettings();
   doc_["ok"] = true;
   return Finish(kExitOk);
 }
 
-// What the new firmware changed is written back from the backup, dialog by
-// dialog, only where a dialog holds a difference; then stored.
+// What the new firmware changed is written back from the backup as apply
+// writes a file: only the dialogs that hold a difference, each whole; then
+// stored.
 int Updater::KeepSettings() {
-  Session& session = c_.session;
   SettingsImage now;
-  if (const int code = c_.readImage(now); code != kExitOk) return ReadFailed(code);
-  // Through the backup's own format, as a restore of the kept file reads it.
+  // Read here, not through the host, so the document keeps the update's facts.
+  const bool read = ReadSettingsImage(session_.link, now, [&](int done, int total) {
+    host_.Progress(Say("reading the settings the new firmware has: query ",
+                       "新しいファームウェアの設定値を読み出し中: ") +
+                   std::to_string(done) + "/" + std::to_string(total));
+  });
+  host_.Progress({});
+  if (!read) {
+    return Failed(host_.CommandKind(),
+                  Say("the firmware is updated, but its settings could not be read; \"k58ta "
+                      "apply " + backupPath_ + "\" brings back the ones before the update",
+                      "バージョンアップは終了しましたが、設定値を読み出せません。k58ta apply " +
+                          backupPath_ + " でバージョンアップ前の設定値に戻せます"));
+  }
+  // Through the backup's own format, as apply of the kept file reads it.
   Backup backup;
   if (const std::optional<FileFault> fault =
-          ReadBackup(BackupText(before_, IsoDate(c_.sys.now()), c_.adapter), now, backup)) {
-    return Failed(kExitFileError, "file", backupPath_ + ": " + FaultText(c_.sys.language, *fault));
+          ReadBackup(BackupText(before_, IsoDate(sys_.now()), host_.Adapter()), now, backup)) {
+    return Failed(Failure::File, backupPath_ + ": " + FaultText(sys_.language, *fault));
   }
-  const std::vector<bool> differ = DialogsThatDiffer(backup.image, now);
-  const int total = static_cast<int>(std::count(differ.begin(), differ.end(), true));
-  CountingSender counted(session.link, [&](int done) {
-    c_.showProgress(Say("bringing back the settings: command ", "設定値を戻しています: ") +
-                    std::to_string(done));
+  const std::vector<const SettingsGroup*> differing =
+      DialogsHolding(CompareWithBackup(now, backup));
+  const auto only = [&](const SettingsGroup& group) {
+    return std::find(differing.begin(), differing.end(), &group) != differing.end();
+  };
+  CountingSender counted(session_.link, [&](int done) {
+    host_.Progress(Say("bringing back the settings: command ", "設定値を戻しています: ") +
+                   std::to_string(done));
   });
-  const RestoreOutcome outcome = Restore(backup.image, now, counted, differ);
-  c_.clearProgress();
+  const RestoreOutcome outcome = Restore(backup.image, now, counted, only);
+  host_.Progress({});
 
   Json dialogs = Json::array();
   int sent = 0;
-  std::vector<std::string> written;
+  std::string names;
   for (const GroupRestore& group : outcome.groups) {
-    const bool wrote = group.selected && group.started;
-    if (wrote) written.push_back(DialogCaption(*group.group));
+    const std::string caption = DialogCaption(*group.group);
+    const bool wrote = group.started && !group.failed;
+    if (wrote) names += (names.empty() ? "" : ", ") + caption;
     sent += static_cast<int>(group.sent.size());
-    dialogs.push_back({{"dialog", DialogCaption(*group.group)},
-                       {"differed", group.selected},
-                       {"written", wrote && !group.failed},
+    dialogs.push_back({{"dialog", caption},
+                       {"differs", group.chosen},
+                       {"written", wrote},
                        {"sent", group.sent},
-                       {"refused", group.failed ? Json(group.sent.back()) : Json()}});
+                       {"failed", group.failed ? Json(group.failedLine) : Json()}});
   }
-  doc_["keptSettings"] = {
-      {"from", backupPath_}, {"dialogsDiffering", total}, {"sent", sent}, {"dialogs", dialogs}};
-  if (!outcome.ok) {
-    const GroupRestore& failed = *std::find_if(outcome.groups.begin(), outcome.groups.end(),
-                                               [](const GroupRestore& g) { return g.failed; });
-    return Failed(
-        kExitAdapterError, KindName(session.link.LastFailure()),
-        Say("the firmware is updated, but bringing back the settings stopped: the "
-            "adapter refused " +
-                failed.sent.back() + " or did not answer; nothing is stored; \"k58ta restore " +
-                backupPath_ + "\" brings them back",
-            "バージョンアップは終了しましたが、設定値を戻す途中でＴＡが " + failed.sent.back() +
-                " を受け付けませんでした。保存していません。"
-                "k58ta restore " +
-                backupPath_ + " で元に戻せます"));
+  doc_["keptSettings"] = {{"from", backupPath_},
+                          {"dialogsDiffering", differing.size()},
+                          {"sent", sent},
+                          {"dialogs", dialogs}};
+  if (const GroupRestore* failed = FailedGroup(outcome)) {
+    return Failed(FailureOf(failed->failure),
+                  Say("the firmware is updated, but bringing back the settings stopped at " +
+                          failed->failedLine + " (" +
+                          CommandFailedText(sys_.language, failed->failure,
+                                            failed->failedLineWentOut, failed->failedLine,
+                                            host_.Where()) +
+                          "); nothing is stored; \"k58ta apply " + backupPath_ +
+                          "\" brings them back",
+                      "バージョンアップは終了しましたが、設定値を戻す途中で止まりました（" +
+                          CommandFailedText(sys_.language, failed->failure,
+                                            failed->failedLineWentOut, failed->failedLine,
+                                            host_.Where()) +
+                          "）。保存していません。k58ta apply " + backupPath_ + " で元に戻せます"));
   }
-  if (total == 0) {
+  if (differing.empty()) {
     Report(Say("the new firmware kept every setting: nothing to bring back",
                "新しいファームウェアは設定値をすべて保持しています（戻す設定値なし）"));
     doc_["ok"] = true;
     return Finish(kExitOk);
   }
-  std::string names;
-  for (const std::string& name : written) names += (names.empty() ? "" : ", ") + name;
-  Report(Say(
-      "brought back what the new firmware changed, " + std::to_string(sent) + " commands: " + names,
-      "新しいファームウェアで変わった設定値を戻しました（コマンド " + std::to_string(sent) +
-          " 件）: " + names));
-  if (!session.link.SendCommand("AT$S")) {
-    return Failed(kExitAdapterError, KindName(session.link.LastFailure()),
-                  Say("the adapter refused AT$S or did not answer: the settings brought back "
-                      "are not stored",
-                      "ＴＡが AT$S を受け付けません。戻した設定値は保存されていません"));
+  Report(Say("brought back what the new firmware changed, " + std::to_string(sent) +
+                 " commands: " + names,
+             "新しいファームウェアで変わった設定値を戻しました（コマンド " +
+                 std::to_string(sent) + " 件）: " + names));
+  if (!session_.link.SendCommand("AT$S")) {
+    return Failed(host_.CommandKind(),
+                  Say("the settings brought back are not stored: ", "戻した設定値は保存されていません: ") +
+                      CommandFailedText(sys_.language, session_.link.LastFailure(),
+                                        session_.link.LastWritten(), "AT$S", host_.Where()));
   }
   doc_["stored"] = true;
   Report(Say("settings stored in the adapter's non-volatile memory",
@@ -430,15 +432,12 @@ int CheckFirmwareFile(const CliOptions& options, CliSystem& sys) {
       english ? "cannot read " + options.file + " whole as a firmware file; nothing was sent"
               : options.file + " をファームウェアファイルとして読めません。何も送信していません";
   sys.err << "k58ta: " << message << "\n";
-  if (options.json) {
-    sys.out << Dump(
-        {{"error", {{"exitStatus", kExitFileError}, {"kind", "file"}, {"message", message}}}});
-  }
-  return kExitFileError;
+  if (options.json) sys.out << ErrorJson(Failure::File, message);
+  return ExitStatus(Failure::File);
 }
 
-int RunUpdate(CommandContext& context) {
-  Updater updater(context);
+int UpdateCommand(CommandHost& host) {
+  Updater updater(host);
   return updater.Run();
 }
 

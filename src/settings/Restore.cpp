@@ -2,23 +2,33 @@
 
 #include <algorithm>
 
+#include "link/ForwardingSender.h"
 #include "settings/MemoryControls.h"
 #include "settings/SettingsCatalog.h"
 
 namespace k58 {
 namespace {
 
-// Keeps the lines of one dialog as they pass on to the real sender.
-class GroupSender final : public CommandSender {
+// Keeps the lines of one dialog as they pass on to the real sender: those
+// that went out, and the one that failed and why.
+class GroupSender final : public ForwardingSender {
  public:
-  GroupSender(CommandSender& next, GroupRestore& group) : next_(next), group_(group) {}
+  GroupSender(CommandSender& next, GroupRestore& group) : ForwardingSender(next), group_(group) {}
   bool SendCommand(const std::string& command) override {
-    group_.sent.push_back(command);
-    return next_.SendCommand(command);
+    const bool taken = ForwardingSender::SendCommand(command);
+    const bool wentOut = LastWritten();
+    if (wentOut) group_.sent.push_back(command);
+    if (!taken) {
+      group_.failedLine = command;
+      group_.failedLineWentOut = wentOut;
+      // A sender that cannot tell why has only the adapter's word against it.
+      const CommandFailure why = LastFailure();
+      group_.failure = why == CommandFailure::None ? CommandFailure::Refused : why;
+    }
+    return taken;
   }
 
  private:
-  CommandSender& next_;
   GroupRestore& group_;
 };
 
@@ -47,12 +57,7 @@ class CountingSender final : public CommandSender {
 }  // namespace
 
 RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
-                       CommandSender& sender) {
-  return Restore(backup, target, sender, std::vector<bool>(SettingsGroups().size(), true));
-}
-
-RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
-                       CommandSender& sender, const std::vector<bool>& write) {
+                       CommandSender& sender, const DialogChoice& only) {
   SettingsImage work = backup;
   work.RomVersion = target.RomVersion;
   RestoreOutcome outcome;
@@ -60,9 +65,8 @@ RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
   for (const SettingsGroup& group : SettingsGroups()) {
     GroupRestore& done = outcome.groups.emplace_back();
     done.group = &group;
-    const std::size_t index = outcome.groups.size() - 1;
-    done.selected = index < write.size() && write[index];
-    if (!outcome.ok || !done.selected) continue;
+    done.chosen = !only || only(group);
+    if (!outcome.ok || !done.chosen) continue;
     done.started = true;
     MemoryControls controls(group.form.layout());
     group.load(work, controls);
@@ -85,22 +89,17 @@ RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
   return outcome;
 }
 
-std::vector<bool> DialogsThatDiffer(const SettingsImage& backup, const SettingsImage& target) {
-  CountingSender accepting;
-  const RestoreOutcome written = Restore(backup, target, accepting);
-  std::vector<bool> differ;
-  for (const GroupRestore& group : written.groups) {
-    const auto rows = group.group->rows();
-    differ.push_back(std::any_of(rows.begin(), rows.end(), [&](const WriterRow& row) {
-      return !written.adapter.SameValue(target, row.reg);
-    }));
+const GroupRestore* FailedGroup(const RestoreOutcome& outcome) {
+  for (const GroupRestore& group : outcome.groups) {
+    if (group.failed) return &group;
   }
-  return differ;
+  return nullptr;
 }
 
-int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target) {
+int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target,
+                        const DialogChoice& only) {
   CountingSender counter;
-  Restore(backup, target, counter);
+  Restore(backup, target, counter, only);
   return counter.count;
 }
 

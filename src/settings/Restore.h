@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,20 @@ namespace k58 {
 // What a restore did with one settings dialog.
 struct GroupRestore {
   const SettingsGroup* group = nullptr;
-  std::vector<std::string> sent;          // every line sent, the refused one last
+  // Every line that went out, the failed one last when it went out at all.
+  std::vector<std::string> sent;
   std::vector<const WriterRow*> skipped;  // rows the target's firmware lacks
-  bool started = false;                   // false: an earlier dialog's command failed
-  bool failed = false;                    // the adapter refused the last line sent
-  bool selected = true;                   // false: left alone, as asked
+  bool chosen = true;                     // false: left alone, the caller did not ask for it
+  bool started = false;  // false: left alone, or an earlier dialog's command failed
+  bool failed = false;                    // a command of this dialog failed; the rest not sent
+  std::string failedLine;                 // that command, whether or not it went out
+  CommandFailure failure = CommandFailure::None;  // why it failed
+  bool failedLineWentOut = false;
+
+  // The lines the adapter took.
+  int Accepted() const {
+    return static_cast<int>(sent.size()) - (failed && failedLineWentOut ? 1 : 0);
+  }
 };
 
 struct RestoreOutcome {
@@ -33,22 +43,18 @@ struct RestoreOutcome {
 // holds the backup's entries over the target's own image; its version is
 // taken from `target`, so rows the target lacks are skipped, and an entry the
 // backup lacks is sent back as the target has it. Stops at the first refused
-// command.
+// command. With `only`, the dialogs it rejects are left alone: nothing of
+// theirs is sent, and the others are written whole all the same.
+using DialogChoice = std::function<bool(const SettingsGroup& group)>;
 RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
-                       CommandSender& sender);
+                       CommandSender& sender, const DialogChoice& only = {});
 
-// The same, but only the dialogs whose flag in `write` is set (by the main
-// window's order) are written, each whole; the others are left alone.
-RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
-                       CommandSender& sender, const std::vector<bool>& write);
-
-// Per dialog in the main window's order, whether writing the backup would
-// change anything on the target: whether the dialog, loaded from the backup
-// and written, would leave any of its entries unlike the target's.
-std::vector<bool> DialogsThatDiffer(const SettingsImage& backup, const SettingsImage& target);
+// The dialog whose command stopped the restore; nullptr when none did.
+const GroupRestore* FailedGroup(const RestoreOutcome& outcome);
 
 // How many command lines the restore sends when none fails.
-int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target);
+int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target,
+                        const DialogChoice& only = {});
 
 // The settings a dialog's restore left out because the target's firmware
 // lacks them, each once: "発信規制 ($A19)", or the register alone where no

@@ -54,4 +54,15 @@ BackupDifferences CompareWithBackup(const SettingsImage& adapter, const Backup& 
   return differences;
 }
 
+std::vector<const SettingsGroup*> DialogsHolding(const BackupDifferences& differences) {
+  std::vector<const SettingsGroup*> dialogs;
+  for (const SettingsGroup& group : SettingsGroups()) {
+    const bool holds =
+        std::any_of(differences.changed.begin(), differences.changed.end(),
+                    [&](const EntryDifference& d) { return d.place->group == &group; });
+    if (holds) dialogs.push_back(&group);
+  }
+  return dialogs;
+}
+
 }  // namespace k58

@@ -43,4 +43,8 @@ struct BackupDifferences {
 };
 BackupDifferences CompareWithBackup(const SettingsImage& adapter, const Backup& backup);
 
+// The dialogs that write at least one of the changed entries, in the main
+// window's order. A changed entry that no dialog writes brings none.
+std::vector<const SettingsGroup*> DialogsHolding(const BackupDifferences& differences);
+
 }  // namespace k58

@@ -1,5 +1,6 @@
 #include "shell/SettingsFiles.h"
 
+#include "link/ForwardingSender.h"
 #include "settings/FileIo.h"
 #include "settings/SettingsCatalog.h"
 #include "settings/SettingsWords.h"
@@ -8,17 +9,16 @@ namespace k58 {
 namespace {
 
 // Tells the link how far the restore has got before each line.
-class ProgressSender final : public CommandSender {
+class ProgressSender final : public ForwardingSender {
  public:
   ProgressSender(CommandSender& next, int total, const SendProgress& progress)
-      : next_(next), total_(total), progress_(progress) {}
+      : ForwardingSender(next), total_(total), progress_(progress) {}
   bool SendCommand(const std::string& command) override {
     if (progress_) progress_(sent_++, total_);
-    return next_.SendCommand(command);
+    return ForwardingSender::SendCommand(command);
   }
 
  private:
-  CommandSender& next_;
   int total_;
   int sent_ = 0;
   const SendProgress& progress_;

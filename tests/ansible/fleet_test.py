@@ -7,6 +7,7 @@
 # K58TA_BINARY, K58TA_SIM_BINARY, K58TA_VERSION and K58TA_COLLECTION (the
 # repository's ansible/ folder) come from CTest.
 
+import concurrent.futures
 import json
 import os
 import re
@@ -218,6 +219,22 @@ class FleetPlay(unittest.TestCase):
         self.addCleanup(adapter.stop)
         return adapter
 
+    def k58ta(self, adapter, *args):
+        done = subprocess.run([K58TA, '--device=' + adapter.device, '--json'] + list(args),
+                              capture_output=True, text=True, timeout=120,
+                              env=dict(os.environ, XDG_STATE_HOME=os.path.join(self.folder, 'k')))
+        return json.loads(done.stdout)
+
+    def expected_writes(self, adapter):
+        """What converging the adapter may send: the dialogs that differ from
+        the standard file, each as restore writes it, then AT$S."""
+        differing = [d['dialog'] for d in self.k58ta(adapter, 'diff', self.src)['differences']]
+        planned = self.k58ta(adapter, 'restore', '--dry-run', self.src)
+        adapter.forget()
+        lines = [line for dialog in planned['dialogs'] if dialog['dialog'] in differing
+                 for line in dialog['sent']]
+        return lines + ['AT$S'] if lines else []
+
     def three_adapters(self):
         """Two that differ from the standard file, one that matches it."""
         factory = self.adapter('ta1', {})
@@ -229,6 +246,10 @@ class FleetPlay(unittest.TestCase):
 
     def test_converge_then_nothing_to_do(self):
         factory, other, matching = adapters = self.three_adapters()
+        with concurrent.futures.ThreadPoolExecutor() as pool:
+            planned = {a.name: pool.submit(self.expected_writes, a) for a in (factory, other)}
+            expected = {name: plan.result() for name, plan in planned.items()}
+        expected['ta3'] = []
         first = self.play.run('converge.yml', adapters, k58ta_src=self.src)
         self.assertEqual(first.code, 0, first)
         self.assertEqual(first.recap(), {
@@ -236,8 +257,10 @@ class FleetPlay(unittest.TestCase):
             'ta2': dict(ok=1, changed=1, failed=0),
             'ta3': dict(ok=1, changed=0, failed=0)}, first)
         self.assertEqual(matching.set_commands(), [], 'the matching adapter was written')
-        for adapter in (factory, other):
-            self.assertIn('AT$S', adapter.set_commands(), adapter.name)
+        for adapter in adapters:
+            # One session: one read-out, then only the dialogs that differ.
+            self.assertEqual(adapter.heard().count('AT$N0'), 1, adapter.name)
+            self.assertEqual(adapter.set_commands(), expected[adapter.name], adapter.name)
         # Each changed adapter's own settings were kept first, under its name.
         folder = os.path.join(self.folder, 'state', 'k58ta', 'backups')
         kept = {}
@@ -304,9 +327,12 @@ class FleetPlay(unittest.TestCase):
         self.assertIn('refused AT$A8=1', result['msg'])
         self.assertIs(result['sent'], True)
         self.assertIs(result['stored'], False)
-        self.assertIs(result['restore']['ok'], False)
-        self.assertTrue(result['restore']['automaticBackup'])
+        self.assertIs(result['apply']['ok'], False)
+        self.assertEqual(result['apply']['error']['kind'], 'refused')
+        self.assertTrue(result['backup'])
+        self.assertTrue(os.path.exists(result['backup']), result['backup'])
         self.assertNotIn('AT$S', refusing.heard())
+        self.assertEqual(refusing.heard().count('AT$N0'), 1)
 
         gone = Adapter.__new__(Adapter)
         gone.name, gone.device = 'ta9', os.path.join(self.folder, 'no-such-device')

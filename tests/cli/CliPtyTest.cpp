@@ -125,7 +125,7 @@ TEST_F(Commands, ChargesLogInfoAndStore) {
   refusing.faults.emplace_back("AT$S", sim::Fault::Action::Error);
   const CliResult refused = Run(Serve(refusing), {"store"});
   EXPECT_EQ(refused.code, cli::kExitAdapterError);
-  EXPECT_EQ(refused.err, "k58ta: the adapter refused AT$S or did not answer\n");
+  EXPECT_EQ(refused.err, "k58ta: the adapter refused AT$S\n");
 }
 
 TEST_F(Commands, ATraceHoldsEveryLineBothWaysAndOnlyWhenAskedFor) {

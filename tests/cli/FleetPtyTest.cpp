@@ -169,6 +169,7 @@ TEST_F(Fleet, EveryCommandAnswersWithOneJsonDocument) {
        0,
        [&](const Json& j) {
          EXPECT_EQ(j["ok"], true);
+         EXPECT_TRUE(j["error"].is_null());
          EXPECT_GT(j["sent"].get<int>(), 0);
          EXPECT_EQ(j["dialogs"][0]["dialog"], "ポート共通設定");
          EXPECT_EQ(j["dialogs"][0]["written"], true);
@@ -200,20 +201,25 @@ TEST_F(Fleet, EveryCommandAnswersWithOneJsonDocument) {
     step.check(json);
   }
 
-  // Errors go to standard error with the text form's exit codes, and nothing
-  // half-made to standard output.
+  // Errors go to standard error with the text form's exit codes, and to
+  // standard output as the error document alone, nothing half-made.
   const std::size_t heard = adapter.Transcript().size();
   const CliResult refused = Run(adapter, {"restore", broken, "--json"});
   EXPECT_EQ(refused.code, cli::kExitFileError);
-  EXPECT_EQ(refused.out, "");
   EXPECT_NE(refused.err.find("nothing was sent"), std::string::npos) << refused.err;
   EXPECT_EQ(adapter.Transcript().size(), heard);
+  const Json unsound = Json::parse(refused.out);
+  EXPECT_EQ(unsound["error"]["exitStatus"], cli::kExitFileError);
+  EXPECT_EQ(unsound["error"]["kind"], "file");
+  EXPECT_EQ("k58ta: " + unsound["error"]["message"].get<std::string>() + "\n", refused.err);
   sim::SimConfig failing;
   failing.faults.emplace_back("AT$S", sim::Fault::Action::Error);
   const CliResult notStored = Run(Serve(failing), {"store", "--json"});
   EXPECT_EQ(notStored.code, cli::kExitAdapterError);
-  EXPECT_EQ(notStored.out, "");
-  EXPECT_EQ(notStored.err, "k58ta: the adapter refused AT$S or did not answer\n");
+  EXPECT_EQ(notStored.err, "k58ta: the adapter refused AT$S\n");
+  EXPECT_EQ(Json::parse(notStored.out),
+            Json::parse(R"({"error": {"exitStatus": 5, "kind": "refused",
+                                      "message": "the adapter refused AT$S"}})"));
 }
 
 // A refused line stops the restore; the document still says what was sent.
@@ -230,13 +236,21 @@ TEST_F(Fleet, ARefusedRestoreStillSaysWhatWasSent) {
   const Json report = Json::parse(result.out);
   EXPECT_EQ(report["ok"], false);
   EXPECT_GT(report["sent"].get<int>(), 0);
+  EXPECT_EQ(report["error"]["exitStatus"], cli::kExitAdapterError);
+  EXPECT_EQ(report["error"]["kind"], "refused");
   bool stopped = false;
   for (const Json& dialog : report["dialogs"]) {
     if (dialog["refused"].is_string()) {
       stopped = true;
       EXPECT_TRUE(dialog["refused"].get<std::string>().starts_with("AT$B8=")) << dialog;
-    } else if (stopped) {
-      EXPECT_EQ(dialog["written"], false) << dialog;
+      EXPECT_EQ(dialog["failed"]["line"], dialog["refused"]) << dialog;
+      EXPECT_EQ(dialog["failed"]["kind"], "refused") << dialog;
+      EXPECT_EQ(dialog["sent"].back(), dialog["refused"]) << dialog;
+    } else {
+      EXPECT_TRUE(dialog["failed"].is_null()) << dialog;
+      if (stopped) {
+        EXPECT_EQ(dialog["written"], false) << dialog;
+      }
     }
   }
   EXPECT_TRUE(stopped);

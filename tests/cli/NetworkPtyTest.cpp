@@ -171,8 +171,8 @@ TEST_F(OverTheNetwork, AServerStoppedInTheMiddleOfARestoreFailsItWithinSeconds) 
   ASSERT_TRUE(stoppedInTheMiddle) << "the restore ended before the server could be stopped";
   EXPECT_LT(Seconds(finished - stopped).count(), 5.0);
   EXPECT_NE(restore.code, 0);
-  EXPECT_NE(restore.err.find("the line to the adapter on " + server.Address() +
-                             " failed: the cable was pulled or the connection closed"),
+  EXPECT_EQ(restore.code, cli::kExitAdapterError);
+  EXPECT_NE(restore.err.find("the line to the adapter on " + server.Address() + " was lost "),
             std::string::npos)
       << restore.err;
 }

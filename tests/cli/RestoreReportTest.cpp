@@ -16,7 +16,7 @@ TEST(RestoreReport, NamesTheRowsOlderFirmwareSkipsAndNoOther) {
       Restore(test::WritableImage("1.60"), test::WritableImage("1.00"), sender);
   ASSERT_TRUE(outcome.ok);
 
-  const std::string report = cli::RestoreReport(outcome, 1.0f, cli::Language::English);
+  const std::string report = cli::RestoreReport(outcome, 1.0f, cli::Language::English, "COM1");
   EXPECT_NE(report.find("skipped, firmware 1.00 lacks it: "), std::string::npos) << report;
   std::size_t skipped = 0;
   for (const GroupRestore& done : outcome.groups) {
@@ -41,7 +41,7 @@ TEST(RestoreReport, SaysWhereARefusedCommandStoppedAndWhatWasNotWritten) {
   const RestoreOutcome outcome = Restore(backup, target, sender);
   ASSERT_FALSE(outcome.ok);
 
-  const std::string report = cli::RestoreReport(outcome, 1.6f, cli::Language::English);
+  const std::string report = cli::RestoreReport(outcome, 1.6f, cli::Language::English, "COM1");
   EXPECT_NE(report.find(DialogCaption(SettingsGroups()[1]) +
                         ": 2 of its commands accepted, "
                         "then the adapter refused " +

@@ -163,7 +163,7 @@ TEST_F(UpdateCommand, EachFaultOfTheDownloadEndsItAsTheWindowJudgesIt) {
       } else if (position == 0 || position == kBlocks) {
         EXPECT_EQ(kind, fault == Fault::Error ? "refused" : "noAnswer");
       } else {
-        EXPECT_EQ(kind, "unexpected");
+        EXPECT_EQ(kind, "unexpectedAnswer");
       }
       // Refused before any data: the old firmware still runs.
       const bool unchanged = position == 0 && fault == Fault::Error;
@@ -223,7 +223,7 @@ TEST_F(UpdateCommand, AConfirmedFileThatLeavesTheAdapterUnfinishedIsNoSuccess) {
   const Json doc = Document(result);
   EXPECT_EQ(doc["after"]["version"], "0.00");
   EXPECT_TRUE(doc["after"]["unfinished"].get<bool>());
-  EXPECT_EQ(doc["error"]["kind"], "unfinished");
+  EXPECT_EQ(doc["error"]["kind"], "updateIncomplete");
   EXPECT_TRUE(doc["keptSettings"].is_null());
   EXPECT_NE(result.err.find("k58ta update " + file + " again"), std::string::npos);
 }
@@ -266,7 +266,7 @@ TEST_F(UpdateCommand, KeepSettingsBringsBackOnlyTheDialogsTheNewFirmwareChanged)
   std::vector<std::string> written;
   for (const Json& dialog : doc["keptSettings"]["dialogs"]) {
     if (dialog["written"].get<bool>()) written.push_back(dialog["dialog"]);
-    EXPECT_EQ(dialog["written"], dialog["differed"]);
+    EXPECT_EQ(dialog["written"], dialog["differs"]);
     EXPECT_EQ(dialog["sent"].empty(), !dialog["written"].get<bool>());
   }
   EXPECT_EQ(written, (std::vector<std::string>{"ポート共通設定", "ＴＥＬ１ポート設定"}));

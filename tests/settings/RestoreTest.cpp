@@ -5,9 +5,13 @@
 #include <algorithm>
 
 #include "SettingsFixtures.h"
+#include "link/AtLink.h"
 #include "settings/MemoryControls.h"
 #include "settings/Restore.h"
+#include "support/HookEventPump.h"
 #include "support/RecordingSender.h"
+#include "support/ScriptedDevice.h"
+#include "support/VirtualClock.h"
 
 namespace k58 {
 namespace {
@@ -137,6 +141,89 @@ TEST(Restore, StopsAtTheRefusedCommandAndLeavesTheLaterDialogsUnwritten) {
   for (std::size_t g = 2; g < outcome.groups.size(); ++g) {
     EXPECT_FALSE(outcome.groups[g].started);
     EXPECT_TRUE(outcome.groups[g].sent.empty());
+  }
+}
+
+// Each way the second dialog's third line can fail, on a line to an adapter
+// that echoes and says OK to the rest: why it failed, and whether it counts
+// as gone out. A line that never reached the wire is no refusal, and is not
+// among the lines sent.
+TEST(Restore, AFailedLineSaysWhyAndCountsAsSentOnlyWhenItWentOut) {
+  const SettingsImage backup = test::WritableImage("1.60");
+  RecordingSender all;
+  const std::size_t firstOfSecond = Restore(backup, backup, all).groups[0].sent.size();
+  const std::size_t at = firstOfSecond + 2;
+  ASSERT_LT(at, all.lines.size());
+
+  enum class When { Answering, BeforeTheLine };
+  struct Case {
+    const char* name;
+    When when;
+    std::function<std::string(ScriptedDevice&, const std::string& line)> fault;
+    CommandFailure kind;
+    bool wentOut;
+  };
+  const auto ok = [](const std::string& line) { return line + "\r\r\nOK\r\n"; };
+  const Case cases[] = {
+      {"ERROR", When::Answering,
+       [](ScriptedDevice&, const std::string& line) { return line + "\r\r\nERROR\r\n"; },
+       CommandFailure::Refused, true},
+      {"silence", When::Answering, [](ScriptedDevice&, const std::string&) { return ""; },
+       CommandFailure::NoAnswer, true},
+      // Another program's bytes in the answer: the adapter may well have
+      // taken the line, so it is not called refused.
+      {"another program's bytes", When::Answering,
+       [&](ScriptedDevice&, const std::string& line) { return "\x85+q" + ok(line); },
+       CommandFailure::Unexpected, true},
+      {"cable pulled while answering", When::Answering,
+       [](ScriptedDevice& device, const std::string& line) {
+         device.Vanish();
+         return line + "\r\r\nO";
+       },
+       CommandFailure::LineLost, true},
+      {"cable pulled before the line", When::BeforeTheLine,
+       [&](ScriptedDevice& device, const std::string& line) {
+         device.FailWrites = true;
+         return ok(line);
+       },
+       CommandFailure::LineLost, false},
+      {"line cut in the middle of the write", When::BeforeTheLine,
+       [&](ScriptedDevice& device, const std::string& line) {
+         device.AcceptBytes = 4;
+         return ok(line);
+       },
+       CommandFailure::LineLost, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualClock clock;
+    ScriptedDevice device{clock};
+    HookEventPump events;
+    SerialPort port{device, clock, events};
+    AtLink link{port};
+    ASSERT_TRUE(port.OpenDevice("/dev/scripted"));
+    link.EchoOn = true;
+    link.VerboseCodes = true;
+    std::size_t heard = 0;
+    const std::size_t faultAt = c.when == When::Answering ? at : at - 1;
+    device.responder = [&](const std::string& line) {
+      return heard++ == faultAt ? c.fault(device, line) : ok(line);
+    };
+
+    const RestoreOutcome outcome = Restore(backup, backup, link);
+    EXPECT_FALSE(outcome.ok);
+    ASSERT_EQ(FailedGroup(outcome), &outcome.groups[1]);
+    const GroupRestore& second = outcome.groups[1];
+    EXPECT_EQ(second.failure, c.kind);
+    EXPECT_EQ(second.failedLine, all.lines[at]);
+    EXPECT_EQ(second.failedLineWentOut, c.wentOut);
+    EXPECT_EQ(second.sent.size(), c.wentOut ? 3u : 2u);
+    EXPECT_EQ(second.Accepted(), 2);
+    EXPECT_EQ(outcome.groups[0].sent.size(), firstOfSecond);
+    EXPECT_EQ(outcome.groups[0].failure, CommandFailure::None);
+    EXPECT_FALSE(outcome.groups[2].started);
+    // What the line saw agrees with what the restore says went out.
+    EXPECT_EQ(device.Lines().size(), firstOfSecond + second.sent.size());
   }
 }
 

@@ -11,14 +11,17 @@ DOCUMENTATION = r'''
 module: settings
 short_description: Give a K-58TA terminal adapter the settings of a backup file
 description:
-  - Compares the adapter's settings with a backup file (C(k58ta diff)); when they
-    differ, writes the file to the adapter dialog by dialog (C(k58ta restore)),
-    after C(k58ta) has kept the adapter's own settings as an automatic backup, and
-    then keeps them after power-off (C(k58ta store)).
+  - Brings the adapter to the settings of a backup file in one session
+    (C(k58ta apply)); one read-out, the comparison with the file, and, when they
+    differ, the adapter's own settings kept as an automatic backup, then only the
+    settings dialogs that hold a difference written (each whole, as its window
+    writes it), then the settings kept after power-off (C(AT$S)). The port stays
+    open throughout, so no other program comes in between.
   - When nothing differs, nothing but the read-out goes over the line and the task
     is C(ok).
-  - Runs C(k58ta) on the managed host, the one the adapter is connected to, and
-    decides from its JSON documents and exit codes.
+  - In check mode the adapter is only read and compared (C(k58ta diff)).
+  - Runs C(k58ta) on the managed host, the one the adapter is connected to, once,
+    and decides from its JSON document and exit code.
 version_added: "1.60.0"
 author:
   - k58ta developers
@@ -43,7 +46,7 @@ extends_documentation_fragment:
 attributes:
   check_mode:
     support: full
-    details: Reads the adapter's settings and reports whether they would change; sends no set command.
+    details: Reads the adapter's settings and reports whether they would change (C(k58ta diff)); sends no set command.
   diff_mode:
     support: full
     details: Each differing setting in the dialogs' words, with the adapter's value before and the file's after.
@@ -54,7 +57,7 @@ notes:
     task runs as; its path is returned as RV(backup).
   - A port held by another program fails the task; nothing is sent.
 requirements:
-  - k58ta 1.60 or later on the managed host
+  - k58ta 1.60 or later on the managed host, with C(k58ta apply)
 '''
 
 EXAMPLES = r'''
@@ -72,7 +75,8 @@ EXAMPLES = r'''
 
 RETURN = r'''
 differences:
-  description: The settings that differed before the task, in the dialogs' words (C(k58ta diff --json)).
+  description: The settings that differed before the task, in the dialogs' words, each with the dialog
+    that writes it (C(k58ta apply --json), in check mode C(k58ta diff --json)).
   returned: success
   type: list
   elements: dict
@@ -81,8 +85,9 @@ differences:
       setting: "ＴＥＬ１ポート設定 呼出信号設定"
       adapter: "0 (呼出信号１)"
       file: "1 (呼出信号２)"
+      dialog: "ＴＥＬ１ポート設定"
 backup:
-  description: The automatic backup of the adapter's settings kept before the restore.
+  description: The automatic backup of the adapter's settings kept before the first line was written.
   returned: changed and not in check mode
   type: str
   sample: /home/ta/.local/state/k58ta/backups/k58ta-20261216-100401-v1.60-restore-ttyUSB0.json
@@ -94,9 +99,12 @@ stored:
   description: Whether the settings were stored in the adapter's non-volatile memory.
   returned: success
   type: bool
-restore:
-  description: What the restore did, dialog by dialog (C(k58ta restore --json)); also when the adapter refused a line.
-  returned: when a restore ran
+apply:
+  description: >-
+    What C(k58ta apply --json) did: each dialog written or left alone (C(differs), C(written)), the lines
+    sent, the automatic backup, whether stored, and on a failure the failed line and its kind
+    (C(error.kind): refused, noAnswer, unexpectedAnswer, lineLost); also when the adapter refused a line.
+  returned: when not in check mode and the adapter was read
   type: dict
 rc:
   description: k58ta's exit status when the task failed.
@@ -112,42 +120,64 @@ from ansible_collections.k58ta.adapter.plugins.module_utils.k58ta import (
 DIFFERS = 1
 
 
+def would_change(differences):
+    # A difference no dialog writes is not one that apply (or a person) could change.
+    return any(d.get('dialog') for d in differences)
+
+
 def diff_text(differences, side):
     return ''.join('%s (%s): %s\n' % (d['setting'] or d['register'], d['register'], d[side])
                    for d in differences)
 
 
-def converge(module, result):
-    command = k58ta_command(module)
-    src = module.params['src']
-    rc, found = run_k58ta(module, command + ['diff', '--json', '--', src], ok_codes=(0, DIFFERS))
-    if found is None:
-        raise K58taFailure('k58ta diff answered nothing', rc=rc)
-    result['differences'] = found['differences']
+def report_diff(module, result, differences):
     if module._diff:
         where = module.params['device'] or (
             'COM%d' % module.params['port'] if module.params['port'] else 'k58ta')
-        result['diff'] = dict(before_header=where, after_header=src,
-                              before=diff_text(found['differences'], 'adapter'),
-                              after=diff_text(found['differences'], 'file'))
-    if rc != DIFFERS:
-        return
-    result['changed'] = True
+        result['diff'] = dict(before_header=where, after_header=module.params['src'],
+                              before=diff_text(differences, 'adapter'),
+                              after=diff_text(differences, 'file'))
+
+
+def check(module, result, command):
+    rc, found = run_k58ta(module, command + ['diff', '--', module.params['src']],
+                          ok_codes=(0, DIFFERS))
+    if found is None:
+        raise K58taFailure('k58ta diff answered nothing', rc=rc)
+    result['differences'] = found['differences']
+    result['changed'] = would_change(found['differences'])
+    report_diff(module, result, found['differences'])
+
+
+def converge(module, result):
+    command = k58ta_command(module) + ['--json']
     if module.check_mode:
-        return
+        return check(module, result, command)
+    apply = command + ['apply']
+    if not module.params['store']:
+        apply.append('--no-store')
     try:
-        rc, restored = run_k58ta(module, command + ['restore', '--json', '--', src])
+        rc, applied = run_k58ta(module, apply + ['--', module.params['src']])
     except K58taFailure as failure:
         report = failure.facts.get('k58ta')
-        result['restore'] = report
-        result['sent'] = bool(report and report.get('sent'))
+        if report and 'dialogs' in report:
+            # Refused half-way: what went out and what was kept.
+            result['apply'] = report
+            result['differences'] = report['differences']
+            result['backup'] = report['automaticBackup']
+            result['sent'] = report['sent'] > 0
+            result['changed'] = result['sent']
         raise
-    result['restore'] = restored
-    result['backup'] = restored['automaticBackup']
-    result['sent'] = restored['sent'] > 0
-    if module.params['store']:
-        run_k58ta(module, command + ['store', '--json'])
-        result['stored'] = True
+    if applied is None:
+        raise K58taFailure('k58ta apply answered nothing', rc=rc)
+    result['apply'] = applied
+    result['differences'] = applied['differences']
+    result['changed'] = applied['changed']
+    result['sent'] = applied['sent'] > 0
+    result['stored'] = applied['stored']
+    if applied['automaticBackup']:
+        result['backup'] = applied['automaticBackup']
+    report_diff(module, result, applied['differences'])
 
 
 def main():

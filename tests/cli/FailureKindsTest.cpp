@@ -1,0 +1,262 @@
+// What a script learns when k58ta fails: the kind of failure and its exit
+// status in one error document, and for a restore that stopped, which line
+// failed, why, and which lines went out. The adapter is the simulated one on
+// a scripted line, so a fault can strike any line and a silence costs no
+// real time.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "CliFixtures.h"
+#include "cli/Failures.h"
+#include "sim/SimulatedAdapter.h"
+#include "support/ScriptedDevice.h"
+#include "support/VirtualClock.h"
+
+namespace k58 {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The simulated adapter behind a scripted line; `fault` may answer a line
+// (counted from 0 since the line was opened) in its place.
+struct ScriptedAdapter {
+  using Fault = std::function<std::optional<std::string>(std::size_t index, const std::string&)>;
+
+  explicit ScriptedAdapter(Fault f = {}) : fault(std::move(f)) {
+    device.responder = [this](const std::string& line) {
+      if (fault) {
+        if (std::optional<std::string> answer = fault(heard, line)) {
+          ++heard;
+          return *answer;
+        }
+      }
+      ++heard;
+      std::string out;
+      for (const auto& output : adapter.Receive(line + "\r")) out += output.bytes;
+      return out;
+    };
+  }
+  test::CliResult Run(const std::vector<std::string>& args, const std::string& backups = "") {
+    return test::RunK58ta(args, device, clock, cli::Language::English, false, "", backups);
+  }
+
+  sim::SimulatedAdapter adapter{sim::SimConfig{}};
+  Fault fault;
+  std::size_t heard = 0;
+  VirtualClock clock;
+  ScriptedDevice device{clock};
+};
+
+// The message of the error document is the one on standard error.
+void ExpectErrorDocument(const Json& error, const test::CliResult& result, const char* kind) {
+  EXPECT_EQ(error["kind"], kind);
+  EXPECT_EQ(error["exitStatus"], result.code);
+  ASSERT_TRUE(error["message"].is_string()) << error;
+  EXPECT_NE(result.err.find("k58ta: " + error["message"].get<std::string>() + "\n"),
+            std::string::npos)
+      << result.err;
+}
+
+class FailureKinds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ScriptedAdapter source;
+    ASSERT_EQ(source.Run({"backup", file}).code, cli::kExitOk);
+    // Where the restore's lines start and where the second dialog begins.
+    ScriptedAdapter healthy;
+    const test::CliResult restore = healthy.Run({"restore", file, "--no-backup", "--json"});
+    ASSERT_EQ(restore.code, cli::kExitOk) << restore.err;
+    const Json report = Json::parse(restore.out);
+    firstOfSecond = report["dialogs"][0]["sent"].size();
+    const std::size_t sent = report["sent"].get<std::size_t>();
+    firstRestoreLine = healthy.device.Lines().size() - sent;
+    ASSERT_GT(report["dialogs"][1]["sent"].size(), 2u);
+    thirdOfSecond = report["dialogs"][1]["sent"][2].get<std::string>();
+  }
+
+  test::TempFolder folder;
+  const std::string file = folder.File("k58ta.json");
+  std::size_t firstRestoreLine = 0;
+  std::size_t firstOfSecond = 0;
+  std::string thirdOfSecond;
+};
+
+// The second dialog's third line meets each fault in turn.
+TEST_F(FailureKinds, ARestoreSaysWhichLineFailedWhyAndCountsOnlyTheLinesThatWentOut) {
+  using Answer = std::function<std::string(ScriptedDevice&, const std::string& line)>;
+  struct Case {
+    const char* name;
+    bool beforeTheLine;  // the fault strikes while the line before it is answered
+    Answer answer;
+    const char* kind;
+    bool wentOut;
+    std::string message;
+  };
+  const std::string where = "COM1 (/dev/ttyS0)";
+  const auto ok = [](const std::string& line) { return line + "\r\r\nOK\r\n"; };
+  const Case cases[] = {
+      {"ERROR", false,
+       [](ScriptedDevice&, const std::string& line) { return line + "\r\r\nERROR\r\n"; }, "refused",
+       true, "the adapter refused " + thirdOfSecond},
+      {"silence", false, [](ScriptedDevice&, const std::string&) { return ""; }, "noAnswer", true,
+       "no answer to " + thirdOfSecond + " from the adapter"},
+      {"another program's bytes", false,
+       [&](ScriptedDevice&, const std::string& line) { return "\x85+q" + ok(line); },
+       "unexpectedAnswer", true,
+       "the answer to " + thirdOfSecond +
+           " is not framed as the adapter answers: noise on the line, or another program using "
+           "it"},
+      {"cable pulled before the line", true,
+       [&](ScriptedDevice& device, const std::string& line) {
+         device.FailWrites = true;
+         return ok(line);
+       },
+       "lineLost", false,
+       "the line to the adapter on " + where + " was lost while sending " + thirdOfSecond +
+           ": the adapter may not have received it"},
+      {"line cut in the middle of the write", true,
+       [&](ScriptedDevice& device, const std::string& line) {
+         device.AcceptBytes = 3;
+         return ok(line);
+       },
+       "lineLost", false,
+       "the line to the adapter on " + where + " was lost while sending " + thirdOfSecond +
+           ": the adapter may not have received it"},
+      {"cable pulled while answering", false,
+       [](ScriptedDevice& device, const std::string& line) {
+         device.Vanish();
+         return line + "\r\r\nO";
+       },
+       "lineLost", true,
+       "the line to the adapter on " + where + " was lost after " + thirdOfSecond +
+           " went out, before its answer: the adapter may have taken it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t at = firstRestoreLine + firstOfSecond + 2 - (c.beforeTheLine ? 1 : 0);
+    ScriptedAdapter line;
+    line.fault = [&](std::size_t index, const std::string& text) -> std::optional<std::string> {
+      if (index != at) return std::nullopt;
+      return c.answer(line.device, text);
+    };
+    const test::CliResult result = line.Run({"restore", file, "--no-backup", "--json"});
+    EXPECT_EQ(result.code, cli::kExitAdapterError);
+    EXPECT_EQ(result.err, "k58ta: " + c.message + "\n");
+    Json report;
+    ASSERT_NO_THROW(report = Json::parse(result.out)) << result.out;
+    EXPECT_EQ(report["ok"], false);
+    ExpectErrorDocument(report["error"], result, c.kind);
+    const std::size_t wentOut = firstOfSecond + (c.wentOut ? 3 : 2);
+    EXPECT_EQ(report["sent"], wentOut);
+    EXPECT_EQ(line.device.Lines().size(), firstRestoreLine + wentOut) << "the line saw otherwise";
+
+    const Json& second = report["dialogs"][1];
+    EXPECT_EQ(second["written"], true);
+    EXPECT_EQ(second["sent"].size(), c.wentOut ? 3u : 2u);
+    EXPECT_EQ(second["accepted"], 2);
+    EXPECT_EQ(second["failed"],
+              Json({{"line", thirdOfSecond}, {"kind", c.kind}, {"wentOut", c.wentOut}}));
+    // Only the adapter's own error code makes a refusal.
+    EXPECT_EQ(second["refused"], std::string(c.kind) == "refused" ? Json(thirdOfSecond) : Json());
+    EXPECT_TRUE(report["dialogs"][0]["failed"].is_null());
+    EXPECT_EQ(report["dialogs"][2]["written"], false);
+  }
+}
+
+// Every other kind, each once: the error document alone on standard output.
+TEST_F(FailureKinds, EveryFailingCommandAnswersWithItsKindAndExitStatus) {
+  const std::string notAFolder = folder.Write("plain", "") + "/backups";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::function<void(ScriptedAdapter&)> setUp;
+    const char* kind;
+    int code;
+  };
+  const Case cases[] = {
+      {"a wrong option", {"--json", "--port", "12", "info"}, {}, "usage", cli::kExitUsage},
+      {"an unknown option", {"info", "--json", "--colour"}, {}, "usage", cli::kExitUsage},
+      {"a missing file",
+       {"restore", folder.File("none.json"), "--json"},
+       {},
+       "file",
+       cli::kExitFileError},
+      {"a port that does not open",
+       {"--device", "/dev/ttyUSB7", "info", "--json"},
+       [](ScriptedAdapter& a) {
+         a.device.FailOpen = true;
+         a.device.OpenErrno = ENOENT;
+       },
+       "port",
+       cli::kExitNoAdapter},
+      {"a silent port",
+       {"info", "--json"},
+       [](ScriptedAdapter& a) { a.fault = [](std::size_t, const std::string&) { return ""; }; },
+       "noAdapter",
+       cli::kExitNoAdapter},
+      {"an unfinished update",
+       {"show", "--json"},
+       [](ScriptedAdapter& a) {
+         a.fault = [](std::size_t, const std::string& line) -> std::optional<std::string> {
+           if (line != "ATI3") return std::nullopt;
+           return "ATI3\r\r\nATI3 = ROM Version V0.00\r\n\r\nOK\r\n";
+         };
+       },
+       "updateIncomplete",
+       cli::kExitUpdateOnly},
+      {"a refused query",
+       {"info", "--json"},
+       [](ScriptedAdapter& a) {
+         a.fault = [n = 0](std::size_t,
+                           const std::string& line) mutable -> std::optional<std::string> {
+           // The identification's ATI3 passes; the command's own is refused.
+           if (line != "ATI3" || ++n < 2) return std::nullopt;
+           return "ATI3\r\r\nERROR\r\n";
+         };
+       },
+       "refused",
+       cli::kExitAdapterError},
+      {"a read-out that meets silence",
+       {"show", "--json"},
+       [](ScriptedAdapter& a) {
+         a.fault = [](std::size_t, const std::string& line) -> std::optional<std::string> {
+           if (line != "AT$A8?") return std::nullopt;
+           return "";
+         };
+       },
+       "noAnswer",
+       cli::kExitAdapterError},
+      {"a lost line at AT$S",
+       {"store", "--json"},
+       [](ScriptedAdapter& a) {
+         a.fault = [&a](std::size_t, const std::string& line) -> std::optional<std::string> {
+           if (line != "AT$S") return std::nullopt;
+           a.device.Vanish();
+           return "";
+         };
+       },
+       "lineLost",
+       cli::kExitAdapterError},
+      {"no room for the automatic backup",
+       {"restore", file, "--json"},
+       {},
+       "backup",
+       cli::kExitFileError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedAdapter line;
+    if (c.setUp) c.setUp(line);
+    const test::CliResult result = line.Run(c.args, notAFolder);
+    EXPECT_EQ(result.code, c.code) << result.err;
+    Json document;
+    ASSERT_NO_THROW(document = Json::parse(result.out)) << result.out;
+    ASSERT_EQ(document.size(), 1u) << document;
+    ExpectErrorDocument(document["error"], result, c.kind);
+  }
+}
+
+}  // namespace
+}  // namespace k58
