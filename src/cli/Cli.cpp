@@ -1,8 +1,6 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -13,6 +11,9 @@
 #include "cli/PortsReport.h"
 #include "cli/SettingsReport.h"
 #include "cli/UpdateCommand.h"
+#include "display/CallCharges.h"
+#include "display/CallLog.h"
+#include "display/ShiftJis.h"
 #include "image/AnswerValues.h"
 #include "image/ReadSettingsImage.h"
 #include "link/EventPump.h"
@@ -89,16 +90,6 @@ std::string Dump(const Json& json) {
   return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::string PlainNumber(double value) {
-  char text[64];
-  if (std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 1e15) {
-    std::snprintf(text, sizeof text, "%.0f", value);
-  } else {
-    std::snprintf(text, sizeof text, "%.15g", value);
-  }
-  return text;
-}
-
 class Run final : public CommandHost {
  public:
   Run(const CliOptions& options, CliSystem& system)
@@ -153,11 +144,13 @@ class Run final : public CommandHost {
     return session_.port.LineFailed() ? Failure::LineLost : FailureOf(session_.link.LastFailure());
   }
   int FailCommand(const std::string& command) override {
-    const Failure kind = CommandKind();
-    const CommandFailure why =
-        kind == Failure::LineLost ? CommandFailure::LineLost : session_.link.LastFailure();
+    return Fail(FailedOn(session_.link, command));
+  }
+  int Fail(FailedCommand failed) {
+    if (session_.port.LineFailed()) failed.failure = CommandFailure::LineLost;
     return Fail(
-        kind, CommandFailedText(sys_.language, why, session_.link.LastWritten(), command, where_));
+        FailureOf(failed.failure),
+        CommandFailedText(sys_.language, failed.failure, failed.wentOut, failed.command, where_));
   }
   int LoadBackup(const SettingsImage& base, Backup& backup) override;
   int ReadImage(SettingsImage& image) override;
@@ -453,72 +446,57 @@ int Run::Store() {
   return kExitOk;
 }
 
-// The value in the answer to a query, as the read-out takes a whole value.
+// The value in the answer to a query, as the read-out takes a whole value,
+// decoded as the information window decodes it.
 int Run::Query(const std::string& command, std::string& value) {
   std::string text;
-  std::optional<std::string> taken;
   if (!session_.link.QueryCommand(command, text)) return FailCommand(command);
-  taken = answer::WholeValue(text, command + " = ");
-  if (!taken) return Fail(Failure::UnexpectedAnswer, Say(Msg::CommandUnexpected, {command}));
-  value = Printable(*taken);
+  const std::optional<std::string> taken = answer::WholeValue(text, command + " = ");
+  if (!taken) return Fail(NoValueIn(command));
+  value = sjis::ToUtf8(*taken);
   return kExitOk;
 }
 
+// The charges as the adapter gives them and the total, as the charge
+// window reads and shows them.
 int Run::Charges() {
-  std::array<std::string, 3> last;
-  std::array<std::string, 3> accumulated;
-  for (int port = 0; port < 3; ++port) {
-    if (const int code = Query("AT\\Y" + std::to_string(port), last[port]); code != kExitOk)
-      return code;
-  }
-  double total = 0.0;
-  for (int port = 0; port < 3; ++port) {
-    const std::string command = "AT\\C" + std::to_string(port) + "0";
-    if (const int code = Query(command, accumulated[port]); code != kExitOk) return code;
-    total += answer::LenientNumber(accumulated[port]);
-  }
+  ChargeTexts texts;
+  if (auto failed = QueryLastCallCharges(session_.link, texts.lastCall)) return Fail(*failed);
+  if (auto failed = QueryAccumulatedCharges(session_.link, texts.accumulated)) return Fail(*failed);
+  const double total = ChargeTotal(texts.accumulated);
   if (options_.json) {
     Json ports = Json::object();
     for (int port : {1, 2, 0}) {
       ports[port == 0 ? "data" : "tel" + std::to_string(port)] = {
           {"port", PortName(Language::Japanese, port)},
-          {"last", last[port]},
-          {"accumulated", accumulated[port]}};
+          {"last", sjis::ToUtf8(texts.lastCall[port])},
+          {"accumulated", sjis::ToUtf8(texts.accumulated[port])}};
     }
     sys_.out << Dump({{"unit", "yen"}, {"ports", ports}, {"total", total}});
     return kExitOk;
   }
   const std::string yen = Say(Msg::Yen);
+  const auto shown = [&](const std::string& text) { return Printable(sjis::ToUtf8(text)) + yen; };
   std::vector<std::vector<std::string>> rows = {
       {"", Say(Msg::ChargesLast), Say(Msg::ChargesAccumulated)}};
   for (int port : {1, 2, 0})
-    rows.push_back({PortName(sys_.language, port), last[port] + yen, accumulated[port] + yen});
-  rows.push_back({Say(Msg::ChargesTotal), "", PlainNumber(total) + yen});
+    rows.push_back({PortName(sys_.language, port), shown(texts.lastCall[port]),
+                    shown(texts.accumulated[port])});
+  rows.push_back({Say(Msg::ChargesTotal), "", FormatTotal(total) + yen});
   sys_.out << Tabulated(rows);
   return kExitOk;
 }
 
+// The log's records, decoded as the log window decodes them.
 int Run::Log() {
-  static constexpr std::string_view kKey = "AT\\H0 =";
-  std::string text;
-  if (!session_.link.QueryCommand("AT\\H0", text)) return FailCommand("AT\\H0");
-  // The records follow the key and its line end; without the key, from the
-  // ninth character.
-  const std::size_t start = answer::FindKey(text, kKey) + kKey.size() + 1;
-  std::string records;
-  for (std::size_t i = start; i < text.size(); ++i) {
-    if (text[i] == '\r') continue;
-    records += text[i] == '\0' ? ' ' : text[i];
-  }
+  std::string raw;
+  if (auto failed = QueryLog(session_.link, raw)) return Fail(*failed);
+  const std::vector<std::string> records = LogRecords(raw);
   if (options_.json) {
-    Json lines = Json::array();
-    std::istringstream in(records);
-    for (std::string line; std::getline(in, line);) lines.push_back(Printable(line));
-    sys_.out << Dump({{"lines", lines}});
+    sys_.out << Dump({{"lines", records}});
     return kExitOk;
   }
-  sys_.out << Printable(records);
-  if (!records.empty() && records.back() != '\n') sys_.out << "\n";
+  for (const std::string& record : records) sys_.out << Printable(record) << "\n";
   return kExitOk;
 }
 
@@ -534,7 +512,7 @@ int Run::Info() {
   std::optional<std::string> named;
   if (unfinished) {
     if (session_.link.QueryCommand("ATI4", text)) named = answer::WholeValue(text, "ATI4 = ");
-    if (named) product = Printable(*named);
+    if (named) product = sjis::ToUtf8(*named);
   } else {
     if (const int code = Query("ATI4", product); code != kExitOk) return code;
     named = product;
@@ -552,7 +530,8 @@ int Run::Info() {
     if (unfinished) document["error"] = ErrorObject(Failure::UpdateIncomplete, Say(Msg::UpdateOnly));
     sys_.out << Dump(document);
   } else {
-    sys_.out << Tabulated({{Say(Msg::Version), version}, {Say(Msg::ProductName), product}});
+    sys_.out << Tabulated(
+        {{Say(Msg::Version), Printable(version)}, {Say(Msg::ProductName), Printable(product)}});
   }
   if (!unfinished) return kExitOk;
   // The document says it already.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "display/ShiftJis.h"
 #include "image/ReadSettingsImage.h"
 #include "settings/SettingsCatalog.h"
 #include "settings/SettingsWords.h"
@@ -52,8 +53,9 @@ std::string ShowTable(const SettingsImage& image, Language language) {
     }
     rows.push_back(std::move(row));
   }
-  return Text(language, Msg::Version) + "  " + Printable(image.Ati3) + "\n" +
-         Text(language, Msg::ProductName) + "  " + Printable(image.Ati4) + "\n\n" + Tabulated(rows);
+  return Text(language, Msg::Version) + "  " + Printable(sjis::ToUtf8(image.Ati3)) + "\n" +
+         Text(language, Msg::ProductName) + "  " + Printable(sjis::ToUtf8(image.Ati4)) + "\n\n" +
+         Tabulated(rows);
 }
 
 std::string ShowJson(const SettingsImage& image) {
@@ -68,8 +70,9 @@ std::string ShowJson(const SettingsImage& image) {
     if (auto it = words.find(place.reg); has && it != words.end()) entry["shown"] = it->second;
     entries.push_back(std::move(entry));
   }
-  const Json all = {{"ati3", image.Ati3},
-                    {"ati4", image.Ati4},
+  // The identification texts as the information window shows them.
+  const Json all = {{"ati3", sjis::ToUtf8(image.Ati3)},
+                    {"ati4", sjis::ToUtf8(image.Ati4)},
                     {"firmware", VersionText(image.RomVersion)},
                     {"entries", entries}};
   return all.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

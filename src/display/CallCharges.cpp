@@ -16,27 +16,27 @@ struct ClearStep {
 };
 constexpr ClearStep kClearSteps[] = {{"AT\\C11", 1}, {"AT\\C21", 2}, {"AT\\C01", 0}};
 
-// One query per port, data port first; the boxes are filled only when all
-// three answered.
-bool QueryEachPort(AtLink& link, const char* prefix, const char* suffix,
-                   std::array<std::string, 3>& values) {
+// One query per port, data port first.
+std::optional<FailedCommand> QueryEachPort(AtLink& link, const char* prefix, const char* suffix,
+                                           std::array<std::string, 3>& values) {
   for (int port = 0; port < 3; ++port) {
     const std::string command = prefix + std::to_string(port) + suffix;
     std::string answer;
-    if (!link.QueryCommand(command, answer)) return false;
+    if (!link.QueryCommand(command, answer)) return FailedOn(link, command);
     auto value = ChargeValue(answer, command);
-    if (!value) return false;
+    if (!value) return NoValueIn(command);
     values[port] = std::move(*value);
   }
-  return true;
+  return std::nullopt;
 }
 
-// The steps of Load that clearing repeats: everything but the busy flag.
+// The steps of Load that clearing repeats: everything but the busy flag. The
+// boxes of a group are filled only when all three answered.
 bool ReadCharges(AtLink& link, ChargeTexts& texts, ChargeDisplay& display) {
-  if (!QueryEachPort(link, "AT\\Y", "", texts.lastCall)) return false;
+  if (QueryLastCallCharges(link, texts.lastCall)) return false;
   for (int port = 0; port < 3; ++port)
     display.ShowText(LastCallBox(port), sjis::ToUtf8(texts.lastCall[port]));
-  if (!QueryEachPort(link, "AT\\C", "0", texts.accumulated)) return false;
+  if (QueryAccumulatedCharges(link, texts.accumulated)) return false;
   for (int port = 0; port < 3; ++port)
     display.ShowText(AccumulatedBox(port), sjis::ToUtf8(texts.accumulated[port]));
   display.ShowText(kTotalBox, FormatTotal(ChargeTotal(texts.accumulated)));
@@ -44,16 +44,33 @@ bool ReadCharges(AtLink& link, ChargeTexts& texts, ChargeDisplay& display) {
 }
 
 bool ClearEachPort(AtLink& link, ChargeTexts& texts, ChargeDisplay& display) {
-  for (const ClearStep& step : kClearSteps) {
-    if (!link.SendCommand(step.command)) return false;
-    texts.accumulated[step.port] = "0";
-    display.ShowText(AccumulatedBox(step.port), "0");
-  }
+  const auto cleared = [&](int port) { display.ShowText(AccumulatedBox(port), "0"); };
+  if (ClearAccumulatedCharges(link, texts, cleared)) return false;
   display.ShowText(kTotalBox, "0");
   return true;
 }
 
 }  // namespace
+
+std::optional<FailedCommand> QueryLastCallCharges(AtLink& link,
+                                                  std::array<std::string, 3>& values) {
+  return QueryEachPort(link, "AT\\Y", "", values);
+}
+
+std::optional<FailedCommand> QueryAccumulatedCharges(AtLink& link,
+                                                     std::array<std::string, 3>& values) {
+  return QueryEachPort(link, "AT\\C", "0", values);
+}
+
+std::optional<FailedCommand> ClearAccumulatedCharges(AtLink& link, ChargeTexts& texts,
+                                                     const std::function<void(int port)>& cleared) {
+  for (const ClearStep& step : kClearSteps) {
+    if (!link.SendCommand(step.command)) return FailedOn(link, step.command);
+    texts.accumulated[step.port] = "0";
+    if (cleared) cleared(step.port);
+  }
+  return std::nullopt;
+}
 
 int LastCallBox(int port) { return port == 0 ? 3 : port; }
 

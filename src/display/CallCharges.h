@@ -1,17 +1,20 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "display/DisplayTexts.h"
+#include "display/FailedCommand.h"
 #include "startup/Messages.h"
 #include "startup/Session.h"
 
-// The call charge display: what Kakin asks the adapter, which of its seven
-// text boxes shows which answer, the total, and clearing the accumulated
-// charges. The window only presents.
+// The call charges: what is asked of the adapter and how its answers are
+// read (shared by Kakin and k58ta), which of Kakin's seven text boxes shows
+// which answer, the total, and clearing the accumulated charges. The window
+// only presents.
 namespace k58 {
 
 // The adapter's answers, indexed by port (0 data port, 1 TEL1, 2 TEL2),
@@ -36,6 +39,20 @@ class ChargeDisplay {
 int LastCallBox(int port);
 int AccumulatedBox(int port);
 inline constexpr int kTotalBox = 7;
+
+// The exchange itself, for every front end. Each asks the data port, TEL1
+// and TEL2 in this order and stops at the first command that fails; the
+// values asked before it are kept.
+// The last call's charges: AT\Y0, AT\Y1, AT\Y2.
+std::optional<FailedCommand> QueryLastCallCharges(AtLink& link, std::array<std::string, 3>& values);
+// The accumulated charges: AT\C00, AT\C10, AT\C20.
+std::optional<FailedCommand> QueryAccumulatedCharges(AtLink& link,
+                                                     std::array<std::string, 3>& values);
+// Clears the accumulated charges of TEL1, TEL2 and the data port in this
+// order (AT\C11, AT\C21, AT\C01); `cleared` is told each port as soon as
+// the adapter took its line.
+std::optional<FailedCommand> ClearAccumulatedCharges(
+    AtLink& link, ChargeTexts& texts, const std::function<void(int port)>& cleared = {});
 
 // The value in the answer to a charge command: what follows "<command> = "
 // up to the closing line end. nullopt when the answer is too short to hold

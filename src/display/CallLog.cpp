@@ -12,14 +12,20 @@ constexpr std::string_view kLogKey = "AT\\H0 =";
 constexpr std::string_view kLogQuery = "AT\\H0";
 constexpr std::string_view kLogClear = "AT%Z";
 
-bool ReadRawLog(AtLink& link, std::string& raw) {
+}  // namespace
+
+std::optional<FailedCommand> QueryLog(AtLink& link, std::string& raw) {
   std::string answer;
-  if (!link.QueryCommand(std::string(kLogQuery), answer)) return false;
+  if (!link.QueryCommand(std::string(kLogQuery), answer))
+    return FailedOn(link, std::string(kLogQuery));
   raw = RawLog(answer);
-  return true;
+  return std::nullopt;
 }
 
-}  // namespace
+std::optional<FailedCommand> EraseLog(AtLink& link) {
+  if (!link.SendCommand(std::string(kLogClear))) return FailedOn(link, std::string(kLogClear));
+  return std::nullopt;
+}
 
 std::string RawLog(std::string_view answer) {
   // FindKey is 1-based and 0 for a missing key; the log starts after the key
@@ -64,10 +70,24 @@ std::string BlankNuls(std::string_view raw) {
   return text;
 }
 
+std::vector<std::string> LogRecords(std::string_view raw) {
+  const std::string text = BlankNuls(raw);
+  std::vector<std::string> records;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", start);
+    records.push_back(sjis::ToUtf8(std::string_view(text).substr(start, end - start)));
+    if (end == std::string::npos) break;
+    // CR LF ends one record; a CR or an LF alone ends one too.
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return records;
+}
+
 void LoadLog(Session& session, Messages& messages, LogDisplay& display) {
   session.AdapterBusy = true;
   std::string raw;
-  if (ReadRawLog(session.link, raw))
+  if (!QueryLog(session.link, raw))
     display.ShowLog(sjis::ToUtf8(WrapLog(raw)));
   else
     messages.Show(StandardBox::AtCommandError);
@@ -78,7 +98,7 @@ void ClearLog(Session& session, Messages& messages, LogDisplay& display) {
   if (messages.Ask(kClearTitle, kClearLogText, Buttons::OkCancel) != Answer::Ok) return;
   session.AdapterBusy = true;
   display.SetControlsEnabled(false);
-  const bool cleared = session.link.SendCommand(std::string(kLogClear));
+  const bool cleared = !EraseLog(session.link);
   if (!cleared) messages.Show(StandardBox::AtCommandError);
   display.SetControlsEnabled(true);
   session.AdapterBusy = false;
@@ -88,7 +108,7 @@ void ClearLog(Session& session, Messages& messages, LogDisplay& display) {
   // Idle again: the close box works from here on, and a close request can
   // run before this query's line goes out.
   std::string raw;
-  const bool read = ReadRawLog(session.link, raw);
+  const bool read = !QueryLog(session.link, raw);
   if (display.Closed()) return;
   if (read)
     display.ShowLog(sjis::ToUtf8(BlankNuls(raw)));

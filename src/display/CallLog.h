@@ -1,15 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "display/DisplayTexts.h"
+#include "display/FailedCommand.h"
 #include "startup/Messages.h"
 #include "startup/Session.h"
 
-// The communication log display: taking the log out of the adapter's answer,
-// making it displayable, reading it and clearing it. Kousin only presents.
+// The communication log: asking for it and clearing it, taking it out of the
+// adapter's answer and making it displayable (shared by Kousin and k58ta).
+// Kousin only presents.
 namespace k58 {
 
 // What Kousin presents: its log text, its greyed controls, and whether the
@@ -27,6 +31,12 @@ class LogDisplay {
 // No displayed line is longer than this many columns.
 inline constexpr std::size_t kLogColumns = 70;
 
+// The exchange itself, for every front end.
+// "AT\H0": the log as the adapter keeps it (RawLog of the answer).
+std::optional<FailedCommand> QueryLog(AtLink& link, std::string& raw);
+// "AT%Z": the adapter forgets the log.
+std::optional<FailedCommand> EraseLog(AtLink& link);
+
 // Everything after "AT\H0 =" and the line end that follows it; from the
 // ninth character when the key is missing; empty when the answer ends there.
 std::string RawLog(std::string_view answer);
@@ -40,6 +50,11 @@ std::string WrapLog(std::string_view raw);
 
 // The log as it is shown after clearing: NUL as a blank, no wrap.
 std::string BlankNuls(std::string_view raw);
+
+// The log's records in UTF-8, each without its line end (CR, LF or both), NUL
+// as a blank, decoded from Shift_JIS as the window decodes them; no record
+// for the line end that closes the last.
+std::vector<std::string> LogRecords(std::string_view raw);
 
 // Kousin's Load: "AT\H0", then the wrapped log; "ATｺﾏﾝﾄﾞｴﾗｰ" and an empty
 // text when the query fails. AdapterBusy is set throughout.

@@ -315,7 +315,9 @@ class FleetPlay(unittest.TestCase):
         self.assertIn('not valid JSON', result['msg'])
         self.assertIn('nothing was sent', result['msg'])
         self.assertEqual(result['rc'], 6)
+        self.assertEqual(result['error_kind'], 'file')
         self.assertIs(result['sent'], False)
+        self.assertNotIn('restore', result)
         self.assertEqual(adapter.heard(), [], 'the line was used for a broken file')
 
         # Refused half-way: the message, and that lines went out.
@@ -324,6 +326,7 @@ class FleetPlay(unittest.TestCase):
         result = refused.failure('ta2')
         self.assertIsNotNone(result, refused)
         self.assertEqual(result['rc'], 5)
+        self.assertEqual(result['error_kind'], 'refused')
         self.assertIn('refused AT$A8=1', result['msg'])
         self.assertIs(result['sent'], True)
         self.assertIs(result['stored'], False)
@@ -340,15 +343,23 @@ class FleetPlay(unittest.TestCase):
         result = missing.failure('ta9')
         self.assertIsNotNone(result, missing)
         self.assertEqual(result['rc'], 3)
+        self.assertEqual(result['error_kind'], 'port')
         self.assertIn('no-such-device: the device does not exist', result['msg'])
         self.assertIs(result['sent'], False)
 
-    def test_info_gives_the_facts_of_show_json(self):
+    def test_info_returns_what_show_json_gives_under_adapter(self):
         adapter = self.adapter('ta1', {})
-        facts = self.play.run('facts.yml', [adapter], k58ta_expected_version=VERSION)
-        self.assertEqual(facts.code, 0, facts)
-        self.assertEqual(facts.recap(), {'ta1': dict(ok=2, changed=0, failed=0)}, facts)
+        gone = Adapter.__new__(Adapter)
+        gone.name, gone.device = 'ta9', os.path.join(self.folder, 'no-such-device')
+        info = self.play.run('info.yml', [adapter, gone], k58ta_expected_version=VERSION)
+        self.assertEqual(info.recap(), {'ta1': dict(ok=2, changed=0, failed=0),
+                                        'ta9': dict(ok=0, changed=0, failed=1)}, info)
         self.assertEqual(adapter.set_commands(), [])
+        result = info.failure('ta9')
+        self.assertIsNotNone(result, info)
+        self.assertEqual(result['rc'], 3)
+        self.assertEqual(result['error_kind'], 'port')
+        self.assertNotIn('adapter', result)
 
     def test_ansible_doc_renders_each_module(self):
         for module in ('settings', 'info'):

@@ -5,49 +5,15 @@
 // real time.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <nlohmann/json.hpp>
 
-#include "CliFixtures.h"
+#include "ScriptedAdapter.h"
 #include "cli/Failures.h"
-#include "sim/SimulatedAdapter.h"
-#include "support/ScriptedDevice.h"
-#include "support/VirtualClock.h"
 
 namespace k58 {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// The simulated adapter behind a scripted line; `fault` may answer a line
-// (counted from 0 since the line was opened) in its place.
-struct ScriptedAdapter {
-  using Fault = std::function<std::optional<std::string>(std::size_t index, const std::string&)>;
-
-  explicit ScriptedAdapter(Fault f = {}) : fault(std::move(f)) {
-    device.responder = [this](const std::string& line) {
-      if (fault) {
-        if (std::optional<std::string> answer = fault(heard, line)) {
-          ++heard;
-          return *answer;
-        }
-      }
-      ++heard;
-      std::string out;
-      for (const auto& output : adapter.Receive(line + "\r")) out += output.bytes;
-      return out;
-    };
-  }
-  test::CliResult Run(const std::vector<std::string>& args, const std::string& backups = "") {
-    return test::RunK58ta(args, device, clock, cli::Language::English, false, "", backups);
-  }
-
-  sim::SimulatedAdapter adapter{sim::SimConfig{}};
-  Fault fault;
-  std::size_t heard = 0;
-  VirtualClock clock;
-  ScriptedDevice device{clock};
-};
 
 // The message of the error document is the one on standard error.
 void ExpectErrorDocument(const Json& error, const test::CliResult& result, const char* kind) {
@@ -62,10 +28,10 @@ void ExpectErrorDocument(const Json& error, const test::CliResult& result, const
 class FailureKinds : public ::testing::Test {
  protected:
   void SetUp() override {
-    ScriptedAdapter source;
+    test::ScriptedAdapter source;
     ASSERT_EQ(source.Run({"backup", file}).code, cli::kExitOk);
     // Where the restore's lines start and where the second dialog begins.
-    ScriptedAdapter healthy;
+    test::ScriptedAdapter healthy;
     const test::CliResult restore = healthy.Run({"restore", file, "--no-backup", "--json"});
     ASSERT_EQ(restore.code, cli::kExitOk) << restore.err;
     const Json report = Json::parse(restore.out);
@@ -136,7 +102,7 @@ TEST_F(FailureKinds, ARestoreSaysWhichLineFailedWhyAndCountsOnlyTheLinesThatWent
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t at = firstRestoreLine + firstOfSecond + 2 - (c.beforeTheLine ? 1 : 0);
-    ScriptedAdapter line;
+    test::ScriptedAdapter line;
     line.fault = [&](std::size_t index, const std::string& text) -> std::optional<std::string> {
       if (index != at) return std::nullopt;
       return c.answer(line.device, text);
@@ -171,7 +137,7 @@ TEST_F(FailureKinds, EveryFailingCommandAnswersWithItsKindAndExitStatus) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
-    std::function<void(ScriptedAdapter&)> setUp;
+    std::function<void(test::ScriptedAdapter&)> setUp;
     const char* kind;
     int code;
   };
@@ -185,7 +151,7 @@ TEST_F(FailureKinds, EveryFailingCommandAnswersWithItsKindAndExitStatus) {
        cli::kExitFileError},
       {"a port that does not open",
        {"--device", "/dev/ttyUSB7", "info", "--json"},
-       [](ScriptedAdapter& a) {
+       [](test::ScriptedAdapter& a) {
          a.device.FailOpen = true;
          a.device.OpenErrno = ENOENT;
        },
@@ -193,12 +159,14 @@ TEST_F(FailureKinds, EveryFailingCommandAnswersWithItsKindAndExitStatus) {
        cli::kExitNoAdapter},
       {"a silent port",
        {"info", "--json"},
-       [](ScriptedAdapter& a) { a.fault = [](std::size_t, const std::string&) { return ""; }; },
+       [](test::ScriptedAdapter& a) {
+         a.fault = [](std::size_t, const std::string&) { return ""; };
+       },
        "noAdapter",
        cli::kExitNoAdapter},
       {"an unfinished update",
        {"show", "--json"},
-       [](ScriptedAdapter& a) {
+       [](test::ScriptedAdapter& a) {
          a.fault = [](std::size_t, const std::string& line) -> std::optional<std::string> {
            if (line != "ATI3") return std::nullopt;
            return "ATI3\r\r\nATI3 = ROM Version V0.00\r\n\r\nOK\r\n";
@@ -208,7 +176,7 @@ TEST_F(FailureKinds, EveryFailingCommandAnswersWithItsKindAndExitStatus) {
        cli::kExitUpdateOnly},
       {"a refused query",
        {"info", "--json"},
-       [](ScriptedAdapter& a) {
+       [](test::ScriptedAdapter& a) {
          a.fault = [n = 0](std::size_t,
                            const std::string& line) mutable -> std::optional<std::string> {
            // The identification's ATI3 passes; the command's own is refused.
@@ -220,7 +188,7 @@ TEST_F(FailureKinds, EveryFailingCommandAnswersWithItsKindAndExitStatus) {
        cli::kExitAdapterError},
       {"a read-out that meets silence",
        {"show", "--json"},
-       [](ScriptedAdapter& a) {
+       [](test::ScriptedAdapter& a) {
          a.fault = [](std::size_t, const std::string& line) -> std::optional<std::string> {
            if (line != "AT$A8?") return std::nullopt;
            return "";
@@ -230,7 +198,7 @@ TEST_F(FailureKinds, EveryFailingCommandAnswersWithItsKindAndExitStatus) {
        cli::kExitAdapterError},
       {"a lost line at AT$S",
        {"store", "--json"},
-       [](ScriptedAdapter& a) {
+       [](test::ScriptedAdapter& a) {
          a.fault = [&a](std::size_t, const std::string& line) -> std::optional<std::string> {
            if (line != "AT$S") return std::nullopt;
            a.device.Vanish();
@@ -247,7 +215,7 @@ TEST_F(FailureKinds, EveryFailingCommandAnswersWithItsKindAndExitStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedAdapter line;
+    test::ScriptedAdapter line;
     if (c.setUp) c.setUp(line);
     const test::CliResult result = line.Run(c.args, notAFolder);
     EXPECT_EQ(result.code, c.code) << result.err;

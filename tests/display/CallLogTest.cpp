@@ -69,6 +69,29 @@ TEST(BlankNuls, ReplacesNulsAndWrapsNothing) {
   EXPECT_EQ(BlankNuls(raw), Record('a', 100) + " b ");
 }
 
+TEST(LogRecords, SplitsAtEveryLineEndAndDecodesEachRecord) {
+  using Records = std::vector<std::string>;
+  const struct {
+    const char* name;
+    std::string raw;
+    Records records;
+  } cases[] = {
+      {"CR LF between and after", "a\r\nb\r\n", {"a", "b"}},
+      {"the last without a line end", "a\r\nb", {"a", "b"}},
+      {"a lone CR and a lone LF each end one", "a\rb\nc", {"a", "b", "c"}},
+      {"an empty record in between stays", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+      {"NUL as a blank, Shift_JIS as UTF-8", std::string("\xB6\xDE\0\x8A\x4F\r\n", 7),
+       {"ｶﾞ 外"}},
+      // The line end is no trail byte: a pair cut by it is one bad byte.
+      {"a lead byte before the line end", "\x8A\r\nb", {"\uFFFD", "b"}},
+      {"empty", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LogRecords(c.raw), c.records);
+  }
+}
+
 // Any bytes up to the link's answer cap: the wrap holds and the end of the
 // log arrives.
 TEST(WrapLog, ArbitraryBytesKeepTheWrapAndTheTail) {

@@ -26,6 +26,13 @@ class K58taFailure(Exception):
         self.msg = msg
         self.facts = facts
 
+    def result(self):
+        """The exit status and the kind of failure, for fail_json."""
+        result = dict(rc=self.facts.get('rc'))
+        if self.facts.get('kind'):
+            result['error_kind'] = self.facts['kind']
+        return result
+
 
 def k58ta_command(module):
     """k58ta with the adapter's option, as a list for run_command."""
@@ -43,7 +50,8 @@ def run_k58ta(module, command, ok_codes=(0,)):
     """Runs k58ta; (exit code, its JSON document or None).
 
     Any other exit code raises K58taFailure with k58ta's own message from
-    standard error, its exit code and the document it wrote, if any.
+    standard error, its exit code, the document it wrote, if any, and the
+    kind of failure that document names.
     """
     rc, out, err = module.run_command(command, check_rc=False)
     document = None
@@ -55,5 +63,8 @@ def run_k58ta(module, command, ok_codes=(0,)):
                                rc=rc, stderr=err)
     if rc not in ok_codes:
         message = err.strip() or 'k58ta ended with exit status %d' % rc
-        raise K58taFailure(message, rc=rc, stderr=err, k58ta=document)
+        # Every failing command's document names the kind under "error".
+        error = document.get('error') if isinstance(document, dict) else None
+        kind = error.get('kind') if isinstance(error, dict) else None
+        raise K58taFailure(message, rc=rc, stderr=err, k58ta=document, kind=kind)
     return rc, document

@@ -9,26 +9,25 @@ __metaclass__ = type
 DOCUMENTATION = r'''
 ---
 module: info
-short_description: Facts about a K-58TA terminal adapter and its settings
+short_description: What a K-58TA terminal adapter is and how it is set
 description:
-  - Reads the adapter's settings once (C(k58ta show --json)) and returns them as facts,
-    with the firmware version, the product name and the version of C(k58ta), for
-    reports and C(when) conditions.
+  - Reads the adapter's settings once (C(k58ta show --json)) and returns them under
+    C(adapter), with the firmware version, the product name and the version of C(k58ta),
+    for reports and C(when) conditions; C(register) the task's result to use them.
   - Sends nothing that changes the adapter.
+  - Sets no facts; M(ansible.builtin.set_fact) makes facts of the result where a later
+    play needs them.
 version_added: "1.60.0"
 author:
   - k58ta developers
 extends_documentation_fragment:
   - k58ta.adapter.adapter
   - ansible.builtin.action_common_attributes
-  - ansible.builtin.action_common_attributes.facts
 attributes:
   check_mode:
     support: full
   diff_mode:
     support: none
-  facts:
-    support: full
   platform:
     platforms: posix
 requirements:
@@ -39,50 +38,59 @@ EXAMPLES = r'''
 - name: What the adapter has
   k58ta.adapter.info:
     device: /dev/ttyUSB0
+  register: ta
 
 - name: Only adapters with the new firmware
   ansible.builtin.debug:
-    msg: "{{ inventory_hostname }} has firmware {{ k58ta.firmware }}"
-  when: k58ta.firmware is version('1.60', '>=')
+    msg: "{{ inventory_hostname }} has firmware {{ ta.adapter.firmware }}"
+  when: ta.adapter.firmware is version('1.60', '>=')
 
 - name: The TEL1 ring signal of each adapter
   ansible.builtin.debug:
-    msg: "{{ k58ta.registers['$A8'].shown }}"
+    msg: "{{ ta.adapter.registers['$A8'].shown }}"
 '''
 
 RETURN = r'''
-ansible_facts:
-  description: Facts under the name C(k58ta).
-  returned: always
+adapter:
+  description: The adapter and its settings.
+  returned: success
   type: complex
   contains:
-    k58ta:
-      description: The adapter and its settings.
-      type: complex
-      contains:
-        firmware:
-          description: The firmware version.
-          type: str
-          sample: "1.60"
-        version_text:
-          description: The adapter's answer to ATI3.
-          type: str
-          sample: ROM Version V1.60
-        product_name:
-          description: The adapter's answer to ATI4.
-          type: str
-          sample: QNT MILTO K-58TA
-        k58ta_version:
-          description: The version of k58ta that read them.
-          type: str
-          sample: "1.60"
-        settings:
-          description: Every setting as C(k58ta show --json) gives it (register, setting in the dialogs' words, kind, value, shown).
-          type: list
-          elements: dict
-        registers:
-          description: The same settings by register.
-          type: dict
+    firmware:
+      description: The firmware version.
+      type: str
+      sample: "1.60"
+    version_text:
+      description: The adapter's answer to ATI3.
+      type: str
+      sample: ROM Version V1.60
+    product_name:
+      description: The adapter's answer to ATI4.
+      type: str
+      sample: QNT MILTO K-58TA
+    k58ta_version:
+      description: The version of k58ta that read them.
+      type: str
+      sample: "1.60"
+    settings:
+      description: Every setting as C(k58ta show --json) gives it (register, setting in the dialogs' words, kind, value, shown).
+      type: list
+      elements: dict
+    registers:
+      description: The same settings by register.
+      type: dict
+rc:
+  description: The exit status of k58ta (see its manual page).
+  returned: failure
+  type: int
+  sample: 3
+error_kind:
+  description:
+    - Why k58ta failed, as its error document names it, for example C(noAdapter), C(refused),
+      C(noAnswer) or C(lineLost) (see C(man k58ta), JSON OUTPUT).
+  returned: failure, when k58ta said
+  type: str
+  sample: noAdapter
 '''
 
 import re
@@ -118,14 +126,14 @@ def main():
                            mutually_exclusive=ADAPTER_EXCLUSIVE,
                            supports_check_mode=True)
     failure = None
-    facts = None
+    adapter = None
     try:
-        facts = gather(module)
+        adapter = gather(module)
     except K58taFailure as error:
         failure = error
     if failure:
-        module.fail_json(msg=failure.msg, rc=failure.facts.get('rc'))
-    module.exit_json(changed=False, ansible_facts=dict(k58ta=facts))
+        module.fail_json(msg=failure.msg, **failure.result())
+    module.exit_json(changed=False, adapter=adapter)
 
 
 if __name__ == '__main__':

@@ -110,6 +110,14 @@ rc:
   description: k58ta's exit status when the task failed.
   returned: failure
   type: int
+error_kind:
+  description:
+    - Why k58ta failed, as its error document names it, for example C(refused) (the adapter
+      refused a setting), C(lineLost) (the line went away), C(noAdapter) or C(file) (see
+      C(man k58ta), JSON OUTPUT).
+  returned: failure, when k58ta said
+  type: str
+  sample: refused
 '''
 
 from ansible.module_utils.basic import AnsibleModule
@@ -194,7 +202,7 @@ def main():
     except K58taFailure as error:
         failure = error
     if failure:
-        result.update(rc=failure.facts.get('rc'), stderr=failure.facts.get('stderr', ''))
+        result.update(failure.result(), stderr=failure.facts.get('stderr', ''))
         module.fail_json(msg=failure.msg, **result)
     module.exit_json(**result)
 
