@@ -163,7 +163,7 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
      {"no adapter answers on {0} at any speed", "{0} ではどの速度でもＴＡが応答しません"}},
     {Msg::UpdateOnly,
      {"the adapter's last firmware update did not finish; only a firmware update can run "
-      "(k58ta-setup)",
+      "(k58ta update FILE)",
       "ＱＮＴミルトＫ－５８ＴＡがバージョンアップ未完状態のため、"
       "バージョンアップ以外の機能を実行することができません。"}},
     {Msg::ReadOutFailed,
