@@ -42,7 +42,14 @@ commands:
   store                     keep the settings after power-off (AT$S)
   charges                   the call charges
   log                       the communication log
-  info                      the firmware version and the product name
+  info                      the firmware version and the product name (also of
+                            an adapter whose update did not finish, exit 4)
+  update FILE [--keep-settings]
+                            update the firmware with FILE as the update window
+                            does, after keeping the settings in the backups
+                            folder, and wait for the adapter to answer again;
+                            --keep-settings writes back, and stores, the
+                            settings the new firmware changed
   ports [--json]            COM1 to COM9: the device each one is, where that
                             comes from, whether you may open it (no adapter
                             needed)
@@ -104,7 +111,13 @@ exit status:
   store                     設定値を不揮発性メモリに書き込む（AT$S）
   charges                   通信料金
   log                       通信記録
-  info                      バージョンと製品名称
+  info                      バージョンと製品名称（バージョンアップ未完状態の
+                            ＴＡも表示し、終了コード 4）
+  update ファイル [--keep-settings]
+                            ＴＡの設定値をバックアップフォルダに保存してから、
+                            ファイルでバージョンアップし、ＴＡの応答を待つ。
+                            --keep-settings では新しいファームウェアで変わった
+                            設定値を書き戻して保存する
   ports [--json]            COM1～COM9 のデバイス、その指定元、使用可否の表示
                             （ＴＡは不要）
 
