@@ -527,7 +527,8 @@ int Run::Info() {
                      {"unfinished", unfinished},
                      {"k58ta", kProgramVersion},
                      {"adapter", AdapterObject(adapter_)}};
-    if (unfinished) document["error"] = ErrorObject(Failure::UpdateIncomplete, Say(Msg::UpdateOnly));
+    if (unfinished)
+      document["error"] = ErrorObject(Failure::UpdateIncomplete, Say(Msg::UpdateOnly));
     sys_.out << Dump(document);
   } else {
     sys_.out << Tabulated(

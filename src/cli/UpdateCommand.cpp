@@ -9,6 +9,7 @@
 #include "cli/SettingsReport.h"
 #include "image/AnswerValues.h"
 #include "image/ReadSettingsImage.h"
+#include "link/ForwardingSender.h"
 #include "settings/AutoBackups.h"
 #include "settings/BackupFile.h"
 #include "settings/Restore.h"
@@ -40,19 +41,16 @@ class NoBoxes final : public Messages {
 };
 
 // Counts the kept settings' lines for the progress line.
-class CountingSender final : public CommandSender {
+class CountingSender final : public ForwardingSender {
  public:
   CountingSender(CommandSender& next, std::function<void(int)> told)
-      : next_(next), told_(std::move(told)) {}
+      : ForwardingSender(next), told_(std::move(told)) {}
   bool SendCommand(const std::string& command) override {
     told_(++sent_);
-    return next_.SendCommand(command);
+    return ForwardingSender::SendCommand(command);
   }
-  CommandFailure LastFailure() const override { return next_.LastFailure(); }
-  bool LastWritten() const override { return next_.LastWritten(); }
 
  private:
-  CommandSender& next_;
   std::function<void(int)> told_;
   int sent_ = 0;
 };
@@ -96,9 +94,9 @@ class Updater final : private TransferView {
   void ShowStatus(const std::string& status, bool) override {
     if (status == kReadingStatus) {
       host_.Progress(Say("reading " + options_.file + "; the adapter's download mode takes " +
-                              std::to_string(kDownloadModeSeconds) + " s",
-                          options_.file + " を読み込み中。ダウンロードモードへの切り替えに " +
-                              std::to_string(kDownloadModeSeconds) + " 秒かかります"));
+                             std::to_string(kDownloadModeSeconds) + " s",
+                         options_.file + " を読み込み中。ダウンロードモードへの切り替えに " +
+                             std::to_string(kDownloadModeSeconds) + " 秒かかります"));
     } else {
       ShowPercent(" 0");
     }
@@ -160,11 +158,10 @@ int Updater::KeepBackup(const SettingsImage& image) {
   const AutoBackups backups(sys_.backupFolder, sys_.now);
   std::string error;
   if (!backups.Write(image, BackupReason::Update, host_.Adapter(), backupPath_, error)) {
-    return Failed(Failure::File,
-                  Say("cannot keep the adapter's settings before the update in " +
-                          backups.Folder() + ": " + error + "; nothing was sent",
-                      "バージョンアップ前のＴＡの設定値を " + backups.Folder() +
-                          " に保存できません: " + error + "。何も送信していません"));
+    return Failed(Failure::File, Say("cannot keep the adapter's settings before the update in " +
+                                         backups.Folder() + ": " + error + "; nothing was sent",
+                                     "バージョンアップ前のＴＡの設定値を " + backups.Folder() +
+                                         " に保存できません: " + error + "。何も送信していません"));
   }
   doc_["backup"] = backupPath_;
   Report(Say("the adapter's settings before the update: ", "バージョンアップ前のＴＡの設定値: ") +
@@ -183,10 +180,10 @@ int Updater::Transfer() {
   if (!done) return TransferFailed(report);
   // Back to the time-outs of command lines.
   session.port.SetWriteTimeouts(0, 10000);
-  Report(Say("the adapter confirmed all " + std::to_string(report.fileSize) + " bytes of " +
-                 options_.file,
-             options_.file + " の " + std::to_string(report.fileSize) +
-                 " バイトすべての受信をＴＡが確認しました"));
+  Report(Say(
+      "the adapter confirmed all " + std::to_string(report.fileSize) + " bytes of " + options_.file,
+      options_.file + " の " + std::to_string(report.fileSize) +
+          " バイトすべての受信をＴＡが確認しました"));
   return AwaitRestart();
 }
 
@@ -344,7 +341,8 @@ int Updater::KeepSettings() {
   if (!read) {
     return Failed(host_.CommandKind(),
                   Say("the firmware is updated, but its settings could not be read; \"k58ta "
-                      "apply " + backupPath_ + "\" brings back the ones before the update",
+                      "apply " +
+                          backupPath_ + "\" brings back the ones before the update",
                       "バージョンアップは終了しましたが、設定値を読み出せません。k58ta apply " +
                           backupPath_ + " でバージョンアップ前の設定値に戻せます"));
   }
@@ -385,19 +383,17 @@ int Updater::KeepSettings() {
                           {"sent", sent},
                           {"dialogs", dialogs}};
   if (const GroupRestore* failed = FailedGroup(outcome)) {
-    return Failed(FailureOf(failed->failure),
-                  Say("the firmware is updated, but bringing back the settings stopped at " +
-                          failed->failedLine + " (" +
-                          CommandFailedText(sys_.language, failed->failure,
-                                            failed->failedLineWentOut, failed->failedLine,
-                                            host_.Where()) +
-                          "); nothing is stored; \"k58ta apply " + backupPath_ +
-                          "\" brings them back",
-                      "バージョンアップは終了しましたが、設定値を戻す途中で止まりました（" +
-                          CommandFailedText(sys_.language, failed->failure,
-                                            failed->failedLineWentOut, failed->failedLine,
-                                            host_.Where()) +
-                          "）。保存していません。k58ta apply " + backupPath_ + " で元に戻せます"));
+    return Failed(
+        FailureOf(failed->failure),
+        Say("the firmware is updated, but bringing back the settings stopped at " +
+                failed->failedLine + " (" +
+                CommandFailedText(sys_.language, failed->failure, failed->failedLineWentOut,
+                                  failed->failedLine, host_.Where()) +
+                "); nothing is stored; \"k58ta apply " + backupPath_ + "\" brings them back",
+            "バージョンアップは終了しましたが、設定値を戻す途中で止まりました（" +
+                CommandFailedText(sys_.language, failed->failure, failed->failedLineWentOut,
+                                  failed->failedLine, host_.Where()) +
+                "）。保存していません。k58ta apply " + backupPath_ + " で元に戻せます"));
   }
   if (differing.empty()) {
     Report(Say("the new firmware kept every setting: nothing to bring back",
@@ -405,15 +401,16 @@ int Updater::KeepSettings() {
     doc_["ok"] = true;
     return Finish(kExitOk);
   }
-  Report(Say("brought back what the new firmware changed, " + std::to_string(sent) +
-                 " commands: " + names,
-             "新しいファームウェアで変わった設定値を戻しました（コマンド " +
-                 std::to_string(sent) + " 件）: " + names));
+  Report(Say(
+      "brought back what the new firmware changed, " + std::to_string(sent) + " commands: " + names,
+      "新しいファームウェアで変わった設定値を戻しました（コマンド " + std::to_string(sent) +
+          " 件）: " + names));
   if (!session_.link.SendCommand("AT$S")) {
-    return Failed(host_.CommandKind(),
-                  Say("the settings brought back are not stored: ", "戻した設定値は保存されていません: ") +
-                      CommandFailedText(sys_.language, session_.link.LastFailure(),
-                                        session_.link.LastWritten(), "AT$S", host_.Where()));
+    return Failed(
+        host_.CommandKind(),
+        Say("the settings brought back are not stored: ", "戻した設定値は保存されていません: ") +
+            CommandFailedText(sys_.language, session_.link.LastFailure(),
+                              session_.link.LastWritten(), "AT$S", host_.Where()));
   }
   doc_["stored"] = true;
   Report(Say("settings stored in the adapter's non-volatile memory",

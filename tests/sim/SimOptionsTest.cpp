@@ -15,10 +15,10 @@ TEST(SimOptions, CommandLineBecomesConfiguration) {
   SimOptions options;
   std::string error;
   ASSERT_TRUE(ParseSimOptions(
-      {"--link",       "/tmp/com1", "--version",        "1.20",   "--baud",   "57600",
-       "--echo",       "off",       "--codes",          "digit",  "--state",  "s.txt",
-       "--transcript", "t.txt",     "--error",          "AT$S@2", "--silent", "AT$A*",
-       "--slow",       "30",        "--download-noise", "--mute", "AT&#K58",  "--download-fail",
+      {"--link",           "/tmp/com1", "--version",        "1.20",   "--baud",   "57600",
+       "--echo",           "off",       "--codes",          "digit",  "--state",  "s.txt",
+       "--transcript",     "t.txt",     "--error",          "AT$S@2", "--silent", "AT$A*",
+       "--slow",           "30",        "--download-noise", "--mute", "AT&#K58",  "--download-fail",
        "--download-resets"},
       options, error))
       << error;
