@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
   k58::cli::CliSystem system{device, clock, std::cout, std::cerr};
   system.language = k58::cli::LanguageFromEnvironment();
   system.progress = ::isatty(STDERR_FILENO) == 1;
+  system.in = &std::cin;
+  system.interactive = ::isatty(STDIN_FILENO) == 1;
   system.comPortFile = k58::kComPortFileName;
   system.backupFolder = k58::AutoBackups::DefaultFolder();
   return k58::cli::RunCli(std::vector<std::string>(argv + 1, argv + argc), system);

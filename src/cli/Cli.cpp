@@ -146,7 +146,7 @@ class Run final : public CommandHost {
   int FailCommand(const std::string& command) override {
     return Fail(FailedOn(session_.link, command));
   }
-  int Fail(FailedCommand failed) {
+  int Fail(FailedCommand failed) override {
     if (session_.port.LineFailed()) failed.failure = CommandFailure::LineLost;
     return Fail(
         FailureOf(failed.failure),
@@ -211,6 +211,8 @@ int Run::Execute() {
     if (!backupFile_.Create(options_.file, error))
       return Fail(Failure::File, Say(Msg::CannotWrite, {options_.file, error}));
   }
+  // A change that cannot be undone is confirmed before the port is opened.
+  if (const std::optional<int> refused = ConfirmFirst(*this)) return *refused;
   if (!options_.trace.empty()) {
     std::string error;
     if (!trace_.Open(options_.trace, "k58ta", error))
@@ -282,7 +284,15 @@ int Run::RunCommand() {
   if (c == "diff") return DiffBackup();
   if (c == "apply") return ApplyCommand(*this);
   if (c == "store") return Store();
+  if (c == "reset") return ResetCommand(*this);
+  // Cleared as the windows clear them, then read back as they show them.
+  if (c == "charges" && options_.clear) {
+    if (const int code = ClearChargesCommand(*this); code != kExitOk) return code;
+  }
   if (c == "charges") return Charges();
+  if (c == "log" && options_.clear) {
+    if (const int code = ClearLogCommand(*this); code != kExitOk) return code;
+  }
   if (c == "log") return Log();
   if (c == "update") return UpdateCommand(*this);
   return Info();
@@ -401,7 +411,7 @@ int Run::KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::os
   const bool reset = reason == BackupReason::Defaults;
   if (!backups.Write(image, reason, adapter_, path, error)) {
     return Fail(Failure::Backup, Say(reset ? Msg::AutoBackupFailedReset : Msg::AutoBackupFailed,
-                                    {backups.Folder(), error}));
+                                     {backups.Folder(), error}));
   }
   report << Say(reset ? Msg::AutoBackupWrittenReset : Msg::AutoBackupWritten, {path}) << "\n";
   return kExitOk;

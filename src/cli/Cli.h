@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ struct CliSystem {
   const SerialDevicesPresent* devicesPresent = &SystemSerialDevices();
   LocalClock now = LocalNow;  // dates a backup and names an automatic one
   std::string backupFolder;   // of the automatic backups
+  // Where a question is answered, and whether a person is there to answer it
+  // (standard input is a terminal).
+  std::istream* in = nullptr;
+  bool interactive = false;
 };
 
 // Runs one k58ta command line; returns the exit code.

@@ -40,8 +40,13 @@ commands:
   diff FILE                 what differs between the adapter and FILE
   backups                   the automatic backups, newest first
   store                     keep the settings after power-off (AT$S)
-  charges                   the call charges
-  log                       the communication log
+  reset [--yes] [--no-backup]
+                            restore the factory settings (AT&F) and read them
+                            again, after keeping the adapter's own in the
+                            backups folder
+  charges [--clear [--yes]] the call charges; --clear clears the accumulated
+                            charges first
+  log [--clear [--yes]]     the communication log; --clear clears it first
   info                      the firmware version and the product name (also of
                             an adapter whose update did not finish, exit 4)
   update FILE [--keep-settings]
@@ -62,6 +67,8 @@ options:
                   a failure answers {"error": {"exitStatus", "kind", "message"}})
   -h, --help      this text
   --version       the version
+  --yes           reset and --clear without asking; on a terminal they ask
+                  first, elsewhere they need --yes
 
 COMn is the device in the environment variable K58TA_COMn when it is set,
 else the one ~/.config/k58ta/ports.conf names, else the n-th serial device
@@ -109,8 +116,11 @@ exit status:
   diff ファイル             ＴＡとファイルの設定値の違いを表示
   backups                   自動バックアップの一覧（新しい順）
   store                     設定値を不揮発性メモリに書き込む（AT$S）
-  charges                   通信料金
-  log                       通信記録
+  reset [--yes] [--no-backup]
+                            ＴＡの設定値をバックアップフォルダに保存してから、
+                            初期値に戻し（AT&F）、読み出す
+  charges [--clear [--yes]] 通信料金。--clear では先に累積料金情報をクリアする
+  log [--clear [--yes]]     通信記録。--clear では先に通信記録をクリアする
   info                      バージョンと製品名称（バージョンアップ未完状態の
                             ＴＡも表示し、終了コード 4）
   update ファイル [--keep-settings]
@@ -129,6 +139,8 @@ exit status:
                   失敗時は {"error": {"exitStatus", "kind", "message"}}）
   -h, --help      この説明
   --version       バージョンの表示
+  --yes           reset と --clear を確認なしで実行（端末では確認し、それ以外
+                  では --yes が必要）
 
 COMn は環境変数 K58TA_COMn があればそのデバイス、なければ ~/.config/k58ta/ports.conf
 で指定したデバイス、それもなければ n 番目に見つかったシリアルデバイス（USB シリアル
@@ -255,11 +267,34 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
       "書き込む設定値はありません（すべての設定画面がファイルと同じです）"}},
     {Msg::ApplyLeftAlone,
      {"{0}: left alone, nothing in it differs", "{0}: 違いがないため書き込んでいません"}},
-    {Msg::ApplyNotStored,
-     {"{0}; nothing was stored", "{0}。不揮発性メモリには書き込んでいません"}},
+    {Msg::ApplyNotStored, {"{0}; nothing was stored", "{0}。不揮発性メモリには書き込んでいません"}},
     {Msg::ApplyStored,
      {"settings stored in the adapter's non-volatile memory (AT$S)",
       "設定値をＱＮＴミルトＫ－５８ＴＡの不揮発性メモリに書き込みました（AT$S）"}},
+    {Msg::AskReset,
+     {"Restore the adapter's factory settings? Its own are kept in the backups folder first.",
+      "ＱＮＴミルトＫ－５８ＴＡの設定値を初期値に戻しますか？（現在の設定値はバックアップ"
+      "フォルダに保存します）"}},
+    {Msg::AskClearCharges,
+     {"Clear the accumulated charges of TEL1, TEL2 and the data port?",
+      "ＴＥＬ１、ＴＥＬ２、データポートの累積料金情報をクリアしますか？"}},
+    {Msg::AskClearLog, {"Clear the communication log?", "通信記録をクリアしますか？"}},
+    {Msg::NeedsYes,
+     {"{0} changes the adapter for good: give --yes when no one is at a terminal to confirm it",
+      "{0} はＴＡの内容を元に戻せない形で変更します。端末で確認できない場合は --yes を"
+      "指定してください"}},
+    {Msg::NotConfirmed,
+     {"not confirmed; nothing was sent", "確認されなかったため何も送信していません"}},
+    {Msg::ResetLostAdapter,
+     {"after the factory reset (AT&F) the adapter on {0} did not answer ATI3",
+      "初期値に戻した（AT&F）後、{0} のＴＡが ATI3 に応答しません"}},
+    {Msg::ResetDone,
+     {"factory settings restored and read again ({0})",
+      "設定値を初期値に戻し、読み出しました（{0}）"}},
+    {Msg::ChargesCleared,
+     {"accumulated charges cleared (TEL1, TEL2, data port)",
+      "累積料金情報をクリアしました（ＴＥＬ１、ＴＥＬ２、データポート）"}},
+    {Msg::LogCleared, {"communication log cleared", "通信記録をクリアしました"}},
     {Msg::BackupsHeader,
      {"date|firmware|taken before|adapter|file", "日時|ファームウェア|理由|ＴＡ|ファイル"}},
     {Msg::BackupsNone, {"no automatic backups in {0}", "{0} に自動バックアップはありません"}},

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "cli/Cli.h"
 #include "cli/Failures.h"
+#include "display/FailedCommand.h"
 #include "settings/AdapterId.h"
 #include "settings/AutoBackups.h"
 #include "settings/BackupFile.h"
@@ -37,6 +39,7 @@ class CommandHost {
   // The link's last command failed: its kind, and Fail with its words.
   virtual Failure CommandKind() const = 0;
   virtual int FailCommand(const std::string& command) = 0;
+  virtual int Fail(FailedCommand failed) = 0;
   // The read-out, with its progress line; kExitOk or the failure's code.
   virtual int ReadImage(SettingsImage& image) = 0;
   // The backup file named by the options, read over `base`.
@@ -56,5 +59,18 @@ class CommandHost {
 
 // k58ta apply FILE: one read-out, then only the dialogs that differ.
 int ApplyCommand(CommandHost& host);
+
+// reset, charges --clear and log --clear change what cannot be brought back
+// by a file: on a terminal the user is asked first; elsewhere --yes must say
+// so. The exit status when the command is not to run; nullopt to go on (also
+// for every other command).
+std::optional<int> ConfirmFirst(CommandHost& host);
+// k58ta reset: the automatic backup, then the factory reset and the read-out
+// again, as 初期値に戻す.
+int ResetCommand(CommandHost& host);
+// The clearing of クリア in the charges and the log windows; the caller
+// then reads them back as the windows do.
+int ClearChargesCommand(CommandHost& host);
+int ClearLogCommand(CommandHost& host);
 
 }  // namespace k58::cli

@@ -248,18 +248,18 @@ Json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts) {
     if (!PlaceOf(reg).group) unwritten.push_back(reg);
   }
   return {{"file", facts.file},
-               {"backupOf",
-                {{"ati3", facts.backup->ati3},
-                 {"date", facts.backup->date},
-                 {"version", facts.backup->version},
-                 {"adapter", AdapterObject(facts.backup->adapter)}}},
-               {"automaticBackup", TextOrNull(facts.automaticBackup)},
-               {"dryRun", facts.dryRun},
-               {"ok", outcome.ok},
-               {"sent", facts.dryRun ? 0 : sent},
-               {"dialogs", dialogs},
-               {"noDialogWrites", unwritten},
-               {"error", facts.error}};
+          {"backupOf",
+           {{"ati3", facts.backup->ati3},
+            {"date", facts.backup->date},
+            {"version", facts.backup->version},
+            {"adapter", AdapterObject(facts.backup->adapter)}}},
+          {"automaticBackup", TextOrNull(facts.automaticBackup)},
+          {"dryRun", facts.dryRun},
+          {"ok", outcome.ok},
+          {"sent", facts.dryRun ? 0 : sent},
+          {"dialogs", dialogs},
+          {"noDialogWrites", unwritten},
+          {"error", facts.error}};
 }
 
 std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts) {

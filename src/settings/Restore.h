@@ -17,9 +17,9 @@ struct GroupRestore {
   std::vector<std::string> sent;
   std::vector<const WriterRow*> skipped;  // rows the target's firmware lacks
   bool chosen = true;                     // false: left alone, the caller did not ask for it
-  bool started = false;  // false: left alone, or an earlier dialog's command failed
-  bool failed = false;                    // a command of this dialog failed; the rest not sent
-  std::string failedLine;                 // that command, whether or not it went out
+  bool started = false;    // false: left alone, or an earlier dialog's command failed
+  bool failed = false;     // a command of this dialog failed; the rest not sent
+  std::string failedLine;  // that command, whether or not it went out
   CommandFailure failure = CommandFailure::None;  // why it failed
   bool failedLineWentOut = false;
 

@@ -2,7 +2,7 @@
 
 #include "image/ReadSettingsImage.h"
 #include "shell/ShellTexts.h"
-#include "startup/IdentifyAdapter.h"
+#include "startup/FactoryReset.h"
 
 namespace k58 {
 
@@ -34,13 +34,7 @@ bool ConfirmRestoreDefaults(Session& session, Messages& messages) {
 }
 
 bool RunRestoreDefaults(Session& session, Messages& messages) {
-  // The reset answer is judged in word codes whatever the adapter used before.
-  session.link.VerboseCodes = true;
-  if (!session.link.SendCommand("AT&F")) {
-    messages.Show(StandardBox::AtCommandError);
-    return false;
-  }
-  if (!IdentifyAdapter(session)) {
+  if (ResetToFactorySettings(session)) {
     messages.Show(StandardBox::AtCommandError);
     return false;
   }

@@ -1,0 +1,109 @@
+// k58ta reset, charges --clear and log --clear: what the main window's
+// 初期値に戻す and the クリア buttons of the charges and the log windows send,
+// through the same Qt-free code, with a question or --yes before any of it.
+#include <algorithm>
+#include <cctype>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/CommandHost.h"
+#include "display/CallCharges.h"
+#include "display/CallLog.h"
+#include "settings/SettingsWords.h"
+#include "settings/TextTable.h"
+#include "startup/FactoryReset.h"
+
+namespace k58::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The question each command asks, or none.
+std::optional<Msg> QuestionOf(const CliOptions& options) {
+  if (options.command == "reset") return Msg::AskReset;
+  if (options.command == "charges" && options.clear) return Msg::AskClearCharges;
+  if (options.command == "log" && options.clear) return Msg::AskClearLog;
+  return std::nullopt;
+}
+
+bool SaysYes(std::string answer) {
+  answer.erase(
+      std::remove_if(answer.begin(), answer.end(), [](unsigned char c) { return std::isspace(c); }),
+      answer.end());
+  std::transform(answer.begin(), answer.end(), answer.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return answer == "y" || answer == "yes";
+}
+
+}  // namespace
+
+std::optional<int> ConfirmFirst(CommandHost& host) {
+  const CliOptions& options = host.Options();
+  CliSystem& sys = host.System();
+  const std::optional<Msg> question = QuestionOf(options);
+  if (!question || options.yes) return std::nullopt;
+  if (!sys.interactive || !sys.in)
+    return host.Fail(Failure::Usage, host.Say(Msg::NeedsYes, {options.command}));
+  sys.err << host.Say(*question) << " [y/N] " << std::flush;
+  std::string answer;
+  std::getline(*sys.in, answer);
+  if (SaysYes(answer)) return std::nullopt;
+  sys.err << "k58ta: " << host.Say(Msg::NotConfirmed) << "\n";
+  return kExitOk;
+}
+
+int ResetCommand(CommandHost& host) {
+  const CliOptions& options = host.Options();
+  CliSystem& sys = host.System();
+  Session& session = host.Line();
+  // With --json the people's report is not printed at all: one document.
+  std::ostringstream quiet;
+  std::ostream& report = options.json ? quiet : sys.out;
+  // The window backs up the settings it read at start-up; here they are read
+  // first, for the same backup.
+  std::string kept;
+  if (!options.noBackup) {
+    SettingsImage before;
+    if (const int code = host.ReadImage(before); code != kExitOk) return code;
+    if (const int code = host.KeepAutoBackup(before, BackupReason::Defaults, report, kept);
+        code != kExitOk)
+      return code;
+  }
+  if (const std::optional<FactoryResetStep> failed = ResetToFactorySettings(session)) {
+    if (*failed == FactoryResetStep::Reset) return host.FailCommand("AT&F");
+    return host.Fail(Failure::NoAdapter, host.Say(Msg::ResetLostAdapter, {host.Where()}));
+  }
+  if (session.AdapterMode == kUpdateIncomplete)
+    return host.Fail(Failure::UpdateIncomplete, host.Say(Msg::UpdateOnly));
+  SettingsImage after;
+  if (const int code = host.ReadImage(after); code != kExitOk) return code;
+  session.image = after;
+  if (options.json) {
+    sys.out << Json({{"reset", true},
+                     {"automaticBackup", kept.empty() ? Json() : Json(kept)},
+                     {"version", after.Ati3},
+                     {"firmware", VersionText(after.RomVersion)}})
+                   .dump(2, ' ', false, Json::error_handler_t::replace)
+            << "\n";
+    return kExitOk;
+  }
+  report << host.Say(Msg::ResetDone, {Printable(after.Ati3)}) << "\n"
+         << host.Say(Msg::RestoreStoreHint) << "\n";
+  return kExitOk;
+}
+
+int ClearChargesCommand(CommandHost& host) {
+  ChargeTexts texts;
+  if (std::optional<FailedCommand> failed = ClearAccumulatedCharges(host.Line().link, texts))
+    return host.Fail(*failed);
+  if (!host.Options().json) host.System().out << host.Say(Msg::ChargesCleared) << "\n";
+  return kExitOk;
+}
+
+int ClearLogCommand(CommandHost& host) {
+  if (std::optional<FailedCommand> failed = EraseLog(host.Line().link)) return host.Fail(*failed);
+  if (!host.Options().json) host.System().out << host.Say(Msg::LogCleared) << "\n";
+  return kExitOk;
+}
+
+}  // namespace k58::cli
