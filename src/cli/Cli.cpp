@@ -306,13 +306,17 @@ int Run::ReadImage(SettingsImage& image) {
   });
   progress_.Clear();
   if (read) return kExitOk;
-  // A broken line is why the adapter "did not answer": say that instead.
-  const Failure kind = CommandKind();
+  // A broken line is why the adapter "did not answer": say that instead. A
+  // query the link took whole held no value the read-out could take.
+  const CommandFailure why = session_.link.LastFailure();
+  const Failure kind = session_.port.LineFailed()    ? Failure::LineLost
+                       : why == CommandFailure::None ? Failure::UnexpectedAnswer
+                                                     : FailureOf(why);
   if (kind == Failure::LineLost) return Fail(kind, Say(Msg::LineFailed, {where_}));
-  const Msg why = kind == Failure::Refused    ? Msg::ReadOutRefused
-                  : kind == Failure::NoAnswer ? Msg::ReadOutNoAnswer
-                                              : Msg::ReadOutUnexpected;
-  return Fail(kind, Say(Msg::ReadOutFailed, {std::to_string(asked), Say(why)}));
+  const Msg words = kind == Failure::Refused    ? Msg::ReadOutRefused
+                    : kind == Failure::NoAnswer ? Msg::ReadOutNoAnswer
+                                                : Msg::ReadOutUnexpected;
+  return Fail(kind, Say(Msg::ReadOutFailed, {std::to_string(asked), Say(words)}));
 }
 
 int Run::Show() {

@@ -12,7 +12,6 @@ import json
 import os
 import re
 import shutil
-import socket
 import subprocess
 import tempfile
 import time
@@ -81,22 +80,46 @@ class Adapter:
         self.process.wait(timeout=10)
 
 
+def loopback_port_listened_on_by(pid):
+    """The loopback port a process listens on, or None: its sockets (by
+    inode) in the kernel's table. Connecting to ask would make ser2net open
+    its device."""
+    inodes = set()
+    try:
+        fds = os.listdir('/proc/%d/fd' % pid)
+    except OSError:
+        return None
+    for fd in fds:
+        try:
+            target = os.readlink('/proc/%d/fd/%s' % (pid, fd))
+        except OSError:
+            continue
+        if target.startswith('socket:['):
+            inodes.add(target[8:-1])
+    with open('/proc/net/tcp') as table:
+        next(table)
+        for line in table:
+            fields = line.split()
+            if fields[3] == '0A' and fields[1].startswith('0100007F:') and fields[9] in inodes:
+                return int(fields[1][9:], 16)
+    return None
+
+
 class PortServer:
     """Debian's ser2net in front of a simulated adapter's pty, serving it as
-    an RFC 2217 port on a free loopback port; ended by its process id."""
+    an RFC 2217 port on a loopback port; ended by its process id."""
 
     def __init__(self, folder, adapter):
         self.adapter = adapter
-        with socket.socket() as probe:
-            probe.bind(('127.0.0.1', 0))
-            port = probe.getsockname()[1]
+        # Port 0: the system picks the port as ser2net binds it, so that no
+        # test running beside this one can take it in between.
         config = os.path.join(folder, adapter.name + '.ser2net.yaml')
         with open(config, 'w') as out:
             out.write('%%YAML 1.1\n---\nconnection: &%s\n'
-                      '    accepter: telnet(rfc2217),tcp,127.0.0.1,%d\n'
+                      '    accepter: telnet(rfc2217),tcp,127.0.0.1,0\n'
                       '    connector: serialdev,%s,230400n81,local\n'
                       '    options:\n      kickolduser: true\n'
-                      % (adapter.name, port, adapter.device))
+                      % (adapter.name, adapter.device))
         log = os.path.join(folder, adapter.name + '.ser2net.log')
         with open(log, 'w') as errors:
             self.process = subprocess.Popen(
@@ -104,12 +127,12 @@ class PortServer:
                  '-P', os.path.join(folder, adapter.name + '.ser2net.pid')],
                 stdin=subprocess.DEVNULL, stdout=errors, stderr=errors)
         deadline = time.monotonic() + 10
+        port = None
         while self.process.poll() is None and time.monotonic() < deadline:
-            try:
-                socket.create_connection(('127.0.0.1', port), timeout=1).close()
+            port = loopback_port_listened_on_by(self.process.pid)
+            if port:
                 break
-            except OSError:
-                time.sleep(0.05)
+            time.sleep(0.05)
         else:
             self.stop()
             with open(log) as errors:

@@ -196,6 +196,18 @@ TEST_F(FailureKinds, EveryFailingCommandAnswersWithItsKindAndExitStatus) {
        },
        "noAnswer",
        cli::kExitAdapterError},
+      {"a read-out answer without its value",
+       {"show", "--json"},
+       [](test::ScriptedAdapter& a) {
+         a.fault = [n = 0](std::size_t,
+                           const std::string& line) mutable -> std::optional<std::string> {
+           // The read-out's own ATI3, after the identification's.
+           if (line != "ATI3" || ++n < 2) return std::nullopt;
+           return "ATI3\r\r\nnonsense\r\n\r\nOK\r\n";
+         };
+       },
+       "unexpectedAnswer",
+       cli::kExitAdapterError},
       {"a lost line at AT$S",
        {"store", "--json"},
        [](test::ScriptedAdapter& a) {

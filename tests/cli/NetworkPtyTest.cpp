@@ -230,15 +230,18 @@ class SilentHost {
 TEST_F(OverTheNetwork, AClosedPortOrASilentHostFailsAtOnceNamingTheAddress) {
   SilentHost silent;
   ASSERT_NE(silent.Port(), 0);
+  const test::ClosedLoopbackPort closed;
+  const test::ClosedLoopbackPort closedRaw;
+  ASSERT_NE(closed.Port(), 0);
   const struct {
     const char* name;
     std::string address;
     const char* why;
     double within;  // seconds
   } rows[] = {
-      {"closed port", "rfc2217://127.0.0.1:" + std::to_string(test::FreeLoopbackPort()),
+      {"closed port", "rfc2217://127.0.0.1:" + std::to_string(closed.Port()),
        "connection refused: nothing serves port", 1.0},
-      {"closed port, raw", "tcp://127.0.0.1:" + std::to_string(test::FreeLoopbackPort()),
+      {"closed port, raw", "tcp://127.0.0.1:" + std::to_string(closedRaw.Port()),
        "connection refused", 1.0},
       {"silent host", "rfc2217://127.0.0.1:" + std::to_string(silent.Port()),
        "no answer from the host", 4.5},

@@ -1,11 +1,14 @@
 // Restoring the factory settings and storing on exit under every fault at
 // every line: the right box once, nothing sent after the fault, the port
-// closed on exit whatever happened.
+// closed on exit whatever happened. A file restored from the menu keeps why
+// its restore stopped.
 #include <gtest/gtest.h>
 
+#include "../settings/SettingsFixtures.h"
 #include "FaultLine.h"
 #include "image/ReadSettingsImage.h"
 #include "shell/Closing.h"
+#include "shell/SettingsFiles.h"
 #include "support/RecordingMessages.h"
 
 namespace k58 {
@@ -75,6 +78,36 @@ TEST(ShellFaultMatrix, StoringOnExitFailsWithTheBoxAndStillCloses) {
     EXPECT_EQ(line.device.Lines(), std::vector<std::string>{"AT$S"});
     EXPECT_FALSE(line.session.port.IsOpen());
     EXPECT_EQ(help.quits, 1);
+  }
+}
+
+// The window's restore sends through its progress line; why a line failed
+// and whether it went out reach the outcome past it.
+TEST(ShellFaultMatrix, ARestoredFileSaysWhyItStoppedAndWhatWentOut) {
+  constexpr int kFaulty = 4;
+  const struct {
+    Fault fault;
+    CommandFailure kind;
+  } cases[] = {{Fault::Error, CommandFailure::Refused},
+               {Fault::Silence, CommandFailure::NoAnswer},
+               {Fault::Garbled, CommandFailure::Unexpected},
+               {Fault::Vanished, CommandFailure::LineLost}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(FaultName(c.fault));
+    FaultLine line(kFaulty, c.fault);
+    line.session.image = test::WritableImage("1.60");
+    Backup backup;
+    backup.image = line.session.image;
+    int told = 0;
+    const RestoreOutcome outcome =
+        SendSettingsFile(line.session, backup, [&](int, int) { ++told; });
+    const GroupRestore* failed = FailedGroup(outcome);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->failure, c.kind);
+    EXPECT_TRUE(failed->failedLineWentOut);
+    EXPECT_EQ(failed->failedLine, line.device.Lines().back());
+    EXPECT_EQ(told, kFaulty + 1);
+    EXPECT_FALSE(line.session.AdapterBusy);
   }
 }
 

@@ -160,7 +160,8 @@ TEST(ComSel, NamesEachNumbersDeviceAndWhyThePortFailed) {
 TEST(ComSel, ShowsANetworkAddressAndWhyItFailed) {
   NoPins pins;
   ProgramFont font;
-  const std::string address = "rfc2217://127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
+  const test::ClosedLoopbackPort closed;
+  const std::string address = "rfc2217://127.0.0.1:" + std::to_string(closed.Port());
   ScopedEnv com2("K58TA_COM2", address.c_str());
   const RecordedSerialDevices present({});
   const PortTable table = MapComPorts(present);

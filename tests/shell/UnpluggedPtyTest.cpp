@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "../startup/TempDir.h"
 #include "image/ReadSettingsImage.h"
@@ -32,16 +33,29 @@ void ConnectCom1(Session& session) {
   session.link.VerboseCodes = true;
 }
 
+// The cable pulled as the system shows it: the adapter goes, and with it the
+// stable name that led to its line. The pty's own name must not stay in
+// COM1's way: the kernel gives the number to the next pty opened, very
+// likely another test's adapter, and the port would reopen onto that one.
+void Unplug(sim::SimServer& adapter, const std::string& link) {
+  adapter.Vanish();
+  std::filesystem::remove(link);
+}
+
 struct Unplugged : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(server.Start());
-    ::setenv("K58TA_COM1", server.SlavePath().c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(sim::MakeSlaveLink(link, server.SlavePath(), error)) << error;
+    ::setenv("K58TA_COM1", link.c_str(), 1);
     ASSERT_NO_FATAL_FAILURE(ConnectCom1(session));
     ASSERT_TRUE(session.link.SendCommand("AT$A8=1"));  // connected and answering
-    server.Vanish();
+    Unplug(server, link);
   }
   void TearDown() override { ::unsetenv("K58TA_COM1"); }
 
+  TempDir dir;
+  const std::string link = dir.File("ta");
   sim::SimServer server{sim::SimConfig{}};
   TermiosDevice device;
   SystemClock clock;
@@ -94,7 +108,7 @@ TEST(Replugged, TheNextDialogWriteAndTheStoreReachTheAdapterThatCameBack) {
   const std::vector<std::string> lines = first.Transcript();
   ASSERT_FALSE(lines.empty());
 
-  first.Vanish();
+  Unplug(first, link);
   // While it is away the write fails, and the dead device is not held.
   EXPECT_FALSE(WriteTelPortSettings(1, controls, session.image, session.link));
   EXPECT_FALSE(session.port.IsOpen());

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,40 +18,67 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
 namespace k58::test {
 
-// A TCP port on 127.0.0.1 that nothing listens on at the moment of asking.
-inline int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
-    port = ntohs(a.sin_port);
-  ::close(fd);
-  return port;
-}
+// A TCP port on 127.0.0.1 that refuses every connection for as long as this
+// lives: bound, so that no other test's server can be given it, and not
+// listening. A port merely free when asked may be taken by a parallel test
+// before it is used.
+class ClosedLoopbackPort {
+ public:
+  ClosedLoopbackPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+      port_ = ntohs(a.sin_port);
+  }
+  ~ClosedLoopbackPort() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ClosedLoopbackPort(const ClosedLoopbackPort&) = delete;
+  ClosedLoopbackPort& operator=(const ClosedLoopbackPort&) = delete;
 
-// Whether something listens on the loopback port, from the kernel's table:
-// asking by connecting would make ser2net open its device.
-inline bool ListeningOnLoopback(int port) {
+  int Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// The loopback port a process listens on, 0 while it listens on none: its
+// sockets (by inode) looked up in the kernel's table. Asking by connecting
+// would make ser2net open its device; asking for the port alone would take
+// another process's listener for its own.
+inline int LoopbackPortListenedOnBy(pid_t pid) {
+  std::vector<std::string> inodes;
+  std::error_code error;
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.starts_with("socket:["))
+      inodes.push_back(target.substr(8, target.size() - 9));
+  }
   std::ifstream table("/proc/net/tcp");
   std::string line;
-  char wanted[32];
-  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+  std::getline(table, line);  // the heading
   while (std::getline(table, line)) {
     std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    fields >> slot >> local >> remote >> state;
-    if (local == wanted && state == "0A") return true;
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+        timeout >> inode;
+    if (state != "0A" || !local.starts_with("0100007F:")) continue;
+    if (std::find(inodes.begin(), inodes.end(), inode) != inodes.end())
+      return static_cast<int>(std::stoul(local.substr(9), nullptr, 16));
   }
-  return false;
+  return 0;
 }
 
 // Debian's ser2net serving one device on a free loopback port, with its own
@@ -84,13 +112,14 @@ class Ser2net {
   Ser2net& operator=(const Ser2net&) = delete;
 
   // Serves device (its line set to speed, 8N1) and waits until it listens;
-  // kickOldUser: a new client takes the port from the one before. On a free
-  // port unless one is given (a server started again where it was).
+  // kickOldUser: a new client takes the port from the one before. On a port
+  // the system picks as the server binds, so that no parallel test can take
+  // it in between, unless one is given (a server started again where it was).
   bool Start(const std::string& device, Mode mode = Mode::Rfc2217, int speed = 230400,
              bool kickOldUser = true, int port = 0) {
     const std::string program = Program();
-    port_ = port != 0 ? port : FreeLoopbackPort();
-    if (program.empty() || folder_.empty() || port_ == 0) return false;
+    port_ = port;
+    if (program.empty() || folder_.empty()) return false;
     mode_ = mode;
     const std::string config = folder_ + "/ser2net.yaml";
     std::ofstream(config) << "%YAML 1.1\n---\nconnection: &adapter\n    accepter: "
@@ -113,8 +142,11 @@ class Ser2net {
       pid_ = -1;
       return false;
     }
+    // Its own listener, on the port given if one was: a port another
+    // program holds fails the start instead of leading to that program.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!ListeningOnLoopback(port_)) {
+    int listening = 0;
+    while ((listening = LoopbackPortListenedOnBy(pid_)) == 0 || (port != 0 && listening != port)) {
       int status = 0;
       if (::waitpid(pid_, &status, WNOHANG) == pid_ ||
           std::chrono::steady_clock::now() > deadline) {
@@ -123,6 +155,7 @@ class Ser2net {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    port_ = listening;
     return true;
   }
 
