@@ -158,10 +158,11 @@ int Updater::KeepBackup(const SettingsImage& image) {
   const AutoBackups backups(sys_.backupFolder, sys_.now);
   std::string error;
   if (!backups.Write(image, BackupReason::Update, host_.Adapter(), backupPath_, error)) {
-    return Failed(Failure::File, Say("cannot keep the adapter's settings before the update in " +
-                                         backups.Folder() + ": " + error + "; nothing was sent",
-                                     "バージョンアップ前のＴＡの設定値を " + backups.Folder() +
-                                         " に保存できません: " + error + "。何も送信していません"));
+    return Failed(Failure::Backup,
+                  Say("cannot keep the adapter's settings before the update in " +
+                          backups.Folder() + ": " + error + "; nothing was sent",
+                      "バージョンアップ前のＴＡの設定値を " + backups.Folder() +
+                          " に保存できません: " + error + "。何も送信していません"));
   }
   doc_["backup"] = backupPath_;
   Report(Say("the adapter's settings before the update: ", "バージョンアップ前のＴＡの設定値: ") +

@@ -310,6 +310,18 @@ TEST_F(UpdateCommand, AFileThatCannotBeReadIsRefusedBeforeTheLineIsOpened) {
   EXPECT_NE(result.err.find("nothing was sent"), std::string::npos);
 }
 
+// Without the backup nothing of the update goes out, as the window would not
+// go on without asking.
+TEST_F(UpdateCommand, ABackupThatCannotBeKeptSendsNothingOfTheUpdate) {
+  backups = folder.Write("not-a-folder", "x") + "/backups";
+  const test::CliResult result = Update({"--json"});
+  EXPECT_EQ(result.code, cli::kExitFileError);
+  EXPECT_EQ(Document(result)["error"]["kind"], "backup");
+  const std::vector<std::string> lines = device.Lines();
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "AT&#K58"), lines.end());
+  EXPECT_TRUE(device.blocks.empty());
+}
+
 // A terminal sees the percentage of each block as the window shows it.
 TEST_F(UpdateCommand, ProgressShowsThePercentOfEachBlockOnATerminal) {
   device.Start(config);
