@@ -79,6 +79,34 @@ TEST(CliOptions, ReadsEveryCommandWithItsOptionsBeforeOrAfterIt) {
   }
 }
 
+// The flags of the commands that write only what differs, reset and clear.
+TEST(CliOptions, ReadsApplyResetAndTheClearingWithTheirFlags) {
+  const struct {
+    std::vector<std::string> args;
+    std::string command;
+    bool dryRun, noStore, noBackup, clear, yes;
+  } cases[] = {
+      {{"apply", "a.json"}, "apply", false, false, false, false, false},
+      {{"apply", "a.json", "--no-store", "--dry-run"}, "apply", true, true, false, false, false},
+      {{"apply", "--no-backup", "a.json"}, "apply", false, false, true, false, false},
+      {{"reset", "--yes", "--no-backup"}, "reset", false, false, true, false, true},
+      {{"charges", "--clear", "--yes"}, "charges", false, false, false, true, true},
+      {{"log", "--clear"}, "log", false, false, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    CliOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseCliOptions(c.args, Language::English, options, error)) << error;
+    EXPECT_EQ(options.command, c.command);
+    EXPECT_EQ(options.dryRun, c.dryRun);
+    EXPECT_EQ(options.noStore, c.noStore);
+    EXPECT_EQ(options.noBackup, c.noBackup);
+    EXPECT_EQ(options.clear, c.clear);
+    EXPECT_EQ(options.yes, c.yes);
+  }
+}
+
 TEST(CliOptions, RefusesWhatItDoesNotUnderstandInTheUsersLanguage) {
   const struct {
     std::vector<std::string> args;
@@ -100,6 +128,12 @@ TEST(CliOptions, RefusesWhatItDoesNotUnderstandInTheUsersLanguage) {
       {{"backup", "a.json", "--no-backup"},
        "unknown argument: --no-backup",
        "不明な引数です: --no-backup"},
+      {{"apply"}, "apply needs a value", "apply には値が必要です"},
+      {{"restore", "a.json", "--no-store"},
+       "unknown argument: --no-store",
+       "不明な引数です: --no-store"},
+      {{"show", "--clear"}, "unknown argument: --clear", "不明な引数です: --clear"},
+      {{"store", "--yes"}, "unknown argument: --yes", "不明な引数です: --yes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
