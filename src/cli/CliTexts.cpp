@@ -20,7 +20,7 @@ constexpr Pair kUsage = {
     R"(usage: k58ta [--port N | --device PATH] [--trace FILE] [--json] COMMAND
 
 Shows, backs up and restores the settings of the QNT Milto K-58TA ISDN terminal
-adapter over a serial line.
+adapter over a serial line, and updates its firmware.
 
 commands:
   show [--json]             every setting: register, dialog and item, value
@@ -96,7 +96,7 @@ exit status:
 )",
     R"(使い方: k58ta [--port N | --device パス] [--trace ファイル] [--json] コマンド
 
-ＱＮＴミルトＫ－５８ＴＡの設定をシリアル回線経由で表示・保存・復元します。
+ＱＮＴミルトＫ－５８ＴＡの設定をシリアル回線経由で表示・保存・復元し、バージョンアップします。
 
 コマンド:
   show [--json]             全設定値の表示（レジスタ、設定画面と項目、値）
