@@ -44,6 +44,7 @@ for file in /usr/share/k58ta/K58TA.Hlp /usr/share/applications/k58ta-setup.deskt
   /usr/share/ansible/collections/ansible_collections/k58ta/adapter/meta/runtime.yml \
   /usr/share/ansible/collections/ansible_collections/k58ta/adapter/plugins/modules/settings.py \
   /usr/share/ansible/collections/ansible_collections/k58ta/adapter/plugins/modules/info.py \
+  /usr/share/ansible/collections/ansible_collections/k58ta/adapter/plugins/modules/firmware.py \
   /usr/share/ansible/collections/ansible_collections/k58ta/adapter/plugins/module_utils/k58ta.py \
   /usr/share/ansible/collections/ansible_collections/k58ta/adapter/plugins/doc_fragments/adapter.py; do
   expect_file "$file" -rw-r--r--

@@ -10,6 +10,7 @@
 #include "cli/Failures.h"
 #include "cli/PortsReport.h"
 #include "cli/SettingsReport.h"
+#include "cli/UpdateCommand.h"
 #include "display/CallCharges.h"
 #include "display/CallLog.h"
 #include "display/ShiftJis.h"
@@ -200,6 +201,10 @@ int Run::Execute() {
     Backup backup;
     if (const int code = LoadBackup(SettingsImage(), backup); code != kExitOk) return code;
   }
+  // Nor is an adapter put into download mode for a file that cannot be sent.
+  if (options_.command == "update") {
+    if (const int code = CheckFirmwareFile(options_, sys_); code != kExitOk) return code;
+  }
   // Nor is the long read-out spent on a backup that has nowhere to go; the
   // file itself is made only once there is something to write.
   if (options_.command == "backup") {
@@ -280,7 +285,9 @@ int Run::Connect() {
   adapter_ = direct
                  ? AdapterAsOpened(0, path, port.DevicesPresent())
                  : AdapterAsOpened(number, port.OpenFailure().mapping.path, port.DevicesPresent());
-  if (session_.AdapterMode == kUpdateIncomplete)
+  // An unfinished adapter can be updated, and shown for what it is.
+  if (session_.AdapterMode == kUpdateIncomplete && options_.command != "update" &&
+      options_.command != "info")
     return Fail(Failure::UpdateIncomplete, Say(Msg::UpdateOnly));
   if (!port.SetWriteTimeouts(0, 10000)) return Fail(Failure::Port, Say(Msg::CannotOpen, {where}));
   return kExitOk;
@@ -304,6 +311,7 @@ int Run::RunCommand() {
     if (const int code = ClearLogCommand(*this); code != kExitOk) return code;
   }
   if (c == "log") return Log();
+  if (c == "update") return UpdateCommand(*this);
   return Info();
 }
 
@@ -525,22 +533,43 @@ int Run::Log() {
 }
 
 int Run::Info() {
+  // An unfinished adapter is shown too, for an inventory to see it, with the
+  // exit status that says only an update can run.
+  const bool unfinished = session_.AdapterMode == kUpdateIncomplete;
   std::string version;
   std::string product;
   if (const int code = Query("ATI3", version); code != kExitOk) return code;
-  if (const int code = Query("ATI4", product); code != kExitOk) return code;
+  // The loader of an unfinished adapter need not know its product name.
+  std::string text;
+  std::optional<std::string> named;
+  if (unfinished) {
+    if (session_.link.QueryCommand("ATI4", text)) named = answer::WholeValue(text, "ATI4 = ");
+    if (named) product = sjis::ToUtf8(*named);
+  } else {
+    if (const int code = Query("ATI4", product); code != kExitOk) return code;
+    named = product;
+  }
   if (options_.json) {
     const std::optional<float> firmware = answer::VersionFromIdentification(version);
-    sys_.out << Dump({{"version", version},
-                      {"firmware", firmware ? Json(VersionText(*firmware)) : Json()},
-                      {"productName", product},
-                      {"k58ta", kProgramVersion},
-                      {"adapter", AdapterObject(adapter_)}});
-    return kExitOk;
+    Json document = {{"version", version},
+                     {"firmware", unfinished ? Json("0.00")
+                                  : firmware ? Json(VersionText(*firmware))
+                                             : Json()},
+                     {"productName", named ? Json(product) : Json()},
+                     {"unfinished", unfinished},
+                     {"k58ta", kProgramVersion},
+                     {"adapter", AdapterObject(adapter_)}};
+    if (unfinished)
+      document["error"] = ErrorObject(Failure::UpdateIncomplete, Say(Msg::UpdateOnly));
+    sys_.out << Dump(document);
+  } else {
+    sys_.out << Tabulated(
+        {{Say(Msg::Version), Printable(version)}, {Say(Msg::ProductName), Printable(product)}});
   }
-  sys_.out << Tabulated(
-      {{Say(Msg::Version), Printable(version)}, {Say(Msg::ProductName), Printable(product)}});
-  return kExitOk;
+  if (!unfinished) return kExitOk;
+  // The document says it already.
+  Tell(Say(Msg::UpdateOnly));
+  return ExitStatus(Failure::UpdateIncomplete);
 }
 
 int Run::Ports() {

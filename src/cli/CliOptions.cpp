@@ -6,11 +6,13 @@
 namespace k58::cli {
 namespace {
 
-constexpr const char* kCommands[] = {"show",  "backup",  "restore", "apply", "diff",  "store",
-                                     "reset", "charges", "log",     "info",  "ports", "backups"};
+constexpr const char* kCommands[] = {"show",  "backup",  "restore", "apply", "diff",
+                                     "store", "reset",   "charges", "log",   "info",
+                                     "ports", "backups", "update"};
 
 bool TakesFile(const std::string& command) {
-  return command == "backup" || command == "restore" || command == "apply" || command == "diff";
+  return command == "backup" || command == "restore" || command == "apply" || command == "diff" ||
+         command == "update";
 }
 
 void SingleValue(CLI::Option* option) {
@@ -42,6 +44,8 @@ bool ParseCliOptions(const std::vector<std::string>& args, Language language, Cl
       command->add_flag("--no-backup", options.noBackup);
     }
     if (std::string_view(name) == "apply") command->add_flag("--no-store", options.noStore);
+    if (std::string_view(name) == "update")
+      command->add_flag("--keep-settings", options.keepSettings);
     if (std::string_view(name) == "reset") command->add_flag("--no-backup", options.noBackup);
     if (std::string_view(name) == "charges" || std::string_view(name) == "log")
       command->add_flag("--clear", options.clear);

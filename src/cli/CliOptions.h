@@ -11,15 +11,16 @@ namespace k58::cli {
 // What the k58ta command line asks for.
 struct CliOptions {
   // show, backup, restore, apply, diff, store, reset, charges, log, info,
-  // ports or backups
+  // ports, backups or update
   std::string command;
-  std::string file;       // of backup, restore, apply and diff
-  bool json = false;      // --json: one JSON document on standard output
-  bool dryRun = false;    // restore and apply --dry-run
-  bool noBackup = false;  // restore and apply --no-backup
-  bool noStore = false;   // apply --no-store
-  bool clear = false;     // charges and log --clear
-  bool yes = false;       // --yes: reset and the clearing without asking
+  std::string file;           // of backup, restore, apply, diff and update
+  bool json = false;          // --json: one JSON document on standard output
+  bool dryRun = false;        // restore and apply --dry-run
+  bool noBackup = false;      // restore and apply --no-backup
+  bool noStore = false;       // apply --no-store
+  bool clear = false;         // charges and log --clear
+  bool yes = false;           // --yes: reset and the clearing without asking
+  bool keepSettings = false;  // update --keep-settings
   std::optional<int> port;
   std::string device;
   std::string trace;

@@ -20,7 +20,7 @@ constexpr Pair kUsage = {
     R"(usage: k58ta [--port N | --device PATH] [--trace FILE] [--json] COMMAND
 
 Shows, backs up and restores the settings of the QNT Milto K-58TA ISDN terminal
-adapter over a serial line.
+adapter over a serial line, and updates its firmware.
 
 commands:
   show [--json]             every setting: register, dialog and item, value
@@ -47,7 +47,14 @@ commands:
   charges [--clear [--yes]] the call charges; --clear clears the accumulated
                             charges first
   log [--clear [--yes]]     the communication log; --clear clears it first
-  info                      the firmware version and the product name
+  info                      the firmware version and the product name (also of
+                            an adapter whose update did not finish, exit 4)
+  update FILE [--keep-settings]
+                            update the firmware with FILE as the update window
+                            does, after keeping the settings in the backups
+                            folder, and wait for the adapter to answer again;
+                            --keep-settings writes back, and stores, the
+                            settings the new firmware changed
   ports [--json]            COM1 to COM9: the device each one is, where that
                             comes from, whether you may open it (no adapter
                             needed)
@@ -97,7 +104,7 @@ exit status:
 )",
     R"(使い方: k58ta [--port N | --device パス] [--trace ファイル] [--json] コマンド
 
-ＱＮＴミルトＫ－５８ＴＡの設定をシリアル回線経由で表示・保存・復元します。
+ＱＮＴミルトＫ－５８ＴＡの設定をシリアル回線経由で表示・保存・復元し、バージョンアップします。
 
 コマンド:
   show [--json]             全設定値の表示（レジスタ、設定画面と項目、値）
@@ -122,7 +129,13 @@ exit status:
                             初期値に戻し（AT&F）、読み出す
   charges [--clear [--yes]] 通信料金。--clear では先に累積料金情報をクリアする
   log [--clear [--yes]]     通信記録。--clear では先に通信記録をクリアする
-  info                      バージョンと製品名称
+  info                      バージョンと製品名称（バージョンアップ未完状態の
+                            ＴＡも表示し、終了コード 4）
+  update ファイル [--keep-settings]
+                            ＴＡの設定値をバックアップフォルダに保存してから、
+                            ファイルでバージョンアップし、ＴＡの応答を待つ。
+                            --keep-settings では新しいファームウェアで変わった
+                            設定値を書き戻して保存する
   ports [--json]            COM1～COM9 のデバイス、その指定元、使用可否の表示
                             （ＴＡは不要）
 
@@ -207,7 +220,7 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
       "{0} でＴＡを探しています（ポートサーバーの速度）"}},
     {Msg::UpdateOnly,
      {"the adapter's last firmware update did not finish; only a firmware update can run "
-      "(k58ta-setup)",
+      "(k58ta update FILE)",
       "ＱＮＴミルトＫ－５８ＴＡがバージョンアップ未完状態のため、"
       "バージョンアップ以外の機能を実行することができません。"}},
     {Msg::ReadOutFailed,

@@ -54,6 +54,9 @@ struct SimConfig {
   // Every download fails: the adapter answers ERROR instead of confirming
   // and is left with its loader only, as "0.00".
   bool failDownload = false;
+  // A completed download leaves the factory settings, stored ones included,
+  // as new firmware may; the charges and the call log stay.
+  bool resetOnUpdate = false;
 
   // The adapter's records at start-up, indexed by port (0 data, 1 TEL1, 2 TEL2).
   // Reconfigure() leaves the records of a running adapter alone.

@@ -61,7 +61,9 @@ std::string SimUsage() {
          "  --download-fail      refuse every firmware file: answer ERROR and fall back\n"
          "                       to the loader (version 0.00)\n"
          "  --download-quiet MS  silence that ends a firmware file (default 1500)\n"
-         "  --updated-version V  version a completed download installs (default 1.60)\n";
+         "  --updated-version V  version a completed download installs (default 1.60)\n"
+         "  --download-resets    a completed download leaves the factory settings\n"
+         "                       (stored ones too), as new firmware may\n";
 }
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
@@ -132,6 +134,7 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
   });
   app.add_flag("--download-noise", config.byteDuringDownload);
   app.add_flag("--download-fail", config.failDownload);
+  app.add_flag("--download-resets", config.resetOnUpdate);
   app.add_flag("-h,--help", options.help);
 
   const std::optional<ArgumentFault> refused = ParseArguments(app, args);

@@ -117,8 +117,12 @@ SimulatedAdapter::Output SimulatedAdapter::FinishDownload() {
   if (config_.failDownload) {
     config_.version = kLoaderVersion;
     reply.code = Reply::Code::Error;
-  } else if (!config_.updatedVersion.empty()) {
-    config_.version = config_.updatedVersion;
+  } else {
+    if (!config_.updatedVersion.empty()) config_.version = config_.updatedVersion;
+    if (config_.resetOnUpdate) {
+      for (const RegisterSpec& spec : AllRegisters()) values_[spec.name] = spec.factory;
+      stored_ = values_;
+    }
   }
   // The firmware lives in flash: a restart finds it as the download left it.
   WriteState();

@@ -25,8 +25,11 @@ bool ReadImage(SerialPort& port, const std::string& path, TransferView& view, st
 }
 
 // Puts the adapter into download mode; false after the error box.
-bool EnterDownloadMode(AtLink& link, Messages& messages, std::string& answer) {
+bool EnterDownloadMode(AtLink& link, Messages& messages, std::string& answer,
+                       TransferReport& report) {
+  report.stage = TransferReport::Stage::Command;
   if (!link.Port().WriteLine(kDownloadCommand)) {
+    report.failure = CommandFailure::LineLost;
     messages.Show(StandardBox::AtCommandError);
     return false;
   }
@@ -34,6 +37,7 @@ bool EnterDownloadMode(AtLink& link, Messages& messages, std::string& answer) {
   answer = link.CollectAnswer(kAnswerSilenceSeconds);
   // Any other answer, none included, lets the transfer go on.
   if (answer.find("ERROR") != std::string::npos) {
+    report.failure = CommandFailure::Refused;
     messages.Show(StandardBox::AtCommandError);
     return false;
   }
@@ -41,14 +45,33 @@ bool EnterDownloadMode(AtLink& link, Messages& messages, std::string& answer) {
 }
 
 // The adapter answers nothing between blocks: any byte from it is a failure.
-bool SendBlocks(SerialPort& port, const std::string& image, TransferView& view) {
+bool SendBlocks(SerialPort& port, const std::string& image, TransferView& view,
+                TransferReport& report) {
+  report.stage = TransferReport::Stage::Blocks;
   for (std::size_t offset = 0; offset < image.size(); offset += kFirmwareBlockSize) {
-    if (port.ReceivePending()) return false;
+    if (port.ReceivePending()) {
+      report.failure = CommandFailure::Unexpected;
+      return false;
+    }
     view.ShowPercent(PercentText(offset + 1, image.size()));
     const std::size_t length = std::min(kFirmwareBlockSize, image.size() - offset);
-    if (!port.WriteBlock(image.substr(offset, length))) return false;
+    if (!port.WriteBlock(image.substr(offset, length))) {
+      // Flow control holds a block back without end: only a broken line fails it.
+      report.failure = port.LineFailed() ? CommandFailure::LineLost : CommandFailure::NoAnswer;
+      return false;
+    }
+    report.bytesSent += length;
   }
   return true;
+}
+
+// Why the confirmation did not come: the adapter's error code, the line, or
+// nothing within the ten seconds.
+CommandFailure ConfirmationFailure(const SerialPort& port, const std::string& answer) {
+  if (port.LineFailed()) return CommandFailure::LineLost;
+  if (answer.ends_with("\r\nERROR\r\n") || answer.ends_with("\r\n4\r"))
+    return CommandFailure::Refused;
+  return CommandFailure::NoAnswer;
 }
 
 }  // namespace
@@ -60,15 +83,20 @@ std::string PercentText(std::size_t blockStart, std::size_t fileSize) {
 }
 
 bool RunFirmwareTransfer(Session& session, Messages& messages, const std::string& path,
-                         TransferView& view) {
+                         TransferView& view, TransferReport* toldReport) {
+  TransferReport unused;
+  TransferReport& report = toldReport ? *toldReport : unused;
+  report = TransferReport{};
   SerialPort& port = session.port;
   std::string image;
   if (!ReadImage(port, path, view, image)) {
+    report.stage = TransferReport::Stage::File;
     messages.Show(StandardBox::FileReadError);
     return false;
   }
+  report.fileSize = image.size();
   std::string answer;
-  if (!EnterDownloadMode(session.link, messages, answer)) return false;
+  if (!EnterDownloadMode(session.link, messages, answer, report)) return false;
   port.StartTimer();
   port.PauseUntilElapsed(kDownloadModeSeconds);
 
@@ -77,9 +105,14 @@ bool RunFirmwareTransfer(Session& session, Messages& messages, const std::string
   port.SetWriteTimeouts(kBlockWriteMultiplierMs, kBlockWriteConstantMs);
   port.PurgeReceive();
   session.AdapterMode = kUpdateIncomplete;
-  if (!SendBlocks(port, image, view)) return false;
+  if (!SendBlocks(port, image, view, report)) return false;
   // The confirmation extends the answer to the download command.
-  if (!session.link.ReadResponse(answer)) return false;
+  report.stage = TransferReport::Stage::Confirmation;
+  if (!session.link.ReadResponse(answer)) {
+    report.failure = ConfirmationFailure(port, answer);
+    return false;
+  }
+  report.stage = TransferReport::Stage::None;
   session.AdapterMode = kNormal;
   return true;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "link/CommandSender.h"
 #include "startup/Messages.h"
 #include "startup/Session.h"
 
@@ -30,6 +31,22 @@ class TransferView {
 // block of one byte.
 std::string PercentText(std::size_t blockStart, std::size_t fileSize);
 
+// Where a transfer stopped and why, for a report to a script; the window
+// judges by the result alone.
+struct TransferReport {
+  enum class Stage {
+    None,          // the adapter confirmed the whole file
+    File,          // the file could not be read whole; nothing was sent
+    Command,       // the download command failed: no data went out
+    Blocks,        // a block failed or the adapter spoke between blocks
+    Confirmation,  // every block went out; no confirmation came in time
+  };
+  Stage stage = Stage::None;
+  CommandFailure failure = CommandFailure::None;
+  std::size_t fileSize = 0;
+  std::size_t bytesSent = 0;  // of the file: the blocks written whole
+};
+
 // Sends the update file at path to the adapter: reads it whole, puts the
 // adapter into download mode, waits the adapter's 15 seconds, sends the file
 // in 512-byte blocks and waits for the adapter's confirmation. Shows the file
@@ -37,6 +54,6 @@ std::string PercentText(std::size_t blockStart, std::size_t fileSize);
 // adapter confirmed the whole file; AdapterMode is then 1, and 2 from the
 // first block until then.
 bool RunFirmwareTransfer(Session& session, Messages& messages, const std::string& path,
-                         TransferView& view);
+                         TransferView& view, TransferReport* report = nullptr);
 
 }  // namespace k58

@@ -384,8 +384,89 @@ class FleetPlay(unittest.TestCase):
         self.assertEqual(result['error_kind'], 'port')
         self.assertNotIn('adapter', result)
 
+    def firmware_file(self):
+        path = os.path.join(self.folder, 'K58V160.BIN')
+        with open(path, 'wb') as out:
+            out.write(bytes((i * 7 + i // 256) % 256 for i in range(4000)))
+        return path
+
+    def test_firmware_updates_only_the_adapters_that_need_it(self):
+        old = self.adapter('ta1', {'$A8': '1'}, '--version', '1.40', '--download-resets')
+        current = self.adapter('ta2', {})
+        unfinished = self.adapter('ta3', {}, '--version', '0.00')
+        other = self.adapter('ta4', {}, '--version', '1.40', '--updated-version', '1.50')
+        adapters = [old, current, unfinished, other]
+        done = self.play.run('firmware.yml', adapters, k58ta_firmware=self.firmware_file(),
+                             k58ta_firmware_version='1.60')
+        self.assertEqual(done.recap(), {
+            'ta1': dict(ok=1, changed=1, failed=0),
+            'ta2': dict(ok=1, changed=0, failed=0),
+            'ta3': dict(ok=1, changed=1, failed=0),
+            'ta4': dict(ok=0, changed=0, failed=1)}, done)
+        # Already on the version: nothing beyond the identification.
+        self.assertEqual(set(current.heard()), {'ATI3', 'ATI4'}, current.heard())
+        # The new firmware reset the settings; they came back and were stored.
+        self.assertIn('AT&#K58', old.heard())
+        self.assertEqual(old.set_commands()[-1], 'AT$S')
+        shown = self.k58ta(old, 'show')
+        self.assertEqual(shown['firmware'], '1.60')
+        self.assertEqual([e['value'] for e in shown['entries'] if e['register'] == '$A8'], [1])
+        with open(old.state) as state:
+            self.assertIn('$A8=1\n', state.read())
+        # Unfinished: updated without a backup.
+        self.assertEqual(self.k58ta(unfinished, 'info')['firmware'], '1.60')
+        result = done.failure('ta4')
+        self.assertIsNotNone(result, done)
+        self.assertIn('reports firmware 1.50, not 1.60', result['msg'])
+        self.assertEqual(result['after'], '1.50')
+        self.assertIs(result['sent'], True)
+        print('firmware play, four adapters side by side: %.1f s' % done.seconds)
+
+    def test_firmware_check_mode_sends_nothing_and_names_who_would_be_updated(self):
+        old = self.adapter('ta1', {}, '--version', '1.40')
+        current = self.adapter('ta2', {})
+        checked = self.play.run('firmware.yml', [old, current], '--check',
+                                k58ta_firmware=self.firmware_file(),
+                                k58ta_firmware_version='1.60')
+        self.assertEqual(checked.code, 0, checked)
+        self.assertEqual(checked.recap(), {
+            'ta1': dict(ok=1, changed=1, failed=0),
+            'ta2': dict(ok=1, changed=0, failed=0)}, checked)
+        for adapter in (old, current):
+            self.assertEqual(set(adapter.heard()), {'ATI3', 'ATI4'}, adapter.name)
+
+    def test_firmware_rolling_update_stops_at_a_refused_transfer(self):
+        refusing = self.adapter('ta1', {}, '--version', '1.40', '--download-fail')
+        waiting = self.adapter('ta2', {}, '--version', '1.40')
+        firmware = self.firmware_file()
+        done = self.play.run('firmware.yml', [refusing, waiting], k58ta_serial=1,
+                             k58ta_firmware=firmware, k58ta_firmware_version='1.60')
+        self.assertNotEqual(done.code, 0, done)
+        result = done.failure('ta1')
+        self.assertIsNotNone(result, done)
+        self.assertEqual(result['rc'], 5)
+        self.assertEqual(result['error_kind'], 'refused')
+        self.assertEqual(result['adapter_state'], 'unfinished')
+        self.assertIn('run k58ta update %s again' % firmware, result['msg'])
+        self.assertEqual(result['update']['transferred'], 4000)
+        self.assertTrue(result['backup'])
+        # The next batch never started.
+        self.assertEqual(waiting.heard(), [])
+        self.assertNotIn('ta2', done.recap())
+        # Left unfinished, as the failure said.
+        self.assertEqual(self.k58ta(refusing, 'info')['firmware'], '0.00')
+
+    def test_info_reports_an_unfinished_adapter_and_gathers_charges_and_log(self):
+        adapters = [self.adapter('ta1', {}), self.adapter('ta2', {}, '--version', '0.00')]
+        done = self.play.run('inventory.yml', adapters)
+        self.assertEqual(done.code, 0, done)
+        self.assertEqual(done.recap(), {'ta1': dict(ok=2, changed=0, failed=0),
+                                        'ta2': dict(ok=2, changed=0, failed=0)}, done)
+        for adapter in adapters:
+            self.assertEqual(adapter.set_commands(), [], adapter.name)
+
     def test_ansible_doc_renders_each_module(self):
-        for module in ('settings', 'info'):
+        for module in ('settings', 'info', 'firmware'):
             done = subprocess.run(['ansible-doc', 'k58ta.adapter.' + module], env=self.play.env,
                                   cwd=self.folder, capture_output=True, text=True, timeout=120)
             self.assertEqual(done.returncode, 0, done.stderr)

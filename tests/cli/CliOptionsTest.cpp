@@ -107,6 +107,25 @@ TEST(CliOptions, ReadsApplyResetAndTheClearingWithTheirFlags) {
   }
 }
 
+TEST(CliOptions, ReadsUpdateWithItsFileAndKeepSettingsInAnyOrder) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"update", "FW.BIN", "--keep-settings"},
+        {"update", "--keep-settings", "FW.BIN"},
+        {"--json", "update", "--keep-settings", "--", "FW.BIN"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    CliOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseCliOptions(args, Language::English, options, error)) << error;
+    EXPECT_EQ(options.command, "update");
+    EXPECT_EQ(options.file, "FW.BIN");
+    EXPECT_TRUE(options.keepSettings);
+  }
+  CliOptions plain;
+  std::string error;
+  ASSERT_TRUE(ParseCliOptions({"update", "FW.BIN"}, Language::English, plain, error));
+  EXPECT_FALSE(plain.keepSettings);
+}
+
 TEST(CliOptions, RefusesWhatItDoesNotUnderstandInTheUsersLanguage) {
   const struct {
     std::vector<std::string> args;
@@ -134,6 +153,11 @@ TEST(CliOptions, RefusesWhatItDoesNotUnderstandInTheUsersLanguage) {
        "不明な引数です: --no-store"},
       {{"show", "--clear"}, "unknown argument: --clear", "不明な引数です: --clear"},
       {{"store", "--yes"}, "unknown argument: --yes", "不明な引数です: --yes"},
+      {{"update"}, "update needs a value", "update には値が必要です"},
+      {{"update", "--keep-settings"}, "update needs a value", "update には値が必要です"},
+      {{"apply", "a.json", "--keep-settings"},
+       "unknown argument: --keep-settings",
+       "不明な引数です: --keep-settings"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

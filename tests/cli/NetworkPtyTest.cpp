@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "CliPtyRig.h"
@@ -93,6 +94,28 @@ TEST_F(OverTheNetwork, ARawTcpPortAtTheAdaptersSpeedServesEveryCommand) {
   const CliResult result = RunAt({"--device", server.Address(), "info"});
   ASSERT_EQ(result.code, 0) << result.err;
   EXPECT_NE(result.out.find("QNT MILTO K-58TA"), std::string::npos) << result.out;
+}
+
+// 512-byte blocks through the port server, and the adapter found again.
+TEST_F(OverTheNetwork, AFirmwareUpdateArrivesWholeAndTheNewVersionIsReported) {
+  sim::SimConfig config;
+  config.version = "1.40";
+  config.updatedVersion = "1.60";
+  config.downloadQuietMs = 300;
+  sim::SimServer& adapter = Serve(config);
+  Ser2net& server = Serve(adapter);
+  std::string image;
+  for (std::size_t i = 0; i < 9000; ++i) image += static_cast<char>((i * 13 + i / 512) % 256);
+  const std::string file = folder.Write("fw.bin", image);
+
+  const CliResult result = RunAt({"--device", server.Address(), "--json", "update", file});
+  ASSERT_EQ(result.code, 0) << result.err;
+  const auto doc = nlohmann::json::parse(result.out);
+  EXPECT_EQ(doc["after"]["version"], "1.60");
+  EXPECT_EQ(doc["transferred"], image.size());
+  std::string received;
+  adapter.WithAdapter([&](sim::SimulatedAdapter& a) { received = a.DownloadedBytes(); });
+  EXPECT_EQ(received, image);
 }
 
 TEST_F(OverTheNetwork, ABackupRestoredOntoAnAdapterBehindAnotherServerLeavesEveryRegisterEqual) {

@@ -15,10 +15,11 @@ TEST(SimOptions, CommandLineBecomesConfiguration) {
   SimOptions options;
   std::string error;
   ASSERT_TRUE(ParseSimOptions(
-      {"--link",       "/tmp/com1", "--version",        "1.20",   "--baud",   "57600",
-       "--echo",       "off",       "--codes",          "digit",  "--state",  "s.txt",
-       "--transcript", "t.txt",     "--error",          "AT$S@2", "--silent", "AT$A*",
-       "--slow",       "30",        "--download-noise", "--mute", "AT&#K58",  "--download-fail"},
+      {"--link",           "/tmp/com1", "--version",        "1.20",   "--baud",   "57600",
+       "--echo",           "off",       "--codes",          "digit",  "--state",  "s.txt",
+       "--transcript",     "t.txt",     "--error",          "AT$S@2", "--silent", "AT$A*",
+       "--slow",           "30",        "--download-noise", "--mute", "AT&#K58",  "--download-fail",
+       "--download-resets"},
       options, error))
       << error;
   const SimConfig& c = options.config;
@@ -31,6 +32,7 @@ TEST(SimOptions, CommandLineBecomesConfiguration) {
   EXPECT_EQ(c.transcriptFile, "t.txt");
   EXPECT_TRUE(c.byteDuringDownload);
   EXPECT_TRUE(c.failDownload);
+  EXPECT_TRUE(c.resetOnUpdate);
   ASSERT_EQ(c.faults.size(), 4u);
   EXPECT_EQ(c.faults[0].command, "AT$S");
   EXPECT_EQ(c.faults[0].action, Fault::Action::Error);

@@ -421,6 +421,41 @@ TEST(SimulatedAdapterDownload, SilentWhileBlocksArriveThenConfirms) {
   EXPECT_EQ(Send(adapter, "ATI3\r"), "ATI3\r" + Info("ATI3 = ROM Version V1.60") + kOk);
 }
 
+// New firmware that brings its own defaults: the settings as used and as
+// stored are the factory's afterwards, in the state file too; a refused
+// download resets nothing, and neither does an update without the option.
+TEST(SimulatedAdapterDownload, ResetOnUpdateLeavesTheFactorySettingsStoredToo) {
+  for (const bool reset : {false, true}) {
+    for (const bool refused : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "reset " << reset << ", refused " << refused);
+      const std::string path = TempPath("resetstate");
+      std::filesystem::remove(path);
+      SimConfig config = Quiet();
+      config.stateFile = path;
+      config.resetOnUpdate = reset;
+      config.failDownload = refused;
+      {
+        SimulatedAdapter adapter(config);
+        EXPECT_EQ(Send(adapter, "AT$A8=1\rAT$S\rAT$B8=1\r"), kOk + kOk + kOk);
+        Send(adapter, "AT&#K58\r");
+        Send(adapter, std::string(600, 'x'));
+        adapter.FinishDownload();
+        const bool resets = reset && !refused;
+        EXPECT_EQ(adapter.Value("$A8"), resets ? "0" : "1");
+        EXPECT_EQ(adapter.Value("$B8"), resets ? "0" : "1");
+        EXPECT_EQ(adapter.LastCharge(1), config.lastCharges[1]);
+      }
+      SimConfig restart = config;
+      restart.resetOnUpdate = false;
+      SimulatedAdapter restarted(restart);
+      std::string error;
+      ASSERT_TRUE(restarted.LoadState(error)) << error;
+      EXPECT_EQ(restarted.Value("$A8"), reset && !refused ? "0" : "1");
+      std::filesystem::remove(path);
+    }
+  }
+}
+
 TEST(SimulatedAdapterDownload, NoiseFaultSendsOneByteDuringTheBlocks) {
   SimConfig config = Quiet();
   config.verboseCodes = false;

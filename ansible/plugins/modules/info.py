@@ -14,12 +14,26 @@ description:
   - Reads the adapter's settings once (C(k58ta show --json)) and returns them under
     C(adapter), with the firmware version, the product name and the version of C(k58ta),
     for reports and C(when) conditions; C(register) the task's result to use them.
+  - An adapter whose last firmware update did not finish (it reports version 0.00 and can
+    do nothing but an update) is reported as such, with C(unfinished) true, instead of
+    failing the task; M(k58ta.adapter.firmware) brings it back.
+  - On request (I(gather)) also reads the call charges (C(k58ta charges --json)) and the
+    communication log (C(k58ta log --json)).
   - Sends nothing that changes the adapter.
   - Sets no facts; M(ansible.builtin.set_fact) makes facts of the result where a later
     play needs them.
 version_added: "1.60.0"
 author:
   - k58ta developers
+options:
+  gather:
+    description:
+      - What to read besides the settings, C(charges) and C(log). An unfinished adapter has
+        neither to give; they are then left out.
+    type: list
+    elements: str
+    choices: [charges, log]
+    default: []
 extends_documentation_fragment:
   - k58ta.adapter.adapter
   - ansible.builtin.action_common_attributes
@@ -45,6 +59,17 @@ EXAMPLES = r'''
     msg: "{{ inventory_hostname }} has firmware {{ ta.adapter.firmware }}"
   when: ta.adapter.firmware is version('1.60', '>=')
 
+- name: An inventory with the charges and the log, unfinished adapters included
+  k58ta.adapter.info:
+    device: /dev/ttyUSB0
+    gather: [charges, log]
+  register: ta
+
+- name: Adapters an interrupted update left unfinished
+  ansible.builtin.debug:
+    msg: "{{ inventory_hostname }} needs its firmware update again"
+  when: ta.adapter.unfinished
+
 - name: The TEL1 ring signal of each adapter
   ansible.builtin.debug:
     msg: "{{ ta.adapter.registers['$A8'].shown }}"
@@ -57,9 +82,14 @@ adapter:
   type: complex
   contains:
     firmware:
-      description: The firmware version.
+      description: The firmware version; "0.00" for an unfinished update.
       type: str
       sample: "1.60"
+    unfinished:
+      description:
+        - Whether the adapter's last firmware update did not finish; it can then do nothing
+          but an update, and C(settings) and C(registers) are empty.
+      type: bool
     version_text:
       description: The adapter's answer to ATI3.
       type: str
@@ -79,6 +109,15 @@ adapter:
     registers:
       description: The same settings by register.
       type: dict
+    charges:
+      description: The call charges as C(k58ta charges --json) gives them, per port and in total.
+      returned: when I(gather) has C(charges) and the adapter is not unfinished
+      type: dict
+    log:
+      description: The communication log, one record a line.
+      returned: when I(gather) has C(log) and the adapter is not unfinished
+      type: list
+      elements: str
 rc:
   description: The exit status of k58ta (see its manual page).
   returned: failure
@@ -109,20 +148,44 @@ def k58ta_version(module, program):
     return match.group(1)
 
 
+# k58ta's exit status for an adapter whose last update did not finish.
+UPDATE_ONLY = 4
+
+
 def gather(module):
     command = k58ta_command(module)
     version = k58ta_version(module, command[0])
-    rc, shown = run_k58ta(module, command + ['show', '--json'])
-    return dict(firmware=shown['firmware'],
-                version_text=shown['ati3'],
-                product_name=shown['ati4'],
-                k58ta_version=version,
-                settings=shown['entries'],
-                registers=dict((entry['register'], entry) for entry in shown['entries']))
+    rc, shown = run_k58ta(module, command + ['show', '--json'], ok_codes=(0, UPDATE_ONLY))
+    if rc == UPDATE_ONLY:
+        # No settings to read; what it is, it still says.
+        rc, info = run_k58ta(module, command + ['info', '--json'], ok_codes=(UPDATE_ONLY,))
+        return dict(firmware=info['firmware'],
+                    unfinished=True,
+                    version_text=info['version'],
+                    product_name=info['productName'],
+                    k58ta_version=version,
+                    settings=[],
+                    registers={})
+    adapter = dict(firmware=shown['firmware'],
+                   unfinished=False,
+                   version_text=shown['ati3'],
+                   product_name=shown['ati4'],
+                   k58ta_version=version,
+                   settings=shown['entries'],
+                   registers=dict((entry['register'], entry) for entry in shown['entries']))
+    if 'charges' in module.params['gather']:
+        rc, adapter['charges'] = run_k58ta(module, command + ['charges', '--json'])
+    if 'log' in module.params['gather']:
+        rc, log = run_k58ta(module, command + ['log', '--json'])
+        adapter['log'] = log['lines']
+    return adapter
 
 
 def main():
-    module = AnsibleModule(argument_spec=dict(ADAPTER_ARGS),
+    argument_spec = dict(ADAPTER_ARGS)
+    argument_spec.update(gather=dict(type='list', elements='str', choices=['charges', 'log'],
+                                     default=[]))
+    module = AnsibleModule(argument_spec=argument_spec,
                            mutually_exclusive=ADAPTER_EXCLUSIVE,
                            supports_check_mode=True)
     failure = None

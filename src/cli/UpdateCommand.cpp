@@ -1,0 +1,442 @@
+#include "cli/UpdateCommand.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/Failures.h"
+#include "cli/SettingsReport.h"
+#include "image/AnswerValues.h"
+#include "image/ReadSettingsImage.h"
+#include "link/ForwardingSender.h"
+#include "settings/AutoBackups.h"
+#include "settings/BackupFile.h"
+#include "settings/Restore.h"
+#include "settings/SettingsCatalog.h"
+#include "settings/SettingsWords.h"
+#include "startup/IdentifyAdapter.h"
+#include "update/FirmwareFile.h"
+#include "update/FirmwareTransfer.h"
+
+namespace k58::cli {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// How long a freshly updated adapter may take to answer its identification.
+constexpr int kRestartSeconds = 60;
+
+std::string Dump(const Json& json) {
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+// The boxes the transfer would show are the window's; k58ta says the same
+// in its own words, from the transfer's report.
+class NoBoxes final : public Messages {
+ public:
+  void Show(StandardBox, int) override {}
+  Answer Ask(const std::string&, const std::string&, Buttons) override { return Answer::Cancel; }
+  void Inform(const std::string&, const std::string&) override {}
+};
+
+// Counts the kept settings' lines for the progress line.
+class CountingSender final : public ForwardingSender {
+ public:
+  CountingSender(CommandSender& next, std::function<void(int)> told)
+      : ForwardingSender(next), told_(std::move(told)) {}
+  bool SendCommand(const std::string& command) override {
+    told_(++sent_);
+    return ForwardingSender::SendCommand(command);
+  }
+
+ private:
+  std::function<void(int)> told_;
+  int sent_ = 0;
+};
+
+class Updater final : private TransferView {
+ public:
+  explicit Updater(CommandHost& host)
+      : host_(host),
+        options_(host.Options()),
+        sys_(host.System()),
+        session_(host.Line()),
+        english_(sys_.language != Language::Japanese) {}
+
+  int Run();
+
+ private:
+  std::string Say(const std::string& english, const std::string& japanese) const {
+    return english_ ? english : japanese;
+  }
+  void Report(const std::string& line) {
+    if (!options_.json) sys_.out << line << "\n";
+  }
+  int Finish(int code) {
+    if (options_.json) sys_.out << Dump(doc_);
+    return code;
+  }
+  // A failure of the update itself: the words on standard error, and in
+  // the document its exit status, kind and message.
+  int Failed(Failure kind, const std::string& message) {
+    host_.Tell(message);
+    doc_["ok"] = false;
+    doc_["error"] = ErrorObject(kind, message);
+    return Finish(ExitStatus(kind));
+  }
+  int KeepBackup(const SettingsImage& image);
+  int Transfer();
+  int TransferFailed(const TransferReport& report);
+  int AwaitRestart();
+  int KeepSettings();
+
+  void ShowStatus(const std::string& status, bool) override {
+    if (status == kReadingStatus) {
+      host_.Progress(Say("reading " + options_.file + "; the adapter's download mode takes " +
+                             std::to_string(kDownloadModeSeconds) + " s",
+                         options_.file + " を読み込み中。ダウンロードモードへの切り替えに " +
+                             std::to_string(kDownloadModeSeconds) + " 秒かかります"));
+    } else {
+      ShowPercent(" 0");
+    }
+  }
+  void ShowPercent(const std::string& percent) override {
+    host_.Progress(Say("sending the firmware:", "バージョンアップ実行中:") + percent + " %");
+  }
+
+  CommandHost& host_;
+  const CliOptions& options_;
+  CliSystem& sys_;
+  Session& session_;
+  bool english_;
+  Json doc_;
+  SettingsImage before_;
+  bool unfinishedBefore_ = false;
+  std::string backupPath_;
+};
+
+int Updater::Run() {
+  Session& session = session_;
+  unfinishedBefore_ = session.AdapterMode == kUpdateIncomplete;
+  doc_ = {{"file", options_.file},
+          {"adapter", AdapterObject(host_.Adapter())},
+          {"before", {{"version", Json()}, {"unfinished", unfinishedBefore_}}},
+          {"after", Json()},
+          {"bytes", Json()},
+          {"transferred", 0},
+          {"backup", Json()},
+          {"keepSettings", options_.keepSettings},
+          {"keptSettings", Json()},
+          {"stored", false},
+          {"adapterState", unfinishedBefore_ ? "unfinished" : "normal"},
+          {"ok", false},
+          {"error", Json()}};
+  if (unfinishedBefore_) {
+    doc_["before"]["version"] = "0.00";
+    Report(
+        Say("the adapter's last firmware update did not finish (version 0.00): its settings "
+            "cannot be read, so none are kept before the update",
+            "ＴＡはバージョンアップ未完状態（V0.00）のため設定値を読み出せません。"
+            "バージョンアップ前の設定値は保存しません"));
+    if (options_.keepSettings) {
+      Report(Say("--keep-settings: there are no settings to bring back",
+                 "--keep-settings: 戻す設定値がありません"));
+    }
+  } else {
+    // Nothing has been sent yet: the read-out's own error document is the answer.
+    if (const int code = host_.ReadImage(before_); code != kExitOk) return code;
+    doc_["before"]["version"] = VersionText(before_.RomVersion);
+    if (const int code = KeepBackup(before_); code != kExitOk) return code;
+  }
+  return Transfer();
+}
+
+// The adapter's settings as read, kept before the first byte of the update,
+// as the update window keeps them.
+int Updater::KeepBackup(const SettingsImage& image) {
+  const AutoBackups backups(sys_.backupFolder, sys_.now);
+  std::string error;
+  if (!backups.Write(image, BackupReason::Update, host_.Adapter(), backupPath_, error)) {
+    return Failed(Failure::Backup,
+                  Say("cannot keep the adapter's settings before the update in " +
+                          backups.Folder() + ": " + error + "; nothing was sent",
+                      "バージョンアップ前のＴＡの設定値を " + backups.Folder() +
+                          " に保存できません: " + error + "。何も送信していません"));
+  }
+  doc_["backup"] = backupPath_;
+  Report(Say("the adapter's settings before the update: ", "バージョンアップ前のＴＡの設定値: ") +
+         backupPath_);
+  return kExitOk;
+}
+
+int Updater::Transfer() {
+  Session& session = session_;
+  NoBoxes boxes;
+  TransferReport report;
+  const bool done = RunFirmwareTransfer(session, boxes, options_.file, *this, &report);
+  host_.Progress({});
+  doc_["bytes"] = report.fileSize;
+  doc_["transferred"] = report.bytesSent;
+  if (!done) return TransferFailed(report);
+  // Back to the time-outs of command lines.
+  session.port.SetWriteTimeouts(0, 10000);
+  Report(Say(
+      "the adapter confirmed all " + std::to_string(report.fileSize) + " bytes of " + options_.file,
+      options_.file + " の " + std::to_string(report.fileSize) +
+          " バイトすべての受信をＴＡが確認しました"));
+  return AwaitRestart();
+}
+
+int Updater::TransferFailed(const TransferReport& report) {
+  using Stage = TransferReport::Stage;
+  const std::string file = options_.file;
+  const std::string again = "k58ta update " + file;
+  const std::string bytes =
+      std::to_string(report.bytesSent) + "/" + std::to_string(report.fileSize);
+  std::string why;
+  if (report.failure == CommandFailure::LineLost) {
+    why = Say("the line to the adapter failed (the cable was pulled or the connection closed)",
+              "ＴＡとの回線が切れました（ケーブルが抜けたか、接続が閉じられました）");
+  }
+  switch (report.stage) {
+    case Stage::File:
+    case Stage::None:
+      return Failed(Failure::File,
+                    Say("cannot read " + file + " whole as a firmware file; nothing was sent",
+                        file + " をファームウェアファイルとして読めません。何も送信していません"));
+    case Stage::Command: {
+      doc_["adapterState"] = unfinishedBefore_ ? "unfinished" : "unchanged";
+      if (why.empty()) {
+        why = Say("the adapter refused the download command AT&#K58",
+                  "ＴＡがダウンロードコマンド AT&#K58 を受け付けません（ATｺﾏﾝﾄﾞｴﾗｰ）");
+      }
+      const std::string state =
+          unfinishedBefore_
+              ? Say("the adapter is still unfinished (version 0.00); run " + again + " again",
+                    "ＴＡはバージョンアップ未完状態のままです。" + again + " を再実行してください")
+              : Say("it still runs its firmware " + doc_["before"]["version"].get<std::string>(),
+                    "ＴＡのファームウェアは変わっていません（" +
+                        doc_["before"]["version"].get<std::string>() + "）");
+      return Failed(
+          FailureOf(report.failure),
+          why + Say("; nothing of " + file + " was sent: ", "。" + file + " は送信していません。") +
+              state);
+    }
+    case Stage::Blocks:
+      if (why.empty()) {
+        why = report.failure == CommandFailure::Unexpected
+                  ? Say("the adapter sent something between the firmware blocks",
+                        "ファームウェアの送信中にＴＡからデータが届きました")
+                  : Say("a firmware block could not be written", "ファームウェアを送信できません");
+      }
+      why += Say("; the transfer stopped after " + bytes + " bytes",
+                 "。" + bytes + " バイトで送信を中止しました");
+      break;
+    case Stage::Confirmation:
+      if (why.empty()) {
+        why =
+            report.failure == CommandFailure::Refused
+                ? Say("the adapter refused the firmware file", "ＴＡがファームウェアを拒否しました")
+                : Say("the adapter did not confirm the firmware file within 10 seconds",
+                      "ＴＡが 10 秒以内にファームウェアの受信を確認しません");
+      }
+      why += Say(" (" + bytes + " bytes sent)", "（" + bytes + " バイト送信）");
+      break;
+  }
+  doc_["adapterState"] = "unfinished";
+  return Failed(FailureOf(report.failure),
+                why + Say(". The adapter may now be left unfinished (version 0.00), able to do "
+                          "nothing but an update: run " +
+                              again + " again",
+                          "。ＴＡはバージョンアップ未完状態（V0.00）になった可能性があり、"
+                          "バージョンアップ以外の機能を実行できません。" +
+                              again + " を再実行してください"));
+}
+
+// The new firmware starts; the adapter is found again at the speed the
+// transfer used, within about a minute.
+int Updater::AwaitRestart() {
+  Session& session = session_;
+  SerialPort& port = session.port;
+  host_.Progress(Say("waiting for the adapter to answer again", "ＴＡの応答を待っています"));
+  // The port's own timer serves each read; this one spans the attempts.
+  Clock& clock = port.GetClock();
+  const double start = clock.SecondsSinceMidnight();
+  const auto elapsed = [&] {
+    return std::fmod(clock.SecondsSinceMidnight() - start + 86400.0, 86400.0);
+  };
+  bool found = false;
+  for (;;) {
+    port.Events().RunPendingEvents();
+    if (IdentifyAdapter(session)) {
+      found = true;
+      break;
+    }
+    if (elapsed() >= kRestartSeconds) break;
+    clock.Pause(1000);
+  }
+  host_.Progress({});
+  const std::string again = "k58ta update " + options_.file;
+  if (!found) {
+    doc_["adapterState"] = "unknown";
+    return Failed(Failure::NoAnswer,
+                  Say("the adapter took the firmware but has not answered for " +
+                          std::to_string(kRestartSeconds) +
+                          " seconds; \"k58ta info\" shows its version once it does; if that is "
+                          "0.00, run " +
+                          again + " again",
+                      "ＴＡはファームウェアを受信しましたが " + std::to_string(kRestartSeconds) +
+                          " 秒間応答しません。応答後 k58ta info でバージョンを確認し、0.00 "
+                          "なら " +
+                          again + " を再実行してください"));
+  }
+  std::string text;
+  std::optional<std::string> ati3;
+  if (session.link.QueryCommand("ATI3", text)) ati3 = answer::WholeValue(text, "ATI3 = ");
+  const std::optional<float> version =
+      ati3 ? answer::VersionFromIdentification(*ati3) : std::nullopt;
+  const bool unfinished = session.AdapterMode == kUpdateIncomplete;
+  const std::string versionText = unfinished ? std::string("0.00")
+                                  : version  ? VersionText(*version)
+                                             : std::string();
+  doc_["after"] = {{"version", versionText.empty() ? Json() : Json(versionText)},
+                   {"unfinished", unfinished}};
+  if (unfinished) {
+    doc_["adapterState"] = "unfinished";
+    return Failed(Failure::UpdateIncomplete,
+                  Say("the adapter confirmed the firmware but now reports version 0.00, an "
+                      "unfinished update: run " +
+                          again + " again",
+                      "ＴＡはファームウェアの受信を確認しましたが、バージョンアップ未完状態"
+                      "（V0.00）です。" +
+                          again + " を再実行してください"));
+  }
+  if (!version) {
+    doc_["adapterState"] = "unknown";
+    return Failed(Failure::UnexpectedAnswer,
+                  Say("the adapter answers again but does not say its version (ATI3)",
+                      "ＴＡは応答しますがバージョン（ATI3）を返しません"));
+  }
+  doc_["adapterState"] = "normal";
+  Report(Say("the adapter now runs firmware " + versionText + " (before: ",
+             "ＴＡのファームウェアは " + versionText + " になりました（更新前: ") +
+         doc_["before"]["version"].get<std::string>() + Say(")", "）"));
+  if (options_.keepSettings && !unfinishedBefore_) return KeepSettings();
+  doc_["ok"] = true;
+  return Finish(kExitOk);
+}
+
+// What the new firmware changed is written back from the backup as apply
+// writes a file: only the dialogs that hold a difference, each whole; then
+// stored.
+int Updater::KeepSettings() {
+  SettingsImage now;
+  // Read here, not through the host, so the document keeps the update's facts.
+  const bool read = ReadSettingsImage(session_.link, now, [&](int done, int total) {
+    host_.Progress(Say("reading the settings the new firmware has: query ",
+                       "新しいファームウェアの設定値を読み出し中: ") +
+                   std::to_string(done) + "/" + std::to_string(total));
+  });
+  host_.Progress({});
+  if (!read) {
+    return Failed(host_.CommandKind(),
+                  Say("the firmware is updated, but its settings could not be read; \"k58ta "
+                      "apply " +
+                          backupPath_ + "\" brings back the ones before the update",
+                      "バージョンアップは終了しましたが、設定値を読み出せません。k58ta apply " +
+                          backupPath_ + " でバージョンアップ前の設定値に戻せます"));
+  }
+  // Through the backup's own format, as apply of the kept file reads it.
+  Backup backup;
+  if (const std::optional<FileFault> fault =
+          ReadBackup(BackupText(before_, IsoDate(sys_.now()), host_.Adapter()), now, backup)) {
+    return Failed(Failure::File, backupPath_ + ": " + FaultText(sys_.language, *fault));
+  }
+  const std::vector<const SettingsGroup*> differing =
+      DialogsHolding(CompareWithBackup(now, backup));
+  const auto only = [&](const SettingsGroup& group) {
+    return std::find(differing.begin(), differing.end(), &group) != differing.end();
+  };
+  CountingSender counted(session_.link, [&](int done) {
+    host_.Progress(Say("bringing back the settings: command ", "設定値を戻しています: ") +
+                   std::to_string(done));
+  });
+  const RestoreOutcome outcome = Restore(backup.image, now, counted, only);
+  host_.Progress({});
+
+  Json dialogs = Json::array();
+  int sent = 0;
+  std::string names;
+  for (const GroupRestore& group : outcome.groups) {
+    const std::string caption = DialogCaption(*group.group);
+    const bool wrote = group.started && !group.failed;
+    if (wrote) names += (names.empty() ? "" : ", ") + caption;
+    sent += static_cast<int>(group.sent.size());
+    dialogs.push_back({{"dialog", caption},
+                       {"differs", group.chosen},
+                       {"written", wrote},
+                       {"sent", group.sent},
+                       {"failed", group.failed ? Json(group.failedLine) : Json()}});
+  }
+  doc_["keptSettings"] = {{"from", backupPath_},
+                          {"dialogsDiffering", differing.size()},
+                          {"sent", sent},
+                          {"dialogs", dialogs}};
+  if (const GroupRestore* failed = FailedGroup(outcome)) {
+    return Failed(
+        FailureOf(failed->failure),
+        Say("the firmware is updated, but bringing back the settings stopped at " +
+                failed->failedLine + " (" +
+                CommandFailedText(sys_.language, failed->failure, failed->failedLineWentOut,
+                                  failed->failedLine, host_.Where()) +
+                "); nothing is stored; \"k58ta apply " + backupPath_ + "\" brings them back",
+            "バージョンアップは終了しましたが、設定値を戻す途中で止まりました（" +
+                CommandFailedText(sys_.language, failed->failure, failed->failedLineWentOut,
+                                  failed->failedLine, host_.Where()) +
+                "）。保存していません。k58ta apply " + backupPath_ + " で元に戻せます"));
+  }
+  if (differing.empty()) {
+    Report(Say("the new firmware kept every setting: nothing to bring back",
+               "新しいファームウェアは設定値をすべて保持しています（戻す設定値なし）"));
+    doc_["ok"] = true;
+    return Finish(kExitOk);
+  }
+  Report(Say(
+      "brought back what the new firmware changed, " + std::to_string(sent) + " commands: " + names,
+      "新しいファームウェアで変わった設定値を戻しました（コマンド " + std::to_string(sent) +
+          " 件）: " + names));
+  if (!session_.link.SendCommand("AT$S")) {
+    return Failed(
+        host_.CommandKind(),
+        Say("the settings brought back are not stored: ", "戻した設定値は保存されていません: ") +
+            CommandFailedText(sys_.language, session_.link.LastFailure(),
+                              session_.link.LastWritten(), "AT$S", host_.Where()));
+  }
+  doc_["stored"] = true;
+  Report(Say("settings stored in the adapter's non-volatile memory",
+             "設定値をＱＮＴミルトＫ－５８ＴＡの不揮発性メモリに書き込みました"));
+  doc_["ok"] = true;
+  return Finish(kExitOk);
+}
+
+}  // namespace
+
+int CheckFirmwareFile(const CliOptions& options, CliSystem& sys) {
+  std::string image;
+  if (ReadFirmwareFile(options.file, image)) return kExitOk;
+  const bool english = sys.language != Language::Japanese;
+  const std::string message =
+      english ? "cannot read " + options.file + " whole as a firmware file; nothing was sent"
+              : options.file + " をファームウェアファイルとして読めません。何も送信していません";
+  sys.err << "k58ta: " << message << "\n";
+  if (options.json) sys.out << ErrorJson(Failure::File, message);
+  return ExitStatus(Failure::File);
+}
+
+int UpdateCommand(CommandHost& host) {
+  Updater updater(host);
+  return updater.Run();
+}
+
+}  // namespace k58::cli

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "cli/CommandHost.h"
+
+namespace k58::cli {
+
+// The adapter would find the update file unusable before anything is sent:
+// kExitOk, or the failure, said, with its exit status.
+int CheckFirmwareFile(const CliOptions& options, CliSystem& sys);
+
+// k58ta update FILE [--keep-settings]: the automatic backup (from normal
+// mode), the transfer as the update window sends it, the wait until the
+// adapter answers again, and with --keep-settings the settings the new
+// firmware changed written back from that backup, as apply writes them, and
+// stored.
+int UpdateCommand(CommandHost& host);
+
+}  // namespace k58::cli
