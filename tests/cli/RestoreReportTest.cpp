@@ -30,6 +30,44 @@ TEST(RestoreReport, NamesTheRowsOlderFirmwareSkipsAndNoOther) {
   EXPECT_EQ(report.find("($A8)"), std::string::npos) << "a row the target has listed as skipped";
 }
 
+// Why the line failed, in the report's words, and how many went before it.
+TEST(RestoreReport, SaysWhyTheLineFailedAndCountsOnlyTheLinesTheAdapterTook) {
+  const SettingsImage backup = test::WritableImage("1.60");
+  RecordingSender all;
+  const std::size_t firstOfSecond = Restore(backup, backup, all).groups[0].sent.size();
+  const std::string third = all.lines[firstOfSecond + 2];
+  const struct {
+    CommandFailure failure;
+    bool wentOut;
+    std::string words;
+  } cases[] = {
+      {CommandFailure::Refused, true, "the adapter refused " + third},
+      {CommandFailure::NoAnswer, true, "no answer to " + third + " from the adapter"},
+      {CommandFailure::Unexpected, true, "the answer to " + third + " is not framed"},
+      {CommandFailure::LineLost, false,
+       "the line to the adapter on COM1 was lost while sending " + third +
+           ": the adapter may not have received it"},
+      {CommandFailure::LineLost, true,
+       "the line to the adapter on COM1 was lost after " + third + " went out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    RecordingSender sender;
+    sender.failOn = third;
+    sender.failure = c.failure;
+    sender.failedLineWentOut = c.wentOut;
+    const RestoreOutcome outcome = Restore(backup, backup, sender);
+    const std::string report = cli::RestoreReport(outcome, 1.6f, cli::Language::English, "COM1");
+    EXPECT_NE(report.find(DialogCaption(SettingsGroups()[1]) +
+                          ": 2 of its commands accepted, then " + c.words),
+              std::string::npos)
+        << report;
+    // What k58ta says on standard error and in the error document.
+    EXPECT_TRUE(
+        cli::RestoreFailureText(outcome, cli::Language::English, "COM1").starts_with(c.words));
+  }
+}
+
 TEST(RestoreReport, SaysWhereARefusedCommandStoppedAndWhatWasNotWritten) {
   const SettingsImage backup = test::WritableImage("1.60");
   const SettingsImage target = test::WritableImage("1.60");
