@@ -123,7 +123,7 @@ void CheckRestore(const Backup& backup, const std::string& version) {
   }
 
   for (Language language : kLanguages) {
-    RequirePrintable(cli::RestoreReport(outcome, factory.RomVersion, language),
+    RequirePrintable(cli::RestoreReport(outcome, factory.RomVersion, language, "COM1"),
                      "the restore report is printable");
     RequirePrintable(cli::Diff(factory, backup, language).text, "the differences are printable");
   }
