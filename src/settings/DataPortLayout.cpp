@@ -78,11 +78,8 @@ void AddListFrame(std::vector<ControlSpec>& c, const FramePlace& f, std::string_
   }
 }
 
-std::vector<ControlSpec> BuildLayout() {
-  std::vector<ControlSpec> c;
-  c.push_back({.kind = Line, .name = "Line1", .width = kClientWidth, .height = 2});
-
-  // Left column.
+// Left column.
+void AddLeftColumn(std::vector<ControlSpec>& c) {
   AddListFrame(c, {"Frame5", "無通信監視時間", 8, 8, 169, 59}, "Combo6", 49, kZeroToTen,
                {{"Label3", "分　（0～10）", 64, 18, 97}, {"Label1", "0：監視しない", 8, 39, 153}});
   AddOptionFrame(c, {"Frame3", "リソースＢＯＤ", 8, 72, 169, 81}, "Option2",
@@ -95,8 +92,10 @@ std::vector<ControlSpec> BuildLayout() {
   AddListFrame(
       c, {"Frame1", "データ通信強制切断タイマ", 8, 232, 169, 59}, "Combo5", 49, kZeroToTen,
       {{"Label9", "時間　（0～10）", 64, 18, 97}, {"Label11", "0：強制切断しない", 8, 39, 153}});
+}
 
-  // Middle column. The ER group shows "follow the PC" above "always on".
+// Middle column. The ER group shows "follow the PC" above "always on".
+void AddMiddleColumn(std::vector<ControlSpec>& c) {
   AddOptionFrame(c, {"Frame2", "ＥＲ信号制御", 184, 8, 233, 49}, "Option3",
                  {{2, "パソコンのＥＲ信号を監視する"}, {0, "常時 ＯＮ"}});
   AddOptionFrame(c, {"Frame11", "ＣＴＩ情報出力", 184, 64, 233, 81}, "Option1",
@@ -108,8 +107,10 @@ std::vector<ControlSpec> BuildLayout() {
                  {{0, "送出しない"}, {1, "呼出信号１"}, {2, "呼出信号３"}});
   AddListFrame(c, {"Frame13", "ＣＴＩ呼出時間設定", 184, 224, 233, 43}, "Combo7", 57, kRingingTimes,
                {{"Label13", "秒　（15～180）", 72, 18, 120}});
+}
 
-  // The data port's own numbers: a label and a field a row.
+// The data port's own numbers: a label and a field a row.
+void AddAddressFrame(std::vector<ControlSpec>& c) {
   AddFrame(c, {"Frame7", "アドレス", 184, 272, 297, 73});
   const std::array<std::array<std::string_view, 3>, 3> kRows = {{
       {"Label10", "発信電話番号", "Text1"},
@@ -139,8 +140,10 @@ std::vector<ControlSpec> BuildLayout() {
                  .maxLength = kMaxLengths[row],
                  .nameFrom = {label}});
   }
+}
 
-  // Right column: bandwidth on demand's link timing and thresholds.
+// Right column: bandwidth on demand's link timing and thresholds.
+void AddBodFrames(std::vector<ControlSpec>& c) {
   const struct {
     FramePlace frame;
     std::string_view list;
@@ -166,7 +169,15 @@ std::vector<ControlSpec> BuildLayout() {
   };
   for (const auto& bod : kBodFrames)
     AddListFrame(c, bod.frame, bod.list, 57, bod.entries, {bod.unit});
+}
 
+std::vector<ControlSpec> BuildLayout() {
+  std::vector<ControlSpec> c;
+  c.push_back({.kind = Line, .name = "Line1", .width = kClientWidth, .height = 2});
+  AddLeftColumn(c);
+  AddMiddleColumn(c);
+  AddAddressFrame(c);
+  AddBodFrames(c);
   c.push_back(SideButton("Command1", "登録", 272));
   c.push_back(SideButton("Command2", "ｷｬﾝｾﾙ", 312));
   return c;

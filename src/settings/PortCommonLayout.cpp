@@ -14,11 +14,17 @@ constexpr auto& kCallerGroups = kPortCommonCallerGroups;
 constexpr auto& kRowChecks = kPortCommonRowChecks;
 constexpr int kClientWidth = kPortCommonClientWidth;
 
-std::vector<ControlSpec> BuildLayout() {
-  std::vector<ControlSpec> c;
-  c.push_back({.kind = Line, .name = "Line1", .width = kClientWidth, .height = 2});
+// The i-number grid: its column headings and outgoing frames (TEL1, TEL2,
+// data), its row labels (i-number 1 to 3).
+constexpr std::array<std::string_view, 3> kColumnLabels = {"Label4", "Label5", "Label6"};
+constexpr std::array<std::string_view, 3> kColumnCaptions = {"TEL1", "TEL2", "ﾃﾞｰﾀ"};
+constexpr std::array<std::string_view, 3> kOutgoingFrames = {"Frame14", "Frame13", "Frame12"};
+constexpr std::array<std::string_view, 3> kRowLabels = {"Label1", "Label2", "Label9"};
+constexpr std::array<std::string_view, 3> kRowCaptions = {
+    "ｉ・ナンバー情報１", "ｉ・ナンバー情報２", "ｉ・ナンバー情報３"};
 
-  // Caller number notification: one frame per port, "する" on top.
+// Caller number notification: one frame per port, "する" on top.
+void AddCallerFrames(std::vector<ControlSpec>& c) {
   c.push_back({.kind = Frame,
                .name = "Frame2",
                .caption = "発信者番号通知",
@@ -42,8 +48,10 @@ std::vector<ControlSpec> BuildLayout() {
                  .height = 62});
     StackOptions(c, kCallerGroups[p], kPortFrames[p], 8, 172, kCallerOptions, 13);
   }
+}
 
-  // Incoming without sub-address, global incoming: a check box per port.
+// Incoming without sub-address, global incoming: a check box per port.
+void AddIncomingFrames(std::vector<ControlSpec>& c) {
   constexpr std::array<std::string_view, 3> kIncomingCaptions = {
       "ＴＥＬ１ポート着信する", "ＴＥＬ２ポート着信する", "データポート着信する"};
   const std::array<std::pair<std::string_view, std::string_view>, 2> kCheckFrames = {
@@ -69,8 +77,10 @@ std::vector<ControlSpec> BuildLayout() {
                    .height = 17});
     }
   }
+}
 
-  // The i-number frame: use, then a grid of one row per i-number.
+// The i-number frame: use, then a grid of one row per i-number.
+void AddINumberFrame(std::vector<ControlSpec>& c) {
   c.push_back({.kind = Frame,
                .name = "Frame16",
                .caption = "ｉ・ナンバー",
@@ -96,8 +106,6 @@ std::vector<ControlSpec> BuildLayout() {
                .top = 28,
                .width = 108,
                .height = 14});
-  constexpr std::array<std::string_view, 3> kColumnLabels = {"Label4", "Label5", "Label6"};
-  constexpr std::array<std::string_view, 3> kColumnCaptions = {"TEL1", "TEL2", "ﾃﾞｰﾀ"};
   for (int col = 0; col < 3; ++col) {
     c.push_back({.kind = Label,
                  .name = kColumnLabels[col],
@@ -116,7 +124,6 @@ std::vector<ControlSpec> BuildLayout() {
                .top = 12,
                .width = 106,
                .height = 14});
-  constexpr std::array<std::string_view, 3> kOutgoingFrames = {"Frame14", "Frame13", "Frame12"};
   for (int col = 0; col < 3; ++col) {
     c.push_back({.kind = Frame,
                  .name = kOutgoingFrames[col],
@@ -127,9 +134,10 @@ std::vector<ControlSpec> BuildLayout() {
                  .width = 32,
                  .height = 89});
   }
-  constexpr std::array<std::string_view, 3> kRowLabels = {"Label1", "Label2", "Label9"};
-  constexpr std::array<std::string_view, 3> kRowCaptions = {
-      "ｉ・ナンバー情報１", "ｉ・ナンバー情報２", "ｉ・ナンバー情報３"};
+}
+
+// One row per i-number: its number, the ports it rings, the port it calls from.
+void AddINumberGrid(std::vector<ControlSpec>& c) {
   for (int row = 0; row < 3; ++row) {
     const int top = 64 + 18 * row;
     c.push_back({.kind = Label,
@@ -174,11 +182,10 @@ std::vector<ControlSpec> BuildLayout() {
                    .nameFrom = {kRowLabels[row], "Label8", kOutgoingFrames[col]}});
     }
   }
+}
 
-  c.push_back(SideButton("Command2", "登録", 272));
-  c.push_back(SideButton("Command1", "ｷｬﾝｾﾙ", 312));
-
-  // The hints lie over the right-hand column, above everything there.
+// The hints lie over the right-hand column, above everything there.
+void AddHints(std::vector<ControlSpec>& c) {
   constexpr unsigned kHint = kReadOnly | kMultiLine | kHidden;
   c.push_back({.kind = TextField,
                .name = "Text2",
@@ -201,6 +208,18 @@ std::vector<ControlSpec> BuildLayout() {
                .width = 217,
                .height = 105,
                .flags = kHint});
+}
+
+std::vector<ControlSpec> BuildLayout() {
+  std::vector<ControlSpec> c;
+  c.push_back({.kind = Line, .name = "Line1", .width = kClientWidth, .height = 2});
+  AddCallerFrames(c);
+  AddIncomingFrames(c);
+  AddINumberFrame(c);
+  AddINumberGrid(c);
+  c.push_back(SideButton("Command2", "登録", 272));
+  c.push_back(SideButton("Command1", "ｷｬﾝｾﾙ", 312));
+  AddHints(c);
   return c;
 }
 

@@ -148,45 +148,35 @@ std::string CallerNumberHint() { return kCallerParagraph; }
 std::string INumberHint() { return kINumberParagraph + "\r\n" + kCallerParagraph; }
 std::string INumberAndMessageHint() { return INumberHint() + "\r\n" + kMessageParagraph; }
 
-void LoadPortCommonSettings(const SettingsImage& image, DialogControls& controls) {
-  const float rom = image.RomVersion;
-  controls.SetText("Text2", CallerNumberHint());
-  controls.SetText("Text3", INumberHint());
-  controls.SetText("Text4", INumberAndMessageHint());
+namespace {
 
-  for (int p = 0; p < 3; ++p)
-    controls.Select(kCallerGroups[p], IndexFor(image.Int(kCallerEntries[p]), 3));
-
-  constexpr std::array<std::string_view, 3> kNoSubAddress = {"$A6", "$B6", "$N6"};
-  constexpr std::array<std::string_view, 3> kGlobal = {"$A5", "$B5", "$N5"};
-  for (int c = 0; c < 3; ++c) {
-    controls.SetChecked(Key("Check1", c), image.Int(kNoSubAddress[c]) == 0);
-    controls.SetChecked(Key("Check2", c), image.Int(kGlobal[c]) == 0);
-  }
-
-  if (FirmwareReaches(rom, kFirmware14)) {
+// The third i-number and its column came with firmware 1.4.
+void LoadThirdINumber(const SettingsImage& image, DialogControls& controls) {
+  if (FirmwareReaches(image.RomVersion, kFirmware14)) {
     for (int c = 0; c < 3; ++c) controls.SetChecked(Key("Check5", c), image.Int(kIncoming[c]) & 4);
     controls.SetText("Text1(2)", image.Text("$E3"));
-  } else {
-    controls.SetEnabled("Label9", false);
-    EmptyAndDisable(controls, "Text1(2)");
-    for (int c = 0; c < 3; ++c) DisableAndUncheck(controls, Key("Check5", c));
-    for (std::string_view group : kOutgoingGroups) DisableAndDeselectOption(controls, group, 2);
-  }
-
-  if (FirmwareReaches(rom, kFirmware12)) {
-    controls.Select("Option6", IndexFor(image.Int("$E0"), 2));
-    for (int c = 0; c < 3; ++c) {
-      const int value = image.Int(kIncoming[c]);
-      controls.SetChecked(Key("Check3", c), value & 1);
-      controls.SetChecked(Key("Check4", c), value & 2);
-      controls.Select(kOutgoingGroups[c], IndexFor(image.Int(kOutgoing[c]), 3, 1));
-    }
-    controls.SetText("Text1(0)", image.Text("$E1"));
-    controls.SetText("Text1(1)", image.Text("$E2"));
     return;
   }
+  controls.SetEnabled("Label9", false);
+  EmptyAndDisable(controls, "Text1(2)");
+  for (int c = 0; c < 3; ++c) DisableAndUncheck(controls, Key("Check5", c));
+  for (std::string_view group : kOutgoingGroups) DisableAndDeselectOption(controls, group, 2);
+}
 
+void LoadINumbers(const SettingsImage& image, DialogControls& controls) {
+  controls.Select("Option6", IndexFor(image.Int("$E0"), 2));
+  for (int c = 0; c < 3; ++c) {
+    const int value = image.Int(kIncoming[c]);
+    controls.SetChecked(Key("Check3", c), value & 1);
+    controls.SetChecked(Key("Check4", c), value & 2);
+    controls.Select(kOutgoingGroups[c], IndexFor(image.Int(kOutgoing[c]), 3, 1));
+  }
+  controls.SetText("Text1(0)", image.Text("$E1"));
+  controls.SetText("Text1(1)", image.Text("$E2"));
+}
+
+// Before firmware 1.2 the whole i-number frame is greyed and empty.
+void GreyINumbers(DialogControls& controls) {
   controls.SetEnabled("Frame16", false);
   controls.SetEnabled("Option6", false);
   controls.Select("Option6", std::nullopt);
@@ -202,6 +192,30 @@ void LoadPortCommonSettings(const SettingsImage& image, DialogControls& controls
   }
   Disable(controls, {"Label1", "Label2", "Label3"});
   for (int r = 0; r < 3; ++r) EmptyAndDisable(controls, Key("Text1", r));
+}
+
+}  // namespace
+
+void LoadPortCommonSettings(const SettingsImage& image, DialogControls& controls) {
+  controls.SetText("Text2", CallerNumberHint());
+  controls.SetText("Text3", INumberHint());
+  controls.SetText("Text4", INumberAndMessageHint());
+
+  for (int p = 0; p < 3; ++p)
+    controls.Select(kCallerGroups[p], IndexFor(image.Int(kCallerEntries[p]), 3));
+
+  constexpr std::array<std::string_view, 3> kNoSubAddress = {"$A6", "$B6", "$N6"};
+  constexpr std::array<std::string_view, 3> kGlobal = {"$A5", "$B5", "$N5"};
+  for (int c = 0; c < 3; ++c) {
+    controls.SetChecked(Key("Check1", c), image.Int(kNoSubAddress[c]) == 0);
+    controls.SetChecked(Key("Check2", c), image.Int(kGlobal[c]) == 0);
+  }
+
+  LoadThirdINumber(image, controls);
+  if (FirmwareReaches(image.RomVersion, kFirmware12))
+    LoadINumbers(image, controls);
+  else
+    GreyINumbers(controls);
 }
 
 std::span<const WriterRow> PortCommonWriterRows() { return kRows; }
