@@ -68,14 +68,9 @@ TEST(RestoreReport, SaysWhyTheLineFailedAndCountsOnlyTheLinesTheAdapterTook) {
   }
 }
 
-TEST(RestoreReport, SaysWhereARefusedCommandStoppedAndWhatWasNotWritten) {
-  const SettingsImage backup = test::WritableImage("1.60");
-  const SettingsImage target = test::WritableImage("1.60");
-  const test::SecondDialogThirdLine third = test::ThirdLineOfSecondDialog(backup, target);
-  ASSERT_LT(third.at, third.all.size());
-  RecordingSender sender;
-  sender.failOn = third.line;
-  const RestoreOutcome outcome = Restore(backup, target, sender);
+using RestoreReportRefused = test::RefusedAtTheSecondDialogsThirdLine;
+
+TEST_F(RestoreReportRefused, SaysWhereARefusedCommandStoppedAndWhatWasNotWritten) {
   ASSERT_FALSE(outcome.ok);
 
   const std::string report = cli::RestoreReport(outcome, 1.6f, cli::Language::English, "COM1");

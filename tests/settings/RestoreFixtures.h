@@ -1,9 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "SettingsFixtures.h"
 #include "settings/Restore.h"
 #include "support/RecordingSender.h"
 
@@ -29,5 +32,23 @@ inline SecondDialogThirdLine ThirdLineOfSecondDialog(const SettingsImage& backup
   if (found.at < found.all.size()) found.line = found.all[found.at];
   return found;
 }
+
+// A restore of a full image onto an adapter holding the same, which refuses
+// the second dialog's third line.
+class RefusedAtTheSecondDialogsThirdLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    third = ThirdLineOfSecondDialog(backup, target);
+    ASSERT_LT(third.at, third.all.size());
+    sender.failOn = third.line;
+    outcome = Restore(backup, target, sender);
+  }
+
+  const SettingsImage backup = WritableImage("1.60");
+  const SettingsImage target = WritableImage("1.60");
+  SecondDialogThirdLine third;
+  RecordingSender sender;
+  RestoreOutcome outcome;
+};
 
 }  // namespace k58::test

@@ -125,15 +125,9 @@ TEST(Restore, ANewerBackupOnOlderFirmwareSkipsExactlyTheGatedRows) {
   EXPECT_EQ(RestoreCommandCount(backup, target), static_cast<int>(sender.lines.size()));
 }
 
-TEST(Restore, StopsAtTheRefusedCommandAndLeavesTheLaterDialogsUnwritten) {
-  const SettingsImage backup = test::WritableImage("1.60");
-  const SettingsImage target = test::WritableImage("1.60");
-  const test::SecondDialogThirdLine third = test::ThirdLineOfSecondDialog(backup, target);
-  ASSERT_LT(third.at, third.all.size());
+using RestoreRefused = test::RefusedAtTheSecondDialogsThirdLine;
 
-  RecordingSender sender;
-  sender.failOn = third.line;
-  const RestoreOutcome outcome = Restore(backup, target, sender);
+TEST_F(RestoreRefused, StopsAtTheRefusedCommandAndLeavesTheLaterDialogsUnwritten) {
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(sender.lines.size(), third.firstOfSecond + 3);
   EXPECT_TRUE(outcome.groups[1].failed);
