@@ -33,31 +33,53 @@ std::uint32_t Fnv1a(std::string_view text) {
   return hash;
 }
 
-}  // namespace
-
-std::string AdapterKey(const AdapterId& adapter) {
+// The name the key is made from: the telling part, else "COMn".
+std::string WholeName(const AdapterId& adapter) {
   std::string whole(Telling(adapter));
   if (whole.empty() && adapter.com != 0) whole = "COM" + std::to_string(adapter.com);
+  return whole;
+}
+
+bool KeptInFileName(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.';
+}
+
+// Letters, digits and inner '.' kept; '-' separates the fields of a backup's
+// name, so it and every other run of characters become one '_'.
+std::string FileNameCharacters(std::string_view whole) {
   std::string key;
   for (const char c : whole) {
-    const bool kept =
-        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.';
-    // '-' separates the fields of a backup's name; runs of others become one '_'.
-    if (kept && !(key.empty() && c == '.'))
+    if (KeptInFileName(c) && !(key.empty() && c == '.'))
       key += c;
     else if (!key.empty() && key.back() != '_')
       key += '_';
   }
   while (!key.empty() && key.back() == '_') key.pop_back();
+  return key;
+}
+
+// All digits would read as a sequence number.
+std::string NotOnlyDigits(std::string key) {
   if (!key.empty() &&
       std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    key = "dev" + key;  // all digits would read as a sequence number
-  if (key.size() > kAdapterKeyLength) {
-    char hash[12];
-    std::snprintf(hash, sizeof hash, "_%08x", static_cast<unsigned>(Fnv1a(whole)));
-    key = key.substr(0, kAdapterKeyLength - 9) + hash;
-  }
+    return "dev" + key;
   return key;
+}
+
+// A key too long keeps its start and a hash of the whole name, so adapters
+// that share a long start keep different keys.
+std::string CutShort(std::string key, std::string_view whole) {
+  if (key.size() <= kAdapterKeyLength) return key;
+  char hash[12];
+  std::snprintf(hash, sizeof hash, "_%08x", static_cast<unsigned>(Fnv1a(whole)));
+  return key.substr(0, kAdapterKeyLength - 9) + hash;
+}
+
+}  // namespace
+
+std::string AdapterKey(const AdapterId& adapter) {
+  const std::string whole = WholeName(adapter);
+  return CutShort(NotOnlyDigits(FileNameCharacters(whole)), whole);
 }
 
 std::string AdapterText(const AdapterId& adapter) {

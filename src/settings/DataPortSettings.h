@@ -4,6 +4,7 @@
 
 #include "image/SettingsImage.h"
 #include "link/CommandSender.h"
+#include "settings/DataPortLayout.h"
 #include "settings/DialogControls.h"
 #include "settings/SettingsForm.h"
 #include "settings/Writer.h"
@@ -12,7 +13,6 @@ namespace k58 {
 
 // Data_1, the data port settings dialog.
 const SettingsForm& DataPortForm();
-std::span<const ControlSpec> DataPortLayout();
 
 // Load: fills the controls from the image and greys the CTI ringing settings
 // before firmware 1.3. The form starts with the first option of Option1,

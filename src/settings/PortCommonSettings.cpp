@@ -5,23 +5,18 @@
 #include <vector>
 
 #include "image/Firmware.h"
+#include "settings/ControlValues.h"
 
 namespace k58 {
 namespace {
 
-using enum ControlKind;
-
 // Column c of the i-number grid and the ports' entries: TEL1, TEL2, data.
 constexpr std::array<std::string_view, 3> kIncoming = {"$A22", "$B22", "$N22"};
 constexpr std::array<std::string_view, 3> kOutgoing = {"$A21", "$B21", "$N21"};
-constexpr std::array<std::string_view, 3> kOutgoingGroups = {"Option7", "Option8", "Option9"};
-constexpr std::array<std::string_view, 3> kCallerGroups = {"Option3", "Option4", "Option5"};
+constexpr auto& kOutgoingGroups = kPortCommonOutgoingGroups;
+constexpr auto& kCallerGroups = kPortCommonCallerGroups;
 constexpr std::array<std::string_view, 3> kCallerEntries = {"C1", "C2", "C0"};
-// Rows of the grid: the check-box array of each i-number.
-constexpr std::array<std::string_view, 3> kRowChecks = {"Check3", "Check4", "Check5"};
-
-constexpr int kClientWidth = 563;
-constexpr int kClientHeight = 352;
+constexpr auto& kRowChecks = kPortCommonRowChecks;
 
 std::string Key(std::string_view name, int index) { return ControlKey(name, index); }
 
@@ -44,205 +39,16 @@ const std::string kMessageParagraph =
     Lines({"◆「メッセージあり情報通知」を設定した場", "合､発信時に通知する番号と着信する番",
            "号を同じにしてください｡"});
 
-std::vector<ControlSpec> BuildLayout() {
-  std::vector<ControlSpec> c;
-  c.push_back({.kind = Line, .name = "Line1", .width = kClientWidth, .height = 2});
-
-  // Caller number notification: one frame per port, "する" on top.
-  c.push_back({.kind = Frame,
-               .name = "Frame2",
-               .caption = "発信者番号通知",
-               .left = 8,
-               .top = 8,
-               .width = 201,
-               .height = 209});
-  constexpr std::array<std::string_view, 3> kPortFrames = {"Frame4", "Frame5", "Frame6"};
-  constexpr std::array<std::string_view, 3> kPortCaptions = {"ＴＥＬ１ポート", "ＴＥＬ２ポート",
-                                                             "データポート"};
-  constexpr std::array<std::pair<int, std::string_view>, 3> kCallerOptions = {
-      {{1, "発信者番号通知する"}, {0, "発信者番号通知しない"}, {2, "ＱＮＴ回線申込内容に従う"}}};
-  for (int p = 0; p < 3; ++p) {
-    c.push_back({.kind = Frame,
-                 .name = kPortFrames[p],
-                 .parent = "Frame2",
-                 .caption = kPortCaptions[p],
-                 .left = 8,
-                 .top = 12 + 63 * p,
-                 .width = 185,
-                 .height = 62});
-    StackOptions(c, kCallerGroups[p], kPortFrames[p], 8, 172, kCallerOptions, 13);
-  }
-
-  // Incoming without sub-address, global incoming: a check box per port.
-  constexpr std::array<std::string_view, 3> kIncomingCaptions = {
-      "ＴＥＬ１ポート着信する", "ＴＥＬ２ポート着信する", "データポート着信する"};
-  const std::array<std::pair<std::string_view, std::string_view>, 2> kCheckFrames = {
-      {{"Frame1", "サブアドレスなし着信選択"}, {"Frame7", "グローバル着信選択"}}};
-  for (int f = 0; f < 2; ++f) {
-    const auto& [frame, caption] = kCheckFrames[f];
-    c.push_back({.kind = Frame,
-                 .name = frame,
-                 .caption = caption,
-                 .left = 216,
-                 .top = 8 + 80 * f,
-                 .width = 201,
-                 .height = 73});
-    for (int i = 0; i < 3; ++i) {
-      c.push_back({.kind = CheckBox,
-                   .name = f == 0 ? "Check1" : "Check2",
-                   .index = i,
-                   .parent = frame,
-                   .caption = kIncomingCaptions[i],
-                   .left = 8,
-                   .top = 14 + 18 * i,
-                   .width = 185,
-                   .height = 17});
-    }
-  }
-
-  // The i-number frame: use, then a grid of one row per i-number.
-  c.push_back({.kind = Frame,
-               .name = "Frame16",
-               .caption = "ｉ・ナンバー",
-               .left = 8,
-               .top = 224,
-               .width = 481,
-               .height = 121});
-  constexpr std::string_view kUseOptions[] = {"使用しない", "使用する"};
-  StackOptions(c, "Option6", "Frame16", 8, 96, kUseOptions);
-  c.push_back({.kind = Label,
-               .name = "Label3",
-               .parent = "Frame16",
-               .caption = "ｉ・ナンバー電話番号",
-               .left = 120,
-               .top = 46,
-               .width = 148,
-               .height = 14});
-  c.push_back({.kind = Label,
-               .name = "Label7",
-               .parent = "Frame16",
-               .caption = "ｉ・ナンバー着信設定",
-               .left = 266,
-               .top = 28,
-               .width = 108,
-               .height = 14});
-  constexpr std::array<std::string_view, 3> kColumnLabels = {"Label4", "Label5", "Label6"};
-  constexpr std::array<std::string_view, 3> kColumnCaptions = {"TEL1", "TEL2", "ﾃﾞｰﾀ"};
-  for (int col = 0; col < 3; ++col) {
-    c.push_back({.kind = Label,
-                 .name = kColumnLabels[col],
-                 .parent = "Frame16",
-                 .caption = kColumnCaptions[col],
-                 .left = 272 + 32 * col,
-                 .top = 46,
-                 .width = 32,
-                 .height = 14});
-  }
-  c.push_back({.kind = Label,
-               .name = "Label8",
-               .parent = "Frame16",
-               .caption = "発信ポート番号指定",
-               .left = 372,
-               .top = 12,
-               .width = 106,
-               .height = 14});
-  constexpr std::array<std::string_view, 3> kOutgoingFrames = {"Frame14", "Frame13", "Frame12"};
-  for (int col = 0; col < 3; ++col) {
-    c.push_back({.kind = Frame,
-                 .name = kOutgoingFrames[col],
-                 .parent = "Frame16",
-                 .caption = kColumnCaptions[col],
-                 .left = 378 + 34 * col,
-                 .top = 28,
-                 .width = 32,
-                 .height = 89});
-  }
-  constexpr std::array<std::string_view, 3> kRowLabels = {"Label1", "Label2", "Label9"};
-  constexpr std::array<std::string_view, 3> kRowCaptions = {
-      "ｉ・ナンバー情報１", "ｉ・ナンバー情報２", "ｉ・ナンバー情報３"};
-  for (int row = 0; row < 3; ++row) {
-    const int top = 64 + 18 * row;
-    c.push_back({.kind = Label,
-                 .name = kRowLabels[row],
-                 .parent = "Frame16",
-                 .caption = kRowCaptions[row],
-                 .left = 8,
-                 .top = top + 1,
-                 .width = 110,
-                 .height = 14});
-    c.push_back({.kind = TextField,
-                 .name = "Text1",
-                 .index = row,
-                 .parent = "Frame16",
-                 .left = 120,
-                 .top = top - 1,
-                 .width = 144,
-                 .height = 18,
-                 .flags = kDigits,
-                 .maxLength = 20,
-                 .nameFrom = {kRowLabels[row], "Label3"}});
-    for (int col = 0; col < 3; ++col) {
-      c.push_back({.kind = CheckBox,
-                   .name = kRowChecks[row],
-                   .index = col,
-                   .parent = "Frame16",
-                   .left = 280 + 32 * col,
-                   .top = top,
-                   .width = 16,
-                   .height = 16,
-                   .nameFrom = {kRowLabels[row], "Label7", kColumnLabels[col]}});
-    }
-    for (int col = 0; col < 3; ++col) {
-      c.push_back({.kind = OptionButton,
-                   .name = kOutgoingGroups[col],
-                   .index = row,
-                   .parent = kOutgoingFrames[col],
-                   .left = 9,
-                   .top = top - 28,
-                   .width = 16,
-                   .height = 16,
-                   .nameFrom = {kRowLabels[row], "Label8", kOutgoingFrames[col]}});
-    }
-  }
-
-  c.push_back(SideButton("Command2", "登録", 272));
-  c.push_back(SideButton("Command1", "ｷｬﾝｾﾙ", 312));
-
-  // The hints lie over the right-hand column, above everything there.
-  constexpr unsigned kHint = kReadOnly | kMultiLine | kHidden;
-  c.push_back({.kind = TextField,
-               .name = "Text2",
-               .left = 212,
-               .top = 24,
-               .width = 217,
-               .height = 57,
-               .flags = kHint});
-  c.push_back({.kind = TextField,
-               .name = "Text4",
-               .left = 212,
-               .top = 80,
-               .width = 217,
-               .height = 143,
-               .flags = kHint});
-  c.push_back({.kind = TextField,
-               .name = "Text3",
-               .left = 212,
-               .top = 116,
-               .width = 217,
-               .height = 105,
-               .flags = kHint});
-  return c;
-}
-
-constexpr SettingsForm kForm = {
-    "CommDat",    "ポート共通設定", "HELP_COMMDAT", 2,          PortCommonLayout,
-    kClientWidth, kClientHeight,    "Command2",     "Command1", true};
-
-std::optional<int> IndexFor(std::int16_t value, int count, int offset = 0) {
-  const int index = value - offset;
-  if (index < 0 || index >= count) return std::nullopt;
-  return index;
-}
+constexpr SettingsForm kForm = {"CommDat",
+                                "ポート共通設定",
+                                "HELP_COMMDAT",
+                                2,
+                                PortCommonLayout,
+                                kPortCommonClientWidth,
+                                kPortCommonClientHeight,
+                                "Command2",
+                                "Command1",
+                                true};
 
 void Disable(DialogControls& controls, std::initializer_list<std::string_view> keys) {
   for (std::string_view key : keys) controls.SetEnabled(key, false);
@@ -338,54 +144,39 @@ void ShowHints(DialogControls& controls, bool text2, bool text3, bool text4) {
 
 const SettingsForm& PortCommonForm() { return kForm; }
 
-std::span<const ControlSpec> PortCommonLayout() {
-  static const std::vector<ControlSpec> kLayout = BuildLayout();
-  return kLayout;
-}
-
 std::string CallerNumberHint() { return kCallerParagraph; }
 std::string INumberHint() { return kINumberParagraph + "\r\n" + kCallerParagraph; }
 std::string INumberAndMessageHint() { return INumberHint() + "\r\n" + kMessageParagraph; }
 
-void LoadPortCommonSettings(const SettingsImage& image, DialogControls& controls) {
-  const float rom = image.RomVersion;
-  controls.SetText("Text2", CallerNumberHint());
-  controls.SetText("Text3", INumberHint());
-  controls.SetText("Text4", INumberAndMessageHint());
+namespace {
 
-  for (int p = 0; p < 3; ++p)
-    controls.Select(kCallerGroups[p], IndexFor(image.Int(kCallerEntries[p]), 3));
-
-  constexpr std::array<std::string_view, 3> kNoSubAddress = {"$A6", "$B6", "$N6"};
-  constexpr std::array<std::string_view, 3> kGlobal = {"$A5", "$B5", "$N5"};
-  for (int c = 0; c < 3; ++c) {
-    controls.SetChecked(Key("Check1", c), image.Int(kNoSubAddress[c]) == 0);
-    controls.SetChecked(Key("Check2", c), image.Int(kGlobal[c]) == 0);
-  }
-
-  if (FirmwareReaches(rom, kFirmware14)) {
+// The third i-number and its column came with firmware 1.4.
+void LoadThirdINumber(const SettingsImage& image, DialogControls& controls) {
+  if (FirmwareReaches(image.RomVersion, kFirmware14)) {
     for (int c = 0; c < 3; ++c) controls.SetChecked(Key("Check5", c), image.Int(kIncoming[c]) & 4);
     controls.SetText("Text1(2)", image.Text("$E3"));
-  } else {
-    controls.SetEnabled("Label9", false);
-    EmptyAndDisable(controls, "Text1(2)");
-    for (int c = 0; c < 3; ++c) DisableAndUncheck(controls, Key("Check5", c));
-    for (std::string_view group : kOutgoingGroups) DisableAndDeselectOption(controls, group, 2);
-  }
-
-  if (FirmwareReaches(rom, kFirmware12)) {
-    controls.Select("Option6", IndexFor(image.Int("$E0"), 2));
-    for (int c = 0; c < 3; ++c) {
-      const int value = image.Int(kIncoming[c]);
-      controls.SetChecked(Key("Check3", c), value & 1);
-      controls.SetChecked(Key("Check4", c), value & 2);
-      controls.Select(kOutgoingGroups[c], IndexFor(image.Int(kOutgoing[c]), 3, 1));
-    }
-    controls.SetText("Text1(0)", image.Text("$E1"));
-    controls.SetText("Text1(1)", image.Text("$E2"));
     return;
   }
+  controls.SetEnabled("Label9", false);
+  EmptyAndDisable(controls, "Text1(2)");
+  for (int c = 0; c < 3; ++c) DisableAndUncheck(controls, Key("Check5", c));
+  for (std::string_view group : kOutgoingGroups) DisableAndDeselectOption(controls, group, 2);
+}
 
+void LoadINumbers(const SettingsImage& image, DialogControls& controls) {
+  controls.Select("Option6", IndexFor(image.Int("$E0"), 2));
+  for (int c = 0; c < 3; ++c) {
+    const int value = image.Int(kIncoming[c]);
+    controls.SetChecked(Key("Check3", c), value & 1);
+    controls.SetChecked(Key("Check4", c), value & 2);
+    controls.Select(kOutgoingGroups[c], IndexFor(image.Int(kOutgoing[c]), 3, 1));
+  }
+  controls.SetText("Text1(0)", image.Text("$E1"));
+  controls.SetText("Text1(1)", image.Text("$E2"));
+}
+
+// Before firmware 1.2 the whole i-number frame is greyed and empty.
+void GreyINumbers(DialogControls& controls) {
   controls.SetEnabled("Frame16", false);
   controls.SetEnabled("Option6", false);
   controls.Select("Option6", std::nullopt);
@@ -401,6 +192,30 @@ void LoadPortCommonSettings(const SettingsImage& image, DialogControls& controls
   }
   Disable(controls, {"Label1", "Label2", "Label3"});
   for (int r = 0; r < 3; ++r) EmptyAndDisable(controls, Key("Text1", r));
+}
+
+}  // namespace
+
+void LoadPortCommonSettings(const SettingsImage& image, DialogControls& controls) {
+  controls.SetText("Text2", CallerNumberHint());
+  controls.SetText("Text3", INumberHint());
+  controls.SetText("Text4", INumberAndMessageHint());
+
+  for (int p = 0; p < 3; ++p)
+    controls.Select(kCallerGroups[p], IndexFor(image.Int(kCallerEntries[p]), 3));
+
+  constexpr std::array<std::string_view, 3> kNoSubAddress = {"$A6", "$B6", "$N6"};
+  constexpr std::array<std::string_view, 3> kGlobal = {"$A5", "$B5", "$N5"};
+  for (int c = 0; c < 3; ++c) {
+    controls.SetChecked(Key("Check1", c), image.Int(kNoSubAddress[c]) == 0);
+    controls.SetChecked(Key("Check2", c), image.Int(kGlobal[c]) == 0);
+  }
+
+  LoadThirdINumber(image, controls);
+  if (FirmwareReaches(image.RomVersion, kFirmware12))
+    LoadINumbers(image, controls);
+  else
+    GreyINumbers(controls);
 }
 
 std::span<const WriterRow> PortCommonWriterRows() { return kRows; }

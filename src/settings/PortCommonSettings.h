@@ -7,6 +7,7 @@
 #include "image/SettingsImage.h"
 #include "link/CommandSender.h"
 #include "settings/DialogControls.h"
+#include "settings/PortCommonLayout.h"
 #include "settings/SettingsForm.h"
 #include "settings/Writer.h"
 
@@ -14,7 +15,6 @@ namespace k58 {
 
 // CommDat, the port common settings dialog.
 const SettingsForm& PortCommonForm();
-std::span<const ControlSpec> PortCommonLayout();
 
 // The three hint boxes' texts, lines joined by CR LF.
 std::string CallerNumberHint();       // Text2

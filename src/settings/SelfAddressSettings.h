@@ -7,6 +7,7 @@
 #include "image/SettingsImage.h"
 #include "link/CommandSender.h"
 #include "settings/DialogControls.h"
+#include "settings/SelfAddressLayout.h"
 #include "settings/SettingsForm.h"
 #include "settings/Writer.h"
 
@@ -16,7 +17,6 @@ namespace k58 {
 // Text4), eight self addresses (Text2, Text5) and the self sub-address
 // (Text3, Text6), in the frames Frame1 (TEL1) and Frame2 (TEL2).
 const SettingsForm& SelfAddressForm();
-std::span<const ControlSpec> SelfAddressLayout();
 
 // Load: greys the note about message-waiting below firmware 1.5, then fills
 // TEL1's fields and TEL2's.

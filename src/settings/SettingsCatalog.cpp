@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "settings/ControlValues.h"
 #include "settings/MemoryControls.h"
 
 namespace k58 {
@@ -369,12 +370,6 @@ std::string WordsOf(const EntryPlace& place, const MemoryControls& controls) {
       return {};
   }
   return {};
-}
-
-std::string Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
 }  // namespace

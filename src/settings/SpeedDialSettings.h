@@ -8,6 +8,7 @@
 #include "link/CommandSender.h"
 #include "settings/DialogControls.h"
 #include "settings/SettingsForm.h"
+#include "settings/SpeedDialLayout.h"
 #include "settings/Writer.h"
 
 namespace k58 {
@@ -15,7 +16,6 @@ namespace k58 {
 // Tan_A, the speed dial dialog: ten entries per TEL port, each an address
 // (Text1 for TEL1, Text3 for TEL2) and a sub-address (Text2, Text4).
 const SettingsForm& SpeedDialForm();
-std::span<const ControlSpec> SpeedDialLayout();
 
 // Load: TEL1's entries first, then TEL2's.
 void LoadSpeedDials(const SettingsImage& image, DialogControls& controls);

@@ -8,6 +8,7 @@
 #include "link/CommandSender.h"
 #include "settings/DialogControls.h"
 #include "settings/SettingsForm.h"
+#include "settings/TelCommonLayout.h"
 #include "settings/Writer.h"
 
 namespace k58 {
@@ -17,7 +18,6 @@ namespace k58 {
 // forwarding with its announcement and its table of addresses, and the
 // timers.
 const SettingsForm& TelCommonForm();
-std::span<const ControlSpec> TelCommonLayout();
 
 // Load: fills the controls from the image and greys the off-hook alarm
 // before firmware 1.1. A value no option or timer entry can show leaves that

@@ -4,16 +4,10 @@
 #include <stdexcept>
 
 #include "image/Firmware.h"
+#include "settings/ControlValues.h"
 
 namespace k58 {
 namespace {
-
-std::string Trimmed(std::string text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
 
 std::int16_t Through(const WriterRow& row, int position) {
   if (row.values.empty()) return static_cast<std::int16_t>(position);
@@ -59,7 +53,7 @@ void StoreRow(const WriterRow& row, const ControlReader& controls, SettingsImage
       return;
     case RowSource::Text: {
       std::string text = controls.Text(row.control);
-      image.Text(row.reg) = row.trim ? Trimmed(std::move(text)) : std::move(text);
+      image.Text(row.reg) = row.trim ? Trimmed(text) : std::move(text);
       return;
     }
     case RowSource::Address: {

@@ -21,6 +21,7 @@ Initial::Initial(AppContext& ctx, QWidget* owner)
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void Initial::Work() { succeeded_ = RunRestoreDefaults(ctx_.session, ctx_.messages); }
+// A failure shows its own box; the dialog closes either way.
+void Initial::Work() { RunRestoreDefaults(ctx_.session, ctx_.messages); }
 
 }  // namespace k58

@@ -11,13 +11,11 @@ class Initial : public WorkDialog {
   Q_OBJECT
  public:
   Initial(AppContext& ctx, QWidget* owner);
-  bool Succeeded() const { return succeeded_; }
 
  private:
   void Work() override;
 
   AppContext& ctx_;
-  bool succeeded_ = false;
 };
 
 }  // namespace k58

@@ -18,7 +18,6 @@ class RestoreDiff : public QDialog {
  public:
   RestoreDiff(const SettingsImage& adapter, const Backup& backup, const std::string& path,
               QWidget* owner);
-  int Differences() const { return differences_; }
 
  private:
   void Fill(const SettingsImage& adapter, const Backup& backup);

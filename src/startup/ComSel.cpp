@@ -5,11 +5,13 @@
 #include <QFileSystemWatcher>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "startup/CenterOnDesktopQt.h"
 #include "startup/Keyboard.h"
@@ -27,14 +29,107 @@ constexpr int kWidth = 640;
 // Two lines a number: what the device is, and its name.
 constexpr int kLineHeight = 15;
 constexpr int kRowHeight = 2 * kLineHeight + 2;
+constexpr int kFrame2Top = 228;
+constexpr int kFrame2Height = 26 + 9 * kRowHeight;
+constexpr int kButtonTop = kFrame2Top + kFrame2Height + 12;
+constexpr int kClientHeight = kButtonTop + 44;
+// The devices' words beside the COM numbers, up to the frame's right edge.
+constexpr int kDeviceTextWidth = kWidth - 32 - 72;
 
-QLabel* PlainLabel(QWidget* parent, const QString& name, const QRect& place) {
+enum class Piece {
+  Text,        // a fixed caption
+  DeviceText,  // words from a device: plain text, filled by Refresh
+  Reason,      // why the port failed: plain text, wrapped
+  Frame,
+  Option,  // a COM number's option button
+  Button,
+};
+
+// One control of the window: its form name, the frame that holds it (empty
+// for the client area), its caption and its place in that container.
+struct Place {
+  Piece piece;
+  QString name;
+  QString parent;
+  QString caption;
+  QRect rect;
+};
+
+// A COM number, then two lines: what its device is, and its name.
+void AddDeviceRows(std::vector<Place>& p) {
+  const QString frame = QStringLiteral("Frame2");
+  for (int i = 0; i < 9; ++i) {
+    const int y = 20 + i * kRowHeight;
+    // clang-format off
+    p.push_back({Piece::DeviceText, QStringLiteral("Label4(%1)").arg(i), frame, {}, {12, y, 44, kLineHeight}});
+    p.push_back({Piece::DeviceText, QStringLiteral("Label5(%1)").arg(i), frame, {}, {60, y, kDeviceTextWidth, kLineHeight}});
+    p.push_back({Piece::DeviceText, QStringLiteral("Label6(%1)").arg(i), frame, {}, {60, y + kLineHeight, kDeviceTextWidth, kLineHeight}});
+    // clang-format on
+  }
+}
+
+// The window's controls, containers before their contents and in tab
+// order. The reason is there only when something failed.
+std::vector<Place> Layout(const QString& reason) {
+  // clang-format off
+  std::vector<Place> p = {
+      {Piece::Text, QStringLiteral("Label1"), {}, QStringLiteral("通信ﾎﾟｰﾄを変更し、「ＯＫ」を選択してください。"), {16, 12, kWidth - 32, 20}},
+      {Piece::Text, QStringLiteral("Label2"), {}, QStringLiteral("プログラムを終了する場合は「ｷｬﾝｾﾙ」を選択してください。"), {16, 34, kWidth - 32, 20}},
+      {Piece::Frame, QStringLiteral("Frame1"), {}, QStringLiteral("通信ﾎﾟｰﾄ"), {16, 62, kWidth - 32, 110}},
+  };
+  for (int i = 0; i < 9; ++i) {
+    p.push_back({Piece::Option, QStringLiteral("Option(%1)").arg(i), QStringLiteral("Frame1"),
+                 QStringLiteral("COM%1").arg(i + 1), {24 + (i / 3) * 200, 24 + (i % 3) * 26, 90, 22}});
+  }
+  if (!reason.isEmpty())
+    p.push_back({Piece::Reason, QStringLiteral("Label3"), {}, reason, {16, 178, kWidth - 32, 44}});
+  p.push_back({Piece::Frame, QStringLiteral("Frame2"), {}, QStringLiteral("接続されている機器"), {16, kFrame2Top, kWidth - 32, kFrame2Height}});
+  AddDeviceRows(p);
+  p.push_back({Piece::Button, QStringLiteral("ComSel"), {}, QStringLiteral("ＯＫ"), {kWidth - 200, kButtonTop, 88, 28}});
+  p.push_back({Piece::Button, QStringLiteral("Command2"), {}, QStringLiteral("ｷｬﾝｾﾙ"), {kWidth - 104, kButtonTop, 88, 28}});
+  // clang-format on
+  return p;
+}
+
+QLabel* PlainLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
-  label->setObjectName(name);
   // Device strings come from the device: never rich text.
   label->setTextFormat(Qt::PlainText);
-  label->setGeometry(place);
   return label;
+}
+
+// A control as its row describes it, named by its caption where it has one.
+QWidget* Create(const Place& place, QWidget* container) {
+  QWidget* widget = nullptr;
+  switch (place.piece) {
+    case Piece::Text:
+      widget = new QLabel(place.caption, container);
+      break;
+    case Piece::DeviceText:
+      widget = PlainLabel(container);
+      break;
+    case Piece::Reason: {
+      QLabel* reason = PlainLabel(container);
+      reason->setWordWrap(true);
+      reason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      reason->setText(place.caption);
+      widget = reason;
+      break;
+    }
+    case Piece::Frame:
+      widget = new QGroupBox(place.caption, container);
+      break;
+    case Piece::Option:
+      widget = new QRadioButton(place.caption, container);
+      break;
+    case Piece::Button:
+      widget = new QPushButton(place.caption, container);
+      break;
+  }
+  widget->setObjectName(place.name);
+  if (!place.caption.isEmpty()) widget->setAccessibleName(place.caption);
+  widget->setGeometry(place.rect);
+  return widget;
 }
 
 // Sets a label's text, shortened in the middle when it does not fit; the
@@ -62,78 +157,36 @@ ComSel::ComSel(int currentPort, const PortFailure& failure, PortOverview overvie
   setModal(true);
   // Only closing the main window ends the program.
   setAttribute(Qt::WA_QuitOnClose, false);
-  const int frame2Top = 228;
-  const int frame2Height = 26 + 9 * kRowHeight;
-  const int buttonTop = frame2Top + frame2Height + 12;
-  auto* client = new QWidget(this);
-  client->setObjectName(QStringLiteral("ComSel_client"));
-  client->setFixedSize(kWidth, buttonTop + 44);
+  client_ = new QWidget(this);
+  client_->setObjectName(QStringLiteral("ComSel_client"));
+  client_->setFixedSize(kWidth, kClientHeight);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(client);
+  layout->addWidget(client_);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  client_ = client;
 
-  auto* label1 =
-      new QLabel(QStringLiteral("通信ﾎﾟｰﾄを変更し、「ＯＫ」を選択してください。"), client);
-  label1->setObjectName(QStringLiteral("Label1"));
-  label1->setGeometry(16, 12, kWidth - 32, 20);
-  auto* label2 =
-      new QLabel(QStringLiteral("プログラムを終了する場合は「ｷｬﾝｾﾙ」を選択してください。"), client);
-  label2->setObjectName(QStringLiteral("Label2"));
-  label2->setGeometry(16, 34, kWidth - 32, 20);
-  for (QLabel* l : {label1, label2}) l->setAccessibleName(l->text());
+  QHash<QString, QWidget*> made;
+  for (const Place& place : Layout(QString::fromStdString(FailureText(failure))))
+    made.insert(place.name, Create(place, place.parent.isEmpty() ? client_ : made[place.parent]));
+  // The dialog and its OK button share the form name; the button is the
+  // client's.
+  auto* ok = static_cast<QPushButton*>(made[QStringLiteral("ComSel")]);
+  auto* cancel = static_cast<QPushButton*>(made[QStringLiteral("Command2")]);
 
-  auto* frame = new QGroupBox(QStringLiteral("通信ﾎﾟｰﾄ"), client);
-  frame->setObjectName(QStringLiteral("Frame1"));
-  frame->setAccessibleName(frame->title());
-  frame->setGeometry(16, 62, kWidth - 32, 110);
   auto* group = new QButtonGroup(this);
-  for (int i = 0; i < 9; ++i) {
-    auto* option = new QRadioButton(QStringLiteral("COM%1").arg(i + 1), frame);
-    option->setObjectName(QStringLiteral("Option(%1)").arg(i));
-    option->setAccessibleName(option->text());
-    option->setGeometry(24 + (i / 3) * 200, 24 + (i % 3) * 26, 90, 22);
-    group->addButton(option, i);
-    Option[static_cast<std::size_t>(i)] = option;
+  for (std::size_t i = 0; i < 9; ++i) {
+    Option[i] = static_cast<QRadioButton*>(made[QStringLiteral("Option(%1)").arg(i)]);
+    group->addButton(Option[i], static_cast<int>(i));
+    Label4[i] = static_cast<QLabel*>(made[QStringLiteral("Label4(%1)").arg(i)]);
+    Label5[i] = static_cast<QLabel*>(made[QStringLiteral("Label5(%1)").arg(i)]);
+    Label6[i] = static_cast<QLabel*>(made[QStringLiteral("Label6(%1)").arg(i)]);
   }
   // No option stands for a port outside 1 to 9; COM1 is then offered.
   const int index = currentPort >= 1 && currentPort <= 9 ? currentPort - 1 : 0;
   Option[static_cast<std::size_t>(index)]->setChecked(true);
   TabToSelectedOption(group);
 
-  // Why the port just searched failed, in the labels' own font.
-  if (const std::string why = FailureText(failure); !why.empty()) {
-    QLabel* reason = PlainLabel(client, QStringLiteral("Label3"), QRect(16, 178, kWidth - 32, 44));
-    reason->setWordWrap(true);
-    reason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    reason->setText(QString::fromStdString(why));
-    reason->setAccessibleName(reason->text());
-  }
-
-  auto* devices = new QGroupBox(QStringLiteral("接続されている機器"), client);
-  devices->setObjectName(QStringLiteral("Frame2"));
-  devices->setAccessibleName(devices->title());
-  devices->setGeometry(16, frame2Top, kWidth - 32, frame2Height);
-  const int textWidth = devices->width() - 72;
-  for (std::size_t i = 0; i < 9; ++i) {
-    const int y = 20 + static_cast<int>(i) * kRowHeight;
-    Label4[i] =
-        PlainLabel(devices, QStringLiteral("Label4(%1)").arg(i), QRect(12, y, 44, kLineHeight));
-    Label5[i] = PlainLabel(devices, QStringLiteral("Label5(%1)").arg(i),
-                           QRect(60, y, textWidth, kLineHeight));
-    Label6[i] = PlainLabel(devices, QStringLiteral("Label6(%1)").arg(i),
-                           QRect(60, y + kLineHeight, textWidth, kLineHeight));
-  }
-
-  auto* ok = new QPushButton(QStringLiteral("ＯＫ"), client);
-  ok->setObjectName(QStringLiteral("ComSel"));
-  ok->setGeometry(kWidth - 200, buttonTop, 88, 28);
   ok->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), client);
-  cancel->setObjectName(QStringLiteral("Command2"));
-  cancel->setGeometry(kWidth - 104, buttonTop, 88, 28);
-  for (QPushButton* b : {ok, cancel}) b->setAccessibleName(b->text());
   connect(ok, &QPushButton::clicked, this, &ComSel::OkClicked);
   connect(cancel, &QPushButton::clicked, this, &ComSel::CancelClicked);
 

@@ -2,6 +2,7 @@
 // and where a refused command left the dialogs.
 #include <gtest/gtest.h>
 
+#include "../settings/RestoreFixtures.h"
 #include "CliFixtures.h"
 #include "cli/SettingsReport.h"
 #include "settings/Restore.h"
@@ -33,9 +34,8 @@ TEST(RestoreReport, NamesTheRowsOlderFirmwareSkipsAndNoOther) {
 // Why the line failed, in the report's words, and how many went before it.
 TEST(RestoreReport, SaysWhyTheLineFailedAndCountsOnlyTheLinesTheAdapterTook) {
   const SettingsImage backup = test::WritableImage("1.60");
-  RecordingSender all;
-  const std::size_t firstOfSecond = Restore(backup, backup, all).groups[0].sent.size();
-  const std::string third = all.lines[firstOfSecond + 2];
+  const std::string third = test::ThirdLineOfSecondDialog(backup, backup).line;
+  ASSERT_FALSE(third.empty());
   const struct {
     CommandFailure failure;
     bool wentOut;
@@ -68,15 +68,9 @@ TEST(RestoreReport, SaysWhyTheLineFailedAndCountsOnlyTheLinesTheAdapterTook) {
   }
 }
 
-TEST(RestoreReport, SaysWhereARefusedCommandStoppedAndWhatWasNotWritten) {
-  const SettingsImage backup = test::WritableImage("1.60");
-  const SettingsImage target = test::WritableImage("1.60");
-  RecordingSender all;
-  const std::size_t firstOfSecond = Restore(backup, target, all).groups[0].sent.size();
-  ASSERT_LT(firstOfSecond + 2, all.lines.size());
-  RecordingSender sender;
-  sender.failOn = all.lines[firstOfSecond + 2];  // the third line of the second dialog
-  const RestoreOutcome outcome = Restore(backup, target, sender);
+using RestoreReportRefused = test::RefusedAtTheSecondDialogsThirdLine;
+
+TEST_F(RestoreReportRefused, SaysWhereARefusedCommandStoppedAndWhatWasNotWritten) {
   ASSERT_FALSE(outcome.ok);
 
   const std::string report = cli::RestoreReport(outcome, 1.6f, cli::Language::English, "COM1");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "RestoreFixtures.h"
 #include "SettingsFixtures.h"
 #include "link/AtLink.h"
 #include "settings/MemoryControls.h"
@@ -124,18 +125,11 @@ TEST(Restore, ANewerBackupOnOlderFirmwareSkipsExactlyTheGatedRows) {
   EXPECT_EQ(RestoreCommandCount(backup, target), static_cast<int>(sender.lines.size()));
 }
 
-TEST(Restore, StopsAtTheRefusedCommandAndLeavesTheLaterDialogsUnwritten) {
-  const SettingsImage backup = test::WritableImage("1.60");
-  const SettingsImage target = test::WritableImage("1.60");
-  RecordingSender all;
-  const std::size_t firstOfSecond = Restore(backup, target, all).groups[0].sent.size();
-  ASSERT_LT(firstOfSecond + 2, all.lines.size());
+using RestoreRefused = test::RefusedAtTheSecondDialogsThirdLine;
 
-  RecordingSender sender;
-  sender.failOn = all.lines[firstOfSecond + 2];  // the third line of the second dialog
-  const RestoreOutcome outcome = Restore(backup, target, sender);
+TEST_F(RestoreRefused, StopsAtTheRefusedCommandAndLeavesTheLaterDialogsUnwritten) {
   EXPECT_FALSE(outcome.ok);
-  EXPECT_EQ(sender.lines.size(), firstOfSecond + 3);
+  EXPECT_EQ(sender.lines.size(), third.firstOfSecond + 3);
   EXPECT_TRUE(outcome.groups[1].failed);
   EXPECT_EQ(outcome.groups[1].sent.back(), sender.failOn);
   for (std::size_t g = 2; g < outcome.groups.size(); ++g) {
@@ -150,10 +144,10 @@ TEST(Restore, StopsAtTheRefusedCommandAndLeavesTheLaterDialogsUnwritten) {
 // among the lines sent.
 TEST(Restore, AFailedLineSaysWhyAndCountsAsSentOnlyWhenItWentOut) {
   const SettingsImage backup = test::WritableImage("1.60");
-  RecordingSender all;
-  const std::size_t firstOfSecond = Restore(backup, backup, all).groups[0].sent.size();
-  const std::size_t at = firstOfSecond + 2;
-  ASSERT_LT(at, all.lines.size());
+  const test::SecondDialogThirdLine third = test::ThirdLineOfSecondDialog(backup, backup);
+  const std::size_t firstOfSecond = third.firstOfSecond;
+  const std::size_t at = third.at;
+  ASSERT_LT(at, third.all.size());
 
   enum class When { Answering, BeforeTheLine };
   struct Case {
@@ -215,7 +209,7 @@ TEST(Restore, AFailedLineSaysWhyAndCountsAsSentOnlyWhenItWentOut) {
     ASSERT_EQ(FailedGroup(outcome), &outcome.groups[1]);
     const GroupRestore& second = outcome.groups[1];
     EXPECT_EQ(second.failure, c.kind);
-    EXPECT_EQ(second.failedLine, all.lines[at]);
+    EXPECT_EQ(second.failedLine, third.line);
     EXPECT_EQ(second.failedLineWentOut, c.wentOut);
     EXPECT_EQ(second.sent.size(), c.wentOut ? 3u : 2u);
     EXPECT_EQ(second.Accepted(), 2);
