@@ -130,7 +130,9 @@ TEST(SimServer, DownloadIsConfirmedAfterTheLineGoesQuiet) {
   EXPECT_EQ(line.ReadUntil("OK\r\n", 5000), "\r\nOK\r\n");
   std::string image;
   for (int i = 0; i < 1100; ++i) image += static_cast<char>(i % 251);
-  for (std::size_t p = 0; p < image.size(); p += 512) line.Write(image.substr(p, 512));
+  // In one write: a test descheduled between blocks for longer than the
+  // quiet time would see the download confirmed half-way.
+  line.Write(image);
   EXPECT_EQ(line.ReadUntil("OK\r\n", 5000), "\r\nOK\r\n");
 
   std::string received;
