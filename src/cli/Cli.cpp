@@ -282,10 +282,9 @@ int Run::Connect() {
     const Msg said = SearchFailure(why, LooksLikeNetAddress(path), port.SpeedIsFixed());
     return Fail(Failure::NoAdapter, Say(said, {where}));
   }
-  adapter_ = direct
-                 ? AdapterAsOpened(0, path, session_.opener.DevicesPresent())
-                 : AdapterAsOpened(number, session_.opener.LastAttempt().mapping.path,
-                                   session_.opener.DevicesPresent());
+  adapter_ = direct ? AdapterAsOpened(0, path, session_.opener.DevicesPresent())
+                    : AdapterAsOpened(number, session_.opener.LastAttempt().mapping.path,
+                                      session_.opener.DevicesPresent());
   // An unfinished adapter can be updated, and shown for what it is.
   if (session_.AdapterMode == kUpdateIncomplete && options_.command != "update" &&
       options_.command != "info")
