@@ -16,6 +16,7 @@
 #include "display/ShiftJis.h"
 #include "image/AnswerValues.h"
 #include "image/ReadSettingsImage.h"
+#include "image/Session.h"
 #include "link/EventPump.h"
 #include "link/ForwardingSender.h"
 #include "link/LineTrace.h"
@@ -28,7 +29,6 @@
 #include "settings/TextTable.h"
 #include "startup/ComPortFile.h"
 #include "startup/IdentifyAdapter.h"
-#include "startup/Session.h"
 
 namespace k58::cli {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "image/Session.h"
 #include "sim/SimulatedAdapter.h"
-#include "startup/Session.h"
 #include "support/HookEventPump.h"
 #include "support/RecordedPorts.h"
 #include "support/RecordingMessages.h"
