@@ -77,9 +77,7 @@ bool SerialPort::ReopenIfVanished() {
   const bool prepared = prepared_;
   const int speed = speed_;
   const bool opened = opener != nullptr ? Open(*opener) : OpenDevice(path);
-  const bool ready = opened && (!prepared || device_.Prepare()) &&
-                     (speed == 0 || device_.SetSpeed(speed)) &&
-                     device_.SetWriteTimeouts(multiplierMs_, constantMs_);
+  const bool ready = opened && SetUpAgain(prepared, speed);
   opener_ = opener;
   openedPath_ = path;
   prepared_ = prepared;
@@ -93,6 +91,11 @@ bool SerialPort::ReopenIfVanished() {
   reopen_ = true;
   if (observer_) observer_->Note("cannot open the vanished device again");
   return false;
+}
+
+bool SerialPort::SetUpAgain(bool prepared, int speed) {
+  return (!prepared || device_.Prepare()) && (speed == 0 || device_.SetSpeed(speed)) &&
+         device_.SetWriteTimeouts(multiplierMs_, constantMs_);
 }
 
 bool SerialPort::PreparePort() {

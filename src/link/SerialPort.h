@@ -68,6 +68,8 @@ class SerialPort {
   void Opened(bool opened, const std::string& path);
   void CloseVanished();
   bool ReopenIfVanished();
+  // The device opened anew, set up as the vanished one was.
+  bool SetUpAgain(bool prepared, int speed);
   void StayResponsive();
 
   SerialDevice& device_;
