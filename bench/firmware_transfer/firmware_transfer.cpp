@@ -10,12 +10,12 @@
 #include <fstream>
 #include <string>
 
+#include "image/Messages.h"
+#include "image/Session.h"
 #include "link/EventPump.h"
 #include "platform/SystemClock.h"
 #include "platform/TermiosDevice.h"
-#include "startup/Messages.h"
 #include "sim/SimServer.h"
-#include "startup/Session.h"
 #include "update/FirmwareTransfer.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "startup/Messages.h"
+#include "image/Messages.h"
 
 namespace k58 {
 

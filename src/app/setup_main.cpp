@@ -5,6 +5,7 @@
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,13 +61,9 @@ int RunScreenshots(k58::Main& main, k58::HelpWindow& help, const QString& dir, q
   return failed.isEmpty() ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  QElapsedTimer sinceStart;
-  sinceStart.start();
-  const k58::CommandLine options =
-      k58::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+// --help, --version and arguments that make no sense end the program before
+// anything starts: the exit status then, nothing to go on.
+std::optional<int> AnswerAtOnce(const k58::CommandLine& options) {
   if (!options.error.empty()) {
     std::fprintf(stderr, "k58ta-setup: %s\n%s", options.error.c_str(), kUsage);
     return 2;
@@ -79,6 +76,11 @@ int main(int argc, char** argv) {
     std::puts("k58ta-setup " K58_VERSION);
     return 0;
   }
+  return std::nullopt;
+}
+
+// Before QApplication exists, which reads it.
+void ChooseQtPlatform(const k58::CommandLine& options) {
   if (options.screenshotDir && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   // Under Wayland the compositor places every window itself, so a dialog
@@ -87,9 +89,9 @@ int main(int argc, char** argv) {
           k58::DefaultPlatform(options, std::getenv("QT_QPA_PLATFORM"),
                                std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY")))
     qputenv("QT_QPA_PLATFORM", platform->c_str());
+}
 
-  k58::RemoveTemporariesOnSignal();
-  QApplication app(argc, argv);
+void SetUpLook() {
   // Lets the desktop match the windows to the menu entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("k58ta-setup"));
   k58::InstallFontSubstitutions();
@@ -97,50 +99,61 @@ int main(int argc, char** argv) {
     std::fputs("k58ta-setup: Qt's Japanese translation is missing; some texts stay English\n",
                stderr);
   QApplication::setFont(k58::UiFont(k58::kPGothic, 9));
+}
 
-  // A menu start runs in the home folder, which is no place for our files;
-  // k58ta follows the same rule to find the last used port.
-  std::string stateDir = QFile::encodeName(QDir::currentPath()).toStdString();
-  std::string comPortFile = k58::kComPortFileName;
-  if (k58::KeepsFilesInStateFolder(options.fromMenu)) {
-    stateDir = k58::MenuStateFolder();
-    if (!k58::MakeStateFolder(stateDir)) {
-      std::fprintf(stderr, "k58ta-setup: cannot create %s; the last used port is not kept\n",
-                   stateDir.empty() ? "$XDG_STATE_HOME/k58ta" : stateDir.c_str());
-      stateDir.clear();
-    }
-    comPortFile = stateDir.empty() ? std::string() : stateDir + "/" + k58::kComPortFileName;
-  }
+// Where the program keeps its files: COMPORT.DAT and the demo's adapters.
+struct FilePlaces {
+  std::string stateDir;     // empty: nowhere
+  std::string comPortFile;  // empty: the last used port is not kept
+};
 
-  k58::DemoAdapters demo;
-  if (options.demoVersion || options.screenshotDir) {
-    k58::DemoSetup setup;
-    setup.version = options.demoVersion.value_or(k58::kDefaultDemoVersion);
-    // Rendering windows must not change what a demo left behind.
-    if (!options.screenshotDir) setup.stateDir = stateDir;
-    setup.fresh = options.demoFresh;
-    setup.failUpdate = options.failUpdate;
-    setup.transcriptFile = options.transcriptFile;
-    std::string error;
-    if (!demo.Start(setup, error)) {
-      std::fprintf(stderr, "k58ta-setup: %s\n", error.c_str());
-      return 1;
-    }
+// A menu start runs in the home folder, which is no place for our files;
+// k58ta follows the same rule to find the last used port.
+FilePlaces FindFilePlaces(bool fromMenu) {
+  FilePlaces places{QFile::encodeName(QDir::currentPath()).toStdString(), k58::kComPortFileName};
+  if (!k58::KeepsFilesInStateFolder(fromMenu)) return places;
+  places.stateDir = k58::MenuStateFolder();
+  if (!k58::MakeStateFolder(places.stateDir)) {
+    std::fprintf(stderr, "k58ta-setup: cannot create %s; the last used port is not kept\n",
+                 places.stateDir.empty() ? "$XDG_STATE_HOME/k58ta" : places.stateDir.c_str());
+    places.stateDir.clear();
   }
+  places.comPortFile =
+      places.stateDir.empty() ? std::string() : places.stateDir + "/" + k58::kComPortFileName;
+  return places;
+}
 
-  k58::PortDevice device;
-  k58::SystemClock clock;
-  k58::QtEventPump events;
-  k58::LineTrace trace(clock);  // outlives the session that reports to it
-  k58::Session session(device, clock, events);
-  if (!options.traceFile.empty()) {
-    std::string error;
-    if (!trace.Open(options.traceFile, "k58ta-setup", error)) {
-      std::fprintf(stderr, "k58ta-setup: cannot write %s\n", error.c_str());
-      return 1;
-    }
-    session.port.SetObserver(&trace);
+// The simulated adapters of --demo and --screenshots; none otherwise.
+bool StartDemo(const k58::CommandLine& options, const std::string& stateDir,
+               k58::DemoAdapters& demo) {
+  if (!options.demoVersion && !options.screenshotDir) return true;
+  k58::DemoSetup setup;
+  setup.version = options.demoVersion.value_or(k58::kDefaultDemoVersion);
+  // Rendering windows must not change what a demo left behind.
+  if (!options.screenshotDir) setup.stateDir = stateDir;
+  setup.fresh = options.demoFresh;
+  setup.failUpdate = options.failUpdate;
+  setup.transcriptFile = options.transcriptFile;
+  std::string error;
+  if (demo.Start(setup, error)) return true;
+  std::fprintf(stderr, "k58ta-setup: %s\n", error.c_str());
+  return false;
+}
+
+bool StartTrace(const std::string& traceFile, k58::LineTrace& trace, k58::SerialPort& port) {
+  if (traceFile.empty()) return true;
+  std::string error;
+  if (!trace.Open(traceFile, "k58ta-setup", error)) {
+    std::fprintf(stderr, "k58ta-setup: cannot write %s\n", error.c_str());
+    return false;
   }
+  port.SetObserver(&trace);
+  return true;
+}
+
+// The main window over the session, from the adapter's search to the end.
+int RunWindows(const k58::CommandLine& options, const std::string& comPortFile,
+               k58::Session& session, const QElapsedTimer& sinceStart) {
   k58::QtMessages boxes;
   k58::PrintedMessages printed;
   const bool interactive = !options.screenshotDir;
@@ -160,4 +173,30 @@ int main(int argc, char** argv) {
     return RunScreenshots(main, help, QString::fromStdString(*options.screenshotDir),
                           sinceStart.elapsed());
   return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QElapsedTimer sinceStart;
+  sinceStart.start();
+  const k58::CommandLine options =
+      k58::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (const std::optional<int> status = AnswerAtOnce(options)) return *status;
+  ChooseQtPlatform(options);
+
+  k58::RemoveTemporariesOnSignal();
+  QApplication app(argc, argv);
+  SetUpLook();
+  const FilePlaces places = FindFilePlaces(options.fromMenu);
+  k58::DemoAdapters demo;
+  if (!StartDemo(options, places.stateDir, demo)) return 1;
+
+  k58::PortDevice device;
+  k58::SystemClock clock;
+  k58::QtEventPump events;
+  k58::LineTrace trace(clock);  // outlives the session that reports to it
+  k58::Session session(device, clock, events);
+  if (!StartTrace(options.traceFile, trace, session.port)) return 1;
+  return RunWindows(options, places.comPortFile, session, sinceStart);
 }

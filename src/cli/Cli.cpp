@@ -16,6 +16,7 @@
 #include "display/ShiftJis.h"
 #include "image/AnswerValues.h"
 #include "image/ReadSettingsImage.h"
+#include "image/Session.h"
 #include "link/EventPump.h"
 #include "link/ForwardingSender.h"
 #include "link/LineTrace.h"
@@ -28,7 +29,6 @@
 #include "settings/TextTable.h"
 #include "startup/ComPortFile.h"
 #include "startup/IdentifyAdapter.h"
-#include "startup/Session.h"
 
 namespace k58::cli {
 namespace {
@@ -100,8 +100,8 @@ class Run final : public CommandHost {
         session_(system.device, system.clock, events_),
         progress_(system.err, system.progress) {
     // Why a port did not open, in the program's own stream.
-    session_.port.SetDevicesPresent(*sys_.devicesPresent);
-    session_.port.diagnostics = [this](const std::string& text) {
+    session_.opener.SetDevicesPresent(*sys_.devicesPresent);
+    session_.opener.diagnostics = [this](const std::string& text) {
       progress_.Clear();
       sys_.err << "k58ta: " << text;
       said_ = text;
@@ -248,13 +248,13 @@ int Run::Connect() {
       sys_.err << "k58ta: " << Say(Msg::CannotRead, {sys_.comPortFile, problem}) << "\n";
   }
   session_.ComPortNumber = number;
-  const std::string path = direct ? options_.device : port.DevicePath(number);
+  const std::string path = direct ? options_.device : session_.opener.DevicePath(number);
   const std::string where =
       direct ? path : Say(Msg::PortName, {std::to_string(number), path.empty() ? "—" : path});
   where_ = where;
   // Each failure is said once: the port's diagnostics have said why COMn did
   // not open; a device named directly is explained here.
-  if (!(direct ? port.OpenDevice(options_.device) : port.OpenPort(number))) {
+  if (!(direct ? port.OpenDevice(options_.device) : session_.OpenComPort(number))) {
     progress_.Clear();
     if (direct) {
       PortMapping named;
@@ -282,9 +282,9 @@ int Run::Connect() {
     const Msg said = SearchFailure(why, LooksLikeNetAddress(path), port.SpeedIsFixed());
     return Fail(Failure::NoAdapter, Say(said, {where}));
   }
-  adapter_ = direct
-                 ? AdapterAsOpened(0, path, port.DevicesPresent())
-                 : AdapterAsOpened(number, port.OpenFailure().mapping.path, port.DevicesPresent());
+  adapter_ = direct ? AdapterAsOpened(0, path, session_.opener.DevicesPresent())
+                    : AdapterAsOpened(number, session_.opener.LastAttempt().mapping.path,
+                                      session_.opener.DevicesPresent());
   // An unfinished adapter can be updated, and shown for what it is.
   if (session_.AdapterMode == kUpdateIncomplete && options_.command != "update" &&
       options_.command != "info")

@@ -9,10 +9,10 @@
 #include "cli/Cli.h"
 #include "cli/Failures.h"
 #include "display/FailedCommand.h"
+#include "image/Session.h"
 #include "settings/AdapterId.h"
 #include "settings/AutoBackups.h"
 #include "settings/BackupFile.h"
-#include "startup/Session.h"
 
 namespace k58::cli {
 

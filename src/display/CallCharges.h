@@ -8,8 +8,8 @@
 
 #include "display/DisplayTexts.h"
 #include "display/FailedCommand.h"
-#include "startup/Messages.h"
-#include "startup/Session.h"
+#include "image/Messages.h"
+#include "image/Session.h"
 
 // The call charges: what is asked of the adapter and how its answers are
 // read (shared by Kakin and k58ta), which of Kakin's seven text boxes shows

@@ -8,8 +8,8 @@
 
 #include "display/DisplayTexts.h"
 #include "display/FailedCommand.h"
-#include "startup/Messages.h"
-#include "startup/Session.h"
+#include "image/Messages.h"
+#include "image/Session.h"
 
 // The communication log: asking for it and clearing it, taking it out of the
 // adapter's answer and making it displayable (shared by Kousin and k58ta).

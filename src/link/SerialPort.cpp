@@ -1,13 +1,7 @@
 #include "link/SerialPort.h"
 
-#include <errno.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <vector>
-
-#include "platform/PortNames.h"
 
 namespace k58 {
 
@@ -21,54 +15,35 @@ constexpr double kResponsiveEverySeconds = 0.05;
 }  // namespace
 
 SerialPort::SerialPort(SerialDevice& device, Clock& clock, EventPump& events)
-    : diagnostics([](const std::string& text) {
-        std::fprintf(stderr, "%s: %s", program_invocation_short_name, text.c_str());
-      }),
-      device_(device),
-      clock_(clock),
-      events_(events),
-      present_(&SystemSerialDevices()) {}
+    : device_(device), clock_(clock), events_(events) {}
 
-std::string SerialPort::DevicePath(int portNumber) const {
-  return MapComPort(portNumber, *present_).path;
-}
-
-bool SerialPort::OpenPort(int portNumber) {
+bool SerialPort::Open(PortOpener& opener) {
   // Only one port at a time: the previous one is given back, not leaked.
   ClosePort();
-  std::vector<std::string> warnings;
-  const PortMapping mapping = MapComPort(portNumber, *present_, &warnings);
-  if (diagnostics) {
-    for (const std::string& warning : warnings) diagnostics(warning + "\n");
-  }
-  openFailure_ = PortFailure{};
-  openFailure_.mapping = mapping;
-  if (!mapping.path.empty() && OpenDevice(mapping.path)) {
-    openedNumber_ = portNumber;
-    return true;
-  }
-  if (observer_ && mapping.path.empty())
-    observer_->Note("COM" + std::to_string(mapping.number) + " has no device");
-  const int error = mapping.path.empty() ? 0 : device_.LastOpenError();
-  const std::string remark = mapping.path.empty() ? std::string() : device_.OpenRemark();
-  openFailure_ = DiagnoseOpenFailure(mapping, error, remark);
-  if (diagnostics) {
-    diagnostics(ExplainOpenFailure(mapping, error, InspectDevice(mapping.path), remark));
-  }
-  return false;
+  std::string path;
+  const bool opened = opener.Open(device_, path);
+  if (observer_ && path.empty()) observer_->Note(opener.Name() + " has no device");
+  if (!path.empty()) Opened(opened, path);
+  opener_ = &opener;
+  return opened;
 }
 
 bool SerialPort::OpenDevice(const std::string& path) {
   // Only one port at a time: the previous one is given back, not leaked.
   ClosePort();
-  lineFailed_ = false;
   const bool opened = device_.Open(path);
+  Opened(opened, path);
+  opener_ = nullptr;
+  return opened;
+}
+
+// A device opened anew is set up afresh.
+void SerialPort::Opened(bool opened, const std::string& path) {
   if (observer_) observer_->Note((opened ? "opened " : "cannot open ") + path);
-  openedNumber_ = 0;
+  lineFailed_ = false;
   openedPath_ = path;
   prepared_ = false;
   speed_ = 0;
-  return opened;
 }
 
 void SerialPort::ClosePort() {
@@ -93,19 +68,17 @@ void SerialPort::CloseVanished() {
   if (observer_) observer_->Note("device vanished, closed");
 }
 
-// A cable plugged in again may have another device name; COMn is resolved
-// anew. Nothing is sent: the line is only set up as it was.
+// A cable plugged in again may have another device name; the opener resolves
+// it anew. Nothing is sent: the line is only set up as it was.
 bool SerialPort::ReopenIfVanished() {
   if (!DeviceVanished()) return true;
-  const int number = openedNumber_;
+  PortOpener* const opener = opener_;
   const std::string path = openedPath_;
   const bool prepared = prepared_;
   const int speed = speed_;
-  const bool opened = number != 0 ? OpenPort(number) : OpenDevice(path);
-  const bool ready = opened && (!prepared || device_.Prepare()) &&
-                     (speed == 0 || device_.SetSpeed(speed)) &&
-                     device_.SetWriteTimeouts(multiplierMs_, constantMs_);
-  openedNumber_ = number;
+  const bool opened = opener != nullptr ? Open(*opener) : OpenDevice(path);
+  const bool ready = opened && SetUpAgain(prepared, speed);
+  opener_ = opener;
   openedPath_ = path;
   prepared_ = prepared;
   speed_ = speed;
@@ -118,6 +91,11 @@ bool SerialPort::ReopenIfVanished() {
   reopen_ = true;
   if (observer_) observer_->Note("cannot open the vanished device again");
   return false;
+}
+
+bool SerialPort::SetUpAgain(bool prepared, int speed) {
+  return (!prepared || device_.Prepare()) && (speed == 0 || device_.SetSpeed(speed)) &&
+         device_.SetWriteTimeouts(multiplierMs_, constantMs_);
 }
 
 bool SerialPort::PreparePort() {

@@ -1,15 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "link/Clock.h"
 #include "link/EventPump.h"
 #include "link/LineObserver.h"
+#include "link/PortOpener.h"
 #include "link/SerialDevice.h"
-#include "platform/OpenFailure.h"
-#include "platform/SerialDevices.h"
 
 namespace k58 {
 
@@ -19,32 +17,18 @@ class SerialPort {
  public:
   SerialPort(SerialDevice& device, Clock& clock, EventPump& events);
 
-  // COMn is the device named in K58TA_COMn, else the one ports.conf names,
-  // otherwise the n-th serial device present; only the last decimal digit of
-  // n counts. Empty when COMn has no device.
-  std::string DevicePath(int portNumber) const;
-
-  // Where the serial devices present are found; the running system's unless
-  // set. The source must outlive the port.
-  void SetDevicesPresent(const SerialDevicesPresent& present) { present_ = &present; }
-  const SerialDevicesPresent& DevicesPresent() const { return *present_; }
-
-  // Says what is wrong with ports.conf, and why a port did not open, to a
-  // person at a terminal; no window shows this. Standard error by default.
-  std::function<void(const std::string& text)> diagnostics;
-
-  // Fails at once when COMn has no device; OpenFailure then says why.
-  bool OpenPort(int portNumber);
-  // Why the last OpenPort failed; after a success, problem None and the
-  // mapping it opened.
-  const PortFailure& OpenFailure() const { return openFailure_; }
-  // Opens a device by its path, for a port named directly rather than as COMn.
+  // Opens the device the opener chooses; the opener knows why it did not.
+  // It is asked again after the device vanished, so it must outlive the port
+  // or the next open.
+  bool Open(PortOpener& opener);
+  // Opens a device by its path, and the same path again after it vanished.
   bool OpenDevice(const std::string& path);
   void ClosePort();
   bool IsOpen() const;
   // The device went away under the port (a cable pulled). The port was then
   // closed, so that the system can give the device back; the next line
-  // written opens the same COM number or path again, prepared as before.
+  // written asks the opener again, or opens the same path, prepared as
+  // before.
   bool DeviceVanished();
   bool PreparePort();
   bool SetPortSpeed(int bitsPerSecond);
@@ -81,22 +65,24 @@ class SerialPort {
  private:
   int WholeSecondsNow();
   int MillisecondsToNextTick();
+  void Opened(bool opened, const std::string& path);
   void CloseVanished();
   bool ReopenIfVanished();
+  // The device opened anew, set up as the vanished one was.
+  bool SetUpAgain(bool prepared, int speed);
   void StayResponsive();
 
   SerialDevice& device_;
   Clock& clock_;
   EventPump& events_;
   LineObserver* observer_ = nullptr;
-  const SerialDevicesPresent* present_;
-  PortFailure openFailure_;
   int timerStart_ = 0;
   double lastResponsive_ = -1.0;
 
   // What was asked of the device since it was opened, to do again after it
-  // vanished: COMn (0: a path given directly), preparation, speed, time-outs.
-  int openedNumber_ = 0;
+  // vanished: the opener (none: a path given directly), preparation, speed,
+  // time-outs.
+  PortOpener* opener_ = nullptr;
   std::string openedPath_;
   bool prepared_ = false;
   int speed_ = 0;

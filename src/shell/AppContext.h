@@ -1,9 +1,9 @@
 #pragma once
 
+#include "image/Messages.h"
+#include "image/Session.h"
 #include "settings/AutoBackups.h"
 #include "shell/HelpViewer.h"
-#include "startup/Messages.h"
-#include "startup/Session.h"
 
 namespace k58 {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "image/Messages.h"
+#include "image/Session.h"
 #include "shell/HelpViewer.h"
-#include "startup/Messages.h"
-#include "startup/Session.h"
 
 namespace k58 {
 

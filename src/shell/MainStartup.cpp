@@ -20,7 +20,7 @@ void MainStartup::CloseSplash() { splash_.close(); }
 int MainStartup::ChoosePort(int current, const PortFailure& failure) {
   if (!interactive_) return 0;
   return ComSel::Choose(current, failure,
-                        OverviewOf(main_.Context().session.port.DevicesPresent()));
+                        OverviewOf(main_.Context().session.opener.DevicesPresent()));
 }
 
 void MainStartup::DisableAllButUpdate() { main_.SetUpdateOnly(true); }

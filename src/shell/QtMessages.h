@@ -3,7 +3,7 @@
 #include <QString>
 #include <memory>
 
-#include "startup/Messages.h"
+#include "image/Messages.h"
 
 class QMessageBox;
 class QWidget;

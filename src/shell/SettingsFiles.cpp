@@ -46,9 +46,9 @@ std::string DefaultSettingsFileName(const std::tm& now) {
 
 AdapterId AdapterOf(const Session& session) {
   // The line is known only when it was opened as a COM number.
-  const std::string& path = session.port.OpenFailure().mapping.path;
+  const std::string& path = session.opener.LastAttempt().mapping.path;
   if (path.empty()) return {};
-  return AdapterAsOpened(session.ComPortNumber, path, session.port.DevicesPresent());
+  return AdapterAsOpened(session.ComPortNumber, path, session.opener.DevicesPresent());
 }
 
 bool SaveSettingsFile(const SettingsImage& image, const AdapterId& adapter, const std::string& path,

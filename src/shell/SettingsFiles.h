@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "image/Messages.h"
+#include "image/Session.h"
 #include "settings/AutoBackups.h"
 #include "settings/BackupFile.h"
 #include "settings/Restore.h"
-#include "startup/Messages.h"
-#include "startup/Session.h"
 
 // The main window's file menu and the automatic backups, without windows:
 // what is written, checked, asked and sent. The files are k58ta's backup

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "startup/Session.h"
+#include "image/Session.h"
 
 namespace k58 {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
+#include "image/Session.h"
 #include "platform/OpenFailure.h"
-#include "startup/Session.h"
 
 namespace k58 {
 

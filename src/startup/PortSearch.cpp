@@ -34,8 +34,8 @@ SearchOutcome PortSearch::Run() {
 
 bool PortSearch::SearchPort() {
   SerialPort& port = session_.port;
-  const bool opened = port.OpenPort(session_.ComPortNumber);
-  failure_ = port.OpenFailure();
+  const bool opened = session_.OpenComPort(session_.ComPortNumber);
+  failure_ = session_.opener.LastAttempt();
   if (!opened) return true;
   if (!port.PreparePort()) {
     port.ClosePort();

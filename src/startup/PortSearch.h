@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "image/Messages.h"
+#include "image/Session.h"
 #include "platform/OpenFailure.h"
-#include "startup/Messages.h"
-#include "startup/Session.h"
 
 namespace k58 {
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <string>
 
+#include "image/Messages.h"
+#include "image/Session.h"
 #include "link/CommandSender.h"
-#include "startup/Messages.h"
-#include "startup/Session.h"
 
 namespace k58 {
 

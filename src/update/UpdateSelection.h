@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "image/Messages.h"
+#include "image/Session.h"
 #include "settings/AutoBackups.h"
-#include "startup/Messages.h"
-#include "startup/Session.h"
 
 namespace k58 {
 

@@ -15,10 +15,10 @@
 
 #include "TelPortCases.h"
 #include "dialogs/Ana.h"
+#include "image/Session.h"
 #include "settings/TelPortLayout.h"
 #include "settings/TelPortSettings.h"
 #include "shell/Fonts.h"
-#include "startup/Session.h"
 #include "support/HookEventPump.h"
 #include "support/ScriptedDevice.h"
 #include "support/TempBackups.h"

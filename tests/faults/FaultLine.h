@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "image/Session.h"
 #include "sim/SimulatedAdapter.h"
-#include "startup/Session.h"
 #include "support/HookEventPump.h"
 #include "support/ScriptedDevice.h"
 #include "support/VirtualClock.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "image/Session.h"
 #include "link/EventPump.h"
-#include "startup/Session.h"
 #include "support/ScriptedDevice.h"
 #include "support/VirtualClock.h"
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 
@@ -18,11 +17,7 @@ const std::string kWordError = "\r\nERROR\r\n";
 
 class AtLinkTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("K58TA_COM1", "/dev/scripted", 1);
-    ASSERT_TRUE(port.OpenPort(1));
-  }
-  void TearDown() override { unsetenv("K58TA_COM1"); }
+  void SetUp() override { ASSERT_TRUE(port.OpenDevice("/dev/scripted")); }
 
   // The adapter answers every line with this.
   void AnswerWith(const std::string& answer) {
@@ -275,7 +270,7 @@ TEST_F(AtLinkTest, AFailedCommandSaysWhyAndWhetherItWentOut) {
     ScriptedDevice line{caseClock};
     SerialPort linePort{line, caseClock, events};
     AtLink lineLink{linePort};
-    ASSERT_TRUE(linePort.OpenPort(1)) << c.name;
+    ASSERT_TRUE(linePort.OpenDevice("/dev/scripted")) << c.name;
     lineLink.EchoOn = true;
     lineLink.VerboseCodes = true;
     line.responder = [&](const std::string&) {

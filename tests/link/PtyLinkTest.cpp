@@ -1,6 +1,5 @@
 // The whole link over a real pseudo-terminal against the simulated adapter.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <memory>
@@ -21,22 +20,18 @@ using Steady = std::chrono::steady_clock;
 
 class PtyLinkTest : public ::testing::Test {
  protected:
-  // Serves an adapter and opens the utility's side as COM4.
+  // Serves an adapter and opens the utility's side.
   void Connect(const sim::SimConfig& config, int baud) {
     server = std::make_unique<sim::SimServer>(config);
     ASSERT_TRUE(server->Start());
-    setenv("K58TA_COM4", server->SlavePath().c_str(), 1);
-    ASSERT_TRUE(port.OpenPort(4));
+    ASSERT_TRUE(port.OpenDevice(server->SlavePath()));
     ASSERT_TRUE(port.PreparePort());
     ASSERT_TRUE(port.SetPortSpeed(baud));
     ASSERT_TRUE(port.SetWriteTimeouts(0, 10000));
     link.EchoOn = config.echo;
     link.VerboseCodes = config.verboseCodes;
   }
-  void TearDown() override {
-    port.ClosePort();
-    unsetenv("K58TA_COM4");
-  }
+  void TearDown() override { port.ClosePort(); }
 
   std::unique_ptr<sim::SimServer> server;
   TermiosDevice device;
@@ -88,10 +83,10 @@ TEST_F(PtyLinkTest, ASecondOpenerOfTheSamePortFails) {
   Connect(sim::SimConfig{}, 230400);
   TermiosDevice other;
   SerialPort second{other, clock, events};
-  EXPECT_FALSE(second.OpenPort(4));
+  EXPECT_FALSE(second.OpenDevice(server->SlavePath()));
   EXPECT_FALSE(second.IsOpen());
   port.ClosePort();
-  EXPECT_TRUE(second.OpenPort(4));
+  EXPECT_TRUE(second.OpenDevice(server->SlavePath()));
 }
 
 TEST_F(PtyLinkTest, TheAdapterIsSilentAtAWrongSpeed) {

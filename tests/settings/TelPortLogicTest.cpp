@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "TelPortCases.h"
+#include "image/Session.h"
 #include "settings/MemoryControls.h"
 #include "settings/TelPortLayout.h"
 #include "settings/TelPortSettings.h"
-#include "startup/Session.h"
 #include "support/HookEventPump.h"
 #include "support/ScriptedDevice.h"
 #include "support/VirtualClock.h"

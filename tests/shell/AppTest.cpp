@@ -143,8 +143,7 @@ std::string DemoFirmware() {
   UnpausedClock clock;
   NoEventPump events;
   Session session(device, clock, events);
-  if (!session.port.OpenPort(1) || !session.port.PreparePort() ||
-      !session.port.SetPortSpeed(230400))
+  if (!session.OpenComPort(1) || !session.port.PreparePort() || !session.port.SetPortSpeed(230400))
     return "no line";
   session.link.EchoOn = session.link.VerboseCodes = true;
   std::string text;

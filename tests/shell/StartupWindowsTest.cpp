@@ -12,6 +12,7 @@
 #include "../startup/TempDir.h"
 #include "UiRig.h"
 #include "link/SerialPort.h"
+#include "platform/ComPortOpener.h"
 #include "platform/PortDevice.h"
 #include "platform/SystemClock.h"
 #include "shell/ChildDialog.h"
@@ -180,15 +181,17 @@ TEST(ComSel, ShowsANetworkAddressAndWhyItFailed) {
   SystemClock clock;
   NoEventPump events;
   SerialPort port(device, clock, events);
-  port.SetDevicesPresent(present);
-  port.diagnostics = nullptr;
-  ASSERT_FALSE(port.OpenPort(2));
+  ComPortOpener opener;
+  opener.SetDevicesPresent(present);
+  opener.diagnostics = nullptr;
+  opener.SelectPort(2);
+  ASSERT_FALSE(port.Open(opener));
   const struct {
     const char* name;
     PortFailure failure;
     std::string reason;
   } rows[] = {
-      {"refused", port.OpenFailure(),
+      {"refused", opener.LastAttempt(),
        subject +
            "への接続が拒否されました。\nポートサーバーの起動とポート番号を確認してください。"},
       {"no such host", DiagnoseOpenFailure(table[2], ENXIO),
@@ -340,7 +343,7 @@ TEST(LoadMain, APortWithoutADeviceFailsAtOnceAndThePortSelectionSaysWhy) {
   UiRig rig;
   rig.device.Close();
   const SysfsSerialDevices nothing(DeviceTree::Recorded("vm"));
-  rig.session.port.SetDevicesPresent(nothing);
+  rig.session.opener.SetDevicesPresent(nothing);
   TempDir dir;
   Main main(rig.ctx);
   QString reason;

@@ -2,7 +2,6 @@
 // fails with its box, nothing hangs, and the program can still be closed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "../startup/TempDir.h"
@@ -16,15 +15,15 @@
 #include "sim/SimLink.h"
 #include "sim/SimServer.h"
 #include "support/RecordingMessages.h"
-#include "support/ScopedEnv.h"
 #include "support/SimLine.h"
 
 namespace k58 {
 namespace {
 
-// COM1 opened and set up as start-up leaves it for the default adapter.
-void ConnectCom1(Session& session) {
-  ASSERT_TRUE(session.port.OpenPort(1));
+// The adapter's line opened and set up as start-up leaves it for the default
+// adapter.
+void Connect(Session& session, const std::string& line) {
+  ASSERT_TRUE(session.port.OpenDevice(line));
   ASSERT_TRUE(session.port.PreparePort());
   ASSERT_TRUE(session.port.SetPortSpeed(230400));
   ASSERT_TRUE(session.port.SetWriteTimeouts(0, 10000));
@@ -35,7 +34,7 @@ void ConnectCom1(Session& session) {
 
 // The cable pulled as the system shows it: the adapter goes, and with it the
 // stable name that led to its line. The pty's own name must not stay in
-// COM1's way: the kernel gives the number to the next pty opened, very
+// the port's way: the kernel gives the number to the next pty opened, very
 // likely another test's adapter, and the port would reopen onto that one.
 void Unplug(sim::SimServer& adapter, const std::string& link) {
   adapter.Vanish();
@@ -47,12 +46,10 @@ struct Unplugged : ::testing::Test {
     ASSERT_TRUE(server.Start());
     std::string error;
     ASSERT_TRUE(sim::MakeSlaveLink(link, server.SlavePath(), error)) << error;
-    ::setenv("K58TA_COM1", link.c_str(), 1);
-    ASSERT_NO_FATAL_FAILURE(ConnectCom1(session));
+    ASSERT_NO_FATAL_FAILURE(Connect(session, link));
     ASSERT_TRUE(session.link.SendCommand("AT$A8=1"));  // connected and answering
     Unplug(server, link);
   }
-  void TearDown() override { ::unsetenv("K58TA_COM1"); }
 
   TempDir dir;
   const std::string link = dir.File("ta");
@@ -91,13 +88,12 @@ TEST(Replugged, TheNextDialogWriteAndTheStoreReachTheAdapterThatCameBack) {
   sim::SimServer first{sim::SimConfig{}};
   ASSERT_TRUE(first.Start());
   ASSERT_TRUE(sim::MakeSlaveLink(link, first.SlavePath(), error)) << error;
-  ScopedEnv com1("K58TA_COM1", link.c_str());
 
   TermiosDevice device;
   UnpausedClock clock;
   NoEventPump events;
   Session session{device, clock, events};
-  ASSERT_NO_FATAL_FAILURE(ConnectCom1(session));
+  ASSERT_NO_FATAL_FAILURE(Connect(session, link));
   ASSERT_TRUE(ReadSettingsImage(session.link, session.image));
 
   MemoryControls controls(TelPortLayout());

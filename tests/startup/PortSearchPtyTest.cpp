@@ -219,8 +219,8 @@ TEST(PortSearchOverPty, FindsTheAdapterOnTheStableNameThatPortsConfGives) {
   NoEventPump events;
   Session session(device, clock, events);
   std::string said;
-  session.port.diagnostics = [&](const std::string& text) { said += text; };
-  ASSERT_TRUE(session.port.OpenPort(2));
+  session.opener.diagnostics = [&](const std::string& text) { said += text; };
+  ASSERT_TRUE(session.OpenComPort(2));
   ASSERT_TRUE(session.port.PreparePort());
   ASSERT_TRUE(session.port.SetPortSpeed(230400));
   EXPECT_TRUE(IdentifyAdapter(session));

@@ -165,7 +165,7 @@ TEST(PortSearch, APortThatDoesNotOpenShowsTheBoxAndSaysWhyOnStandardError) {
     s.rig.device.FailOpen = true;
     s.rig.device.OpenErrno = c.error;
     std::string said;
-    s.rig.session.port.diagnostics = [&](const std::string& text) { said += text; };
+    s.rig.session.opener.diagnostics = [&](const std::string& text) { said += text; };
     s.windows.choices = {0};
     EXPECT_EQ(s.Run(), SearchOutcome::Cancelled);
     ASSERT_EQ(s.rig.messages.shown.size(), 1u);
@@ -247,7 +247,7 @@ TEST(PortSearch, FailedReadOutShowsThePortBoxAndOffersAnotherPort) {
 TEST(PortSearch, ANumberWithoutADeviceFailsAtOnce) {
   Search s(Adapter(230400));
   const SysfsSerialDevices nothing(DeviceTree::Recorded("vm"));
-  s.rig.session.port.SetDevicesPresent(nothing);
+  s.rig.session.opener.SetDevicesPresent(nothing);
   ScopedEnv com1("K58TA_COM1", nullptr);
   TempDir config;
   ScopedEnv home("XDG_CONFIG_HOME", config.Path().c_str());

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "image/Session.h"
 #include "sim/SimulatedAdapter.h"
-#include "startup/Session.h"
 #include "support/HookEventPump.h"
 #include "support/RecordedPorts.h"
 #include "support/RecordingMessages.h"
@@ -18,7 +18,7 @@ namespace k58 {
 // own speed; every line's speed is recorded.
 struct SimRig {
   explicit SimRig(sim::SimConfig config = {}) : adapter(config), baud(config.baud) {
-    session.port.SetDevicesPresent(NineUarts());
+    session.opener.SetDevicesPresent(NineUarts());
     device.responder = [this](const std::string& line) {
       lineSpeeds.push_back(device.Speed());
       if (device.Speed() != baud) return std::string();

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "image/Messages.h"
 #include "shell/HelpViewer.h"
-#include "startup/Messages.h"
 
 namespace k58 {
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "image/Session.h"
 #include "link/EventPump.h"
 #include "link/ForwardingDevice.h"
 #include "platform/SystemClock.h"
 #include "platform/TermiosDevice.h"
 #include "sim/SimServer.h"
-#include "startup/Session.h"
 
 namespace k58 {
 

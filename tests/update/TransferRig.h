@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../startup/TempDir.h"
-#include "startup/Session.h"
+#include "image/Session.h"
 #include "support/HookEventPump.h"
 #include "support/RecordingMessages.h"
 #include "support/ScriptedDevice.h"

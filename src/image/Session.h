@@ -3,6 +3,7 @@
 #include "image/SettingsImage.h"
 #include "link/AtLink.h"
 #include "link/SerialPort.h"
+#include "platform/ComPortOpener.h"
 
 namespace k58 {
 
@@ -14,6 +15,13 @@ struct Session {
   Session(SerialDevice& device, Clock& clock, EventPump& events)
       : port(device, clock, events), link(port) {}
 
+  // Opens COMn; the opener's LastAttempt tells what became of it.
+  bool OpenComPort(int portNumber) {
+    opener.SelectPort(portNumber);
+    return port.Open(opener);
+  }
+
+  ComPortOpener opener;  // COMn, asked again when the device vanished
   SerialPort port;
   AtLink link;
   SettingsImage image;

@@ -1,4 +1,4 @@
-#include "startup/Messages.h"
+#include "image/Messages.h"
 
 namespace k58 {
 
