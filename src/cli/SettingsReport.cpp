@@ -71,8 +71,8 @@ std::string ShowJson(const SettingsImage& image) {
     entries.push_back(std::move(entry));
   }
   // The identification texts as the information window shows them.
-  const Json all = {{"ati3", sjis::ToUtf8(image.Ati3)},
-                    {"ati4", sjis::ToUtf8(image.Ati4)},
+  const Json all = {{"version", sjis::ToUtf8(image.Ati3)},
+                    {"productName", sjis::ToUtf8(image.Ati4)},
                     {"firmware", VersionText(image.RomVersion)},
                     {"entries", entries}};
   return all.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -206,7 +206,7 @@ std::string DiffJson(const SettingsImage& adapter, const Backup& backup, int& di
 std::string BackupsJson(const std::string& folder, const std::vector<BackupListing>& backups) {
   Json list = Json::array();
   for (const BackupListing& b : backups) {
-    list.push_back({{"date", b.date},
+    list.push_back({{"date", TextOrNull(b.isoDate)},
                     {"firmware", b.firmware},
                     {"reason", b.reason},
                     {"adapter", TextOrNull(b.adapter)},
@@ -249,9 +249,9 @@ Json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts) {
   }
   return {{"file", facts.file},
           {"backupOf",
-           {{"ati3", facts.backup->ati3},
-            {"date", facts.backup->date},
-            {"version", facts.backup->version},
+           {{"version", facts.backup->ati3},
+            {"date", TextOrNull(OffsetDate(facts.backup->date))},
+            {"formatVersion", facts.backup->version},
             {"adapter", AdapterObject(facts.backup->adapter)}}},
           {"automaticBackup", TextOrNull(facts.automaticBackup)},
           {"dryRun", facts.dryRun},

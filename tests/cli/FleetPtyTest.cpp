@@ -80,7 +80,7 @@ TEST_F(Fleet, AVersionOneFileStillRestores) {
   const CliResult restore = Run(target, {"restore", file, "--json"});
   ASSERT_EQ(restore.code, 0) << restore.err;
   const Json report = Json::parse(restore.out);
-  EXPECT_EQ(report["backupOf"]["version"], 1);
+  EXPECT_EQ(report["backupOf"]["formatVersion"], 1);
   EXPECT_TRUE(report["backupOf"]["adapter"]["device"].is_null());
   ExpectSameSettings(ReadBack(target), ReadBack(source));
 }
@@ -118,8 +118,8 @@ TEST_F(Fleet, EveryCommandAnswersWithOneJsonDocument) {
        0,
        [](const Json& j) {
          EXPECT_EQ(j["ports"]["tel1"]["port"], "ＴＥＬ１ポート");
-         EXPECT_EQ(j["ports"]["tel1"]["last"], "10");
-         EXPECT_EQ(j["ports"]["data"]["accumulated"], "520");
+         EXPECT_EQ(j["ports"]["tel1"]["last"], 10);
+         EXPECT_EQ(j["ports"]["data"]["accumulated"], 520);
          EXPECT_EQ(j["total"], 2020);
        }},
       {{"log", "--json"},
