@@ -619,8 +619,9 @@ int RunCli(const std::vector<std::string>& args, CliSystem& system) {
   if (!ParseCliOptions(args, system.language, options, error)) {
     system.err << "k58ta: " << error << "\n" << Text(system.language, Msg::SeeHelp) << "\n";
     // The options did not parse, so whether --json was meant is read off the
-    // words themselves.
-    if (std::find(args.begin(), args.end(), "--json") != args.end())
+    // words themselves, up to the "--" after which every word is a file.
+    const auto files = std::find(args.begin(), args.end(), "--");
+    if (std::find(args.begin(), files, "--json") != files)
       system.out << ErrorJson(Failure::Usage, error);
     return ExitStatus(Failure::Usage);
   }
