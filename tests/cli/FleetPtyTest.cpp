@@ -74,6 +74,7 @@ TEST_F(Fleet, AVersionOneFileStillRestores) {
   Json old = Json::parse(test::TempFolder::Read(file));
   old["version"] = 1;
   old.erase("adapter");
+  old["date"] = "2024-06-30T23:59:59-0130";
   folder.Write("old.json", old.dump(2));
 
   sim::SimServer& target = Serve();
@@ -81,6 +82,8 @@ TEST_F(Fleet, AVersionOneFileStillRestores) {
   ASSERT_EQ(restore.code, 0) << restore.err;
   const Json report = Json::parse(restore.out);
   EXPECT_EQ(report["backupOf"]["formatVersion"], 1);
+  // The file's offset, written the way every date of a document is.
+  EXPECT_EQ(report["backupOf"]["date"], "2024-06-30T23:59:59-01:30");
   EXPECT_TRUE(report["backupOf"]["adapter"]["device"].is_null());
   ExpectSameSettings(ReadBack(target), ReadBack(source));
 }
