@@ -181,8 +181,8 @@ Json DiffObject(const BackupDifferences& found) {
   Json changed = Json::array();
   for (const EntryDifference& d : found.changed) {
     Json item = Setting(*d.place);
-    item["adapter"] = d.adapter;
-    item["file"] = d.file;
+    item["adapterValue"] = d.adapter;
+    item["fileValue"] = d.file;
     // The dialog that writes it; null when none does, so no restore changes it.
     item["dialog"] = d.place->group ? Json(DialogCaption(*d.place->group)) : Json();
     changed.push_back(std::move(item));
@@ -209,10 +209,17 @@ std::string BackupsJson(const std::string& folder, const std::vector<BackupListi
     list.push_back({{"date", TextOrNull(b.isoDate)},
                     {"firmware", b.firmware},
                     {"reason", b.reason},
-                    {"adapter", TextOrNull(b.adapter)},
+                    {"adapterKey", TextOrNull(b.adapter)},
                     {"path", b.path}});
   }
   return Dump({{"folder", folder}, {"backups", list}});
+}
+
+Json FailedLineObject(const GroupRestore& group) {
+  if (!group.failed) return Json();
+  return {{"line", group.failedLine},
+          {"kind", std::string(FailureName(FailureOf(group.failure)))},
+          {"wentOut", group.failedLineWentOut}};
 }
 
 Json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts) {
@@ -226,12 +233,7 @@ Json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts) {
     }
     sent += static_cast<int>(group.sent.size());
     const bool refused = group.failed && group.failure == CommandFailure::Refused;
-    Json failed;
-    if (group.failed) {
-      failed = {{"line", group.failedLine},
-                {"kind", std::string(FailureName(FailureOf(group.failure)))},
-                {"wentOut", group.failedLineWentOut}};
-    }
+    const Json failed = FailedLineObject(group);
     Json dialog = {{"dialog", DialogCaption(*group.group)},
                    {"written", group.started},
                    {"sent", group.sent},
@@ -256,7 +258,7 @@ Json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts) {
           {"automaticBackup", TextOrNull(facts.automaticBackup)},
           {"dryRun", facts.dryRun},
           {"ok", outcome.ok},
-          {"sent", facts.dryRun ? 0 : sent},
+          {"linesSent", facts.dryRun ? 0 : sent},
           {"dialogs", dialogs},
           {"noDialogWrites", unwritten},
           {"error", facts.error}};

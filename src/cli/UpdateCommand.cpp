@@ -377,11 +377,11 @@ int Updater::KeepSettings() {
                        {"differs", group.chosen},
                        {"written", wrote},
                        {"sent", group.sent},
-                       {"failed", group.failed ? Json(group.failedLine) : Json()}});
+                       {"failed", FailedLineObject(group)}});
   }
   doc_["keptSettings"] = {{"from", backupPath_},
                           {"dialogsDiffering", differing.size()},
-                          {"sent", sent},
+                          {"linesSent", sent},
                           {"dialogs", dialogs}};
   if (const GroupRestore* failed = FailedGroup(outcome)) {
     return Failed(

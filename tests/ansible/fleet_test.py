@@ -32,7 +32,8 @@ import json, os, subprocess, sys, time
 done = subprocess.run([%(k58ta)r] + sys.argv[1:], stdout=subprocess.PIPE)
 sys.stdout.buffer.write(done.stdout)
 sys.stdout.flush()
-if '--json' in sys.argv[1:]:
+words = sys.argv[1:] + ['--']  # after '--' every word is a file
+if '--json' in words[:words.index('--')]:
     os.makedirs(%(folder)r, exist_ok=True)
     name = 'ansible.%(test)s-%%d-%%d.json' %% (os.getpid(), time.time_ns())
     with open(os.path.join(%(folder)r, name), 'w', encoding='utf-8') as out:
@@ -44,7 +45,8 @@ sys.exit(done.returncode)
 
 def keep_document(test, args, code, out):
     """One k58ta run's document, as tests/support/JsonDocuments.h keeps them."""
-    if not DOCUMENTS or '--json' not in args:
+    words = list(args) + ['--']  # after '--' every word is a file
+    if not DOCUMENTS or '--json' not in words[:words.index('--')]:
         return
     os.makedirs(DOCUMENTS, exist_ok=True)
     path = os.path.join(DOCUMENTS, 'ansible.%s-%d.json' % (test, time.time_ns()))

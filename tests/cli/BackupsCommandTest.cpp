@@ -76,9 +76,8 @@ TEST_F(BackupsCommand, GivesScriptsEachDateWithItsOffset) {
   const utimbuf stamp{1735786800, 1735786800};  // 2025-01-02T03:00:00Z
   ASSERT_EQ(::utime(undated.c_str(), &stamp), 0);
 
-  const test::CliResult json =
-      test::RunK58ta({"backups", "--json"}, device, clock, cli::Language::English, false, "",
-                     backups);
+  const test::CliResult json = test::RunK58ta({"backups", "--json"}, device, clock,
+                                              cli::Language::English, false, "", backups);
   ASSERT_EQ(json.code, cli::kExitOk) << json.err;
   const nlohmann::json listed = nlohmann::json::parse(json.out)["backups"];
   ASSERT_EQ(listed.size(), 3u) << listed;

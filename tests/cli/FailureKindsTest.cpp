@@ -36,7 +36,7 @@ class FailureKinds : public ::testing::Test {
     ASSERT_EQ(restore.code, cli::kExitOk) << restore.err;
     const Json report = Json::parse(restore.out);
     firstOfSecond = report["dialogs"][0]["sent"].size();
-    const std::size_t sent = report["sent"].get<std::size_t>();
+    const std::size_t sent = report["linesSent"].get<std::size_t>();
     firstRestoreLine = healthy.device.Lines().size() - sent;
     ASSERT_GT(report["dialogs"][1]["sent"].size(), 2u);
     thirdOfSecond = report["dialogs"][1]["sent"][2].get<std::string>();
@@ -115,7 +115,7 @@ TEST_F(FailureKinds, ARestoreSaysWhichLineFailedWhyAndCountsOnlyTheLinesThatWent
     EXPECT_EQ(report["ok"], false);
     ExpectErrorDocument(report["error"], result, c.kind);
     const std::size_t wentOut = firstOfSecond + (c.wentOut ? 3 : 2);
-    EXPECT_EQ(report["sent"], wentOut);
+    EXPECT_EQ(report["linesSent"], wentOut);
     EXPECT_EQ(line.device.Lines().size(), firstRestoreLine + wentOut) << "the line saw otherwise";
 
     const Json& second = report["dialogs"][1];

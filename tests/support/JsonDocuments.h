@@ -19,8 +19,12 @@ inline void KeepJsonDocument(const std::vector<std::string>& args, int code,
                              const std::string& out) {
   const char* folder = std::getenv("K58_JSON_DOCUMENTS");
   if (!folder || !*folder) return;
+  // After "--" every word is a file.
   bool json = false;
-  for (const std::string& arg : args) json = json || arg == "--json";
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    json = json || arg == "--json";
+  }
   if (!json) return;
   std::error_code made;
   std::filesystem::create_directories(folder, made);
