@@ -83,8 +83,8 @@ differences:
   sample:
     - register: "$A8"
       setting: "ＴＥＬ１ポート設定 呼出信号設定"
-      adapter: "0 (呼出信号１)"
-      file: "1 (呼出信号２)"
+      adapterValue: "0 (呼出信号１)"
+      fileValue: "1 (呼出信号２)"
       dialog: "ＴＥＬ１ポート設定"
 backup:
   description: The automatic backup of the adapter's settings kept before the first line was written.
