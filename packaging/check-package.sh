@@ -49,6 +49,13 @@ for file in /usr/share/k58ta/K58TA.Hlp /usr/share/applications/k58ta-setup.deskt
   /usr/share/ansible/collections/ansible_collections/k58ta/adapter/plugins/doc_fragments/adapter.py; do
   expect_file "$file" -rw-r--r--
 done
+# A schema for every document k58ta prints, each one JSON Schema that
+# names its draft and its own address.
+schemas=(common error show backup diff restore apply update info charges log ports backups store
+  reset)
+for schema in "${schemas[@]}"; do
+  expect_file "/usr/share/k58ta/schema/$schema.schema.json" -rw-r--r--
+done
 if grep -v ' /usr/' <<<"$listing" | grep -v ' /$' | grep -q .; then
   fail "files outside /usr: $(grep -v ' /usr/' <<<"$listing" | grep -v ' /$')"
 fi
@@ -115,6 +122,17 @@ fi
 [[ -f $work/run/shots/HelpViewer.png ]] || fail "the installed k58ta-setup found no help"
 "$root/usr/bin/k58ta-sim" --help | grep -q -- --link || fail "the installed k58ta-sim does not run"
 
+for schema in "${schemas[@]}"; do
+  python3 - "$root/usr/share/k58ta/schema/$schema.schema.json" "$schema" <<'PYTHON' ||
+import json, sys
+with open(sys.argv[1], encoding='utf-8') as f:
+    schema = json.load(f)
+assert schema['$schema'] == 'https://json-schema.org/draft/2020-12/schema', schema.get('$schema')
+assert schema['$id'].endswith('/%s.schema.json' % sys.argv[2]), schema.get('$id')
+PYTHON
+    fail "/usr/share/k58ta/schema/$schema.schema.json is no JSON Schema of its own name"
+done
+
 # The installed collection, where ansible-playbook finds it, documents each
 # module.
 for module in settings info; do
@@ -130,4 +148,4 @@ if ((failures)); then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "package checked: lintian, ${#programs[@]} programs, help, menu entry, software centre entry, icon, manual pages, Ansible collection"
+echo "package checked: lintian, ${#programs[@]} programs, help, menu entry, software centre entry, icon, manual pages, JSON schemas, Ansible collection"

@@ -8,6 +8,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-de
           # real windows under a real window manager, driven as a user would
           xvfb openbox x11-utils xdotool
           ansible-core  # the k58ta.adapter collection played against simulated adapters
+          python3-jsonschema  # every k58ta --json document the tests make, checked against its schema
           # the Debian package and its check
           dpkg-dev file desktop-file-utils groff-base lintian appstream
           clang-14 libclang-rt-14-dev)  # the fuzzers (libFuzzer, sanitizers)

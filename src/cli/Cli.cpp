@@ -1,6 +1,8 @@
 #include "cli/Cli.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -86,6 +88,29 @@ class PrintingSender final : public CommandSender {
 };
 
 using Json = nlohmann::ordered_json;
+
+// Charges are whole yen. An answer that is not one (a fraction, a stray
+// character, beyond 64 bits) is null rather than a number a script misreads.
+std::optional<std::int64_t> WholeYen(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  std::int64_t yen = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), yen);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return yen;
+}
+
+Json YenJson(const std::optional<std::int64_t>& yen) { return yen ? Json(*yen) : Json(); }
+
+// The sum of the accumulated charges, exact; null when one is not whole yen.
+std::optional<std::int64_t> WholeTotal(const std::array<std::string, 3>& accumulated) {
+  std::int64_t total = 0;
+  for (const std::string& text : accumulated) {
+    const std::optional<std::int64_t> yen = WholeYen(text);
+    if (!yen || __builtin_add_overflow(total, *yen, &total)) return std::nullopt;
+  }
+  return total;
+}
 
 std::string Dump(const Json& json) {
   return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -360,7 +385,7 @@ int Run::SaveBackup() {
   if (options_.json) {
     sys_.out << Dump({{"file", options_.file},
                       {"entries", check.present.size()},
-                      {"ati3", image.Ati3},
+                      {"version", sjis::ToUtf8(image.Ati3)},
                       {"adapter", AdapterObject(adapter_)}});
     return kExitOk;
   }
@@ -501,10 +526,11 @@ int Run::Charges() {
     for (int port : {1, 2, 0}) {
       ports[port == 0 ? "data" : "tel" + std::to_string(port)] = {
           {"port", PortName(Language::Japanese, port)},
-          {"last", sjis::ToUtf8(texts.lastCall[port])},
-          {"accumulated", sjis::ToUtf8(texts.accumulated[port])}};
+          {"last", YenJson(WholeYen(texts.lastCall[port]))},
+          {"accumulated", YenJson(WholeYen(texts.accumulated[port]))}};
     }
-    sys_.out << Dump({{"unit", "yen"}, {"ports", ports}, {"total", total}});
+    sys_.out << Dump(
+        {{"unit", "yen"}, {"ports", ports}, {"total", YenJson(WholeTotal(texts.accumulated))}});
     return kExitOk;
   }
   const std::string yen = Say(Msg::Yen);
@@ -593,8 +619,9 @@ int RunCli(const std::vector<std::string>& args, CliSystem& system) {
   if (!ParseCliOptions(args, system.language, options, error)) {
     system.err << "k58ta: " << error << "\n" << Text(system.language, Msg::SeeHelp) << "\n";
     // The options did not parse, so whether --json was meant is read off the
-    // words themselves.
-    if (std::find(args.begin(), args.end(), "--json") != args.end())
+    // words themselves, up to the "--" after which every word is a file.
+    const auto files = std::find(args.begin(), args.end(), "--");
+    if (std::find(args.begin(), files, "--json") != files)
       system.out << ErrorJson(Failure::Usage, error);
     return ExitStatus(Failure::Usage);
   }

@@ -181,15 +181,16 @@ std::string PortsJson(const PortTable& table) {
         {{"port", "COM" + std::to_string(n)},
          {"device", TextOrNull(m.device ? m.device->path : m.path)},
          {"path", TextOrNull(m.path)},
-         {"stable_name", TextOrNull(m.device ? m.device->stableName : "")},
+         {"stableName", TextOrNull(m.device ? m.device->stableName : "")},
          {"description", TextOrNull(Description(m, kEnglish, Wording::English))},
          {"source", SourceName(m.source)},
          {"origin", TextOrNull(m.origin)},
          {"network", kind ? Json(*kind == NetAddress::Kind::Rfc2217 ? "rfc2217" : "tcp") : Json()},
-         {"may_open", mayOpen},
+         {"mayOpen", mayOpen},
          {"problem", problem ? Json(problem) : Json()}});
   }
-  return ports.dump(2) + "\n";
+  // A device path need not be UTF-8: replaced, not thrown at.
+  return ports.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace k58::cli

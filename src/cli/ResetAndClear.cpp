@@ -9,6 +9,7 @@
 #include "cli/CommandHost.h"
 #include "display/CallCharges.h"
 #include "display/CallLog.h"
+#include "display/ShiftJis.h"
 #include "settings/SettingsWords.h"
 #include "settings/TextTable.h"
 #include "startup/FactoryReset.h"
@@ -81,7 +82,7 @@ int ResetCommand(CommandHost& host) {
   if (options.json) {
     sys.out << Json({{"reset", true},
                      {"automaticBackup", kept.empty() ? Json() : Json(kept)},
-                     {"version", after.Ati3},
+                     {"version", sjis::ToUtf8(after.Ati3)},
                      {"firmware", VersionText(after.RomVersion)}})
                    .dump(2, ' ', false, Json::error_handler_t::replace)
             << "\n";

@@ -71,8 +71,8 @@ std::string ShowJson(const SettingsImage& image) {
     entries.push_back(std::move(entry));
   }
   // The identification texts as the information window shows them.
-  const Json all = {{"ati3", sjis::ToUtf8(image.Ati3)},
-                    {"ati4", sjis::ToUtf8(image.Ati4)},
+  const Json all = {{"version", sjis::ToUtf8(image.Ati3)},
+                    {"productName", sjis::ToUtf8(image.Ati4)},
                     {"firmware", VersionText(image.RomVersion)},
                     {"entries", entries}};
   return all.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -181,8 +181,8 @@ Json DiffObject(const BackupDifferences& found) {
   Json changed = Json::array();
   for (const EntryDifference& d : found.changed) {
     Json item = Setting(*d.place);
-    item["adapter"] = d.adapter;
-    item["file"] = d.file;
+    item["adapterValue"] = d.adapter;
+    item["fileValue"] = d.file;
     // The dialog that writes it; null when none does, so no restore changes it.
     item["dialog"] = d.place->group ? Json(DialogCaption(*d.place->group)) : Json();
     changed.push_back(std::move(item));
@@ -206,13 +206,20 @@ std::string DiffJson(const SettingsImage& adapter, const Backup& backup, int& di
 std::string BackupsJson(const std::string& folder, const std::vector<BackupListing>& backups) {
   Json list = Json::array();
   for (const BackupListing& b : backups) {
-    list.push_back({{"date", b.date},
+    list.push_back({{"date", TextOrNull(b.isoDate)},
                     {"firmware", b.firmware},
                     {"reason", b.reason},
-                    {"adapter", TextOrNull(b.adapter)},
+                    {"adapterKey", TextOrNull(b.adapter)},
                     {"path", b.path}});
   }
   return Dump({{"folder", folder}, {"backups", list}});
+}
+
+Json FailedLineObject(const GroupRestore& group) {
+  if (!group.failed) return Json();
+  return {{"line", group.failedLine},
+          {"kind", std::string(FailureName(FailureOf(group.failure)))},
+          {"wentOut", group.failedLineWentOut}};
 }
 
 Json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts) {
@@ -226,12 +233,7 @@ Json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts) {
     }
     sent += static_cast<int>(group.sent.size());
     const bool refused = group.failed && group.failure == CommandFailure::Refused;
-    Json failed;
-    if (group.failed) {
-      failed = {{"line", group.failedLine},
-                {"kind", std::string(FailureName(FailureOf(group.failure)))},
-                {"wentOut", group.failedLineWentOut}};
-    }
+    const Json failed = FailedLineObject(group);
     Json dialog = {{"dialog", DialogCaption(*group.group)},
                    {"written", group.started},
                    {"sent", group.sent},
@@ -249,14 +251,14 @@ Json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts) {
   }
   return {{"file", facts.file},
           {"backupOf",
-           {{"ati3", facts.backup->ati3},
-            {"date", facts.backup->date},
-            {"version", facts.backup->version},
+           {{"version", facts.backup->ati3},
+            {"date", TextOrNull(OffsetDate(facts.backup->date))},
+            {"formatVersion", facts.backup->version},
             {"adapter", AdapterObject(facts.backup->adapter)}}},
           {"automaticBackup", TextOrNull(facts.automaticBackup)},
           {"dryRun", facts.dryRun},
           {"ok", outcome.ok},
-          {"sent", facts.dryRun ? 0 : sent},
+          {"linesSent", facts.dryRun ? 0 : sent},
           {"dialogs", dialogs},
           {"noDialogWrites", unwritten},
           {"error", facts.error}};

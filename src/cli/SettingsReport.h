@@ -65,5 +65,8 @@ nlohmann::ordered_json RestoreObject(const RestoreOutcome& outcome, const Restor
 nlohmann::ordered_json DiffObject(const BackupDifferences& differences);
 // The adapter a backup names, as JSON: null fields where not known.
 nlohmann::ordered_json AdapterObject(const AdapterId& adapter);
+// The line that stopped a dialog, {"line", "kind", "wentOut"}; null when
+// none did.
+nlohmann::ordered_json FailedLineObject(const GroupRestore& group);
 
 }  // namespace k58::cli

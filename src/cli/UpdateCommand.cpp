@@ -121,7 +121,7 @@ int Updater::Run() {
   unfinishedBefore_ = session.AdapterMode == kUpdateIncomplete;
   doc_ = {{"file", options_.file},
           {"adapter", AdapterObject(host_.Adapter())},
-          {"before", {{"version", Json()}, {"unfinished", unfinishedBefore_}}},
+          {"before", {{"firmware", Json()}, {"unfinished", unfinishedBefore_}}},
           {"after", Json()},
           {"bytes", Json()},
           {"transferred", 0},
@@ -133,7 +133,7 @@ int Updater::Run() {
           {"ok", false},
           {"error", Json()}};
   if (unfinishedBefore_) {
-    doc_["before"]["version"] = "0.00";
+    doc_["before"]["firmware"] = "0.00";
     Report(
         Say("the adapter's last firmware update did not finish (version 0.00): its settings "
             "cannot be read, so none are kept before the update",
@@ -146,7 +146,7 @@ int Updater::Run() {
   } else {
     // Nothing has been sent yet: the read-out's own error document is the answer.
     if (const int code = host_.ReadImage(before_); code != kExitOk) return code;
-    doc_["before"]["version"] = VersionText(before_.RomVersion);
+    doc_["before"]["firmware"] = VersionText(before_.RomVersion);
     if (const int code = KeepBackup(before_); code != kExitOk) return code;
   }
   return Transfer();
@@ -215,9 +215,9 @@ int Updater::TransferFailed(const TransferReport& report) {
           unfinishedBefore_
               ? Say("the adapter is still unfinished (version 0.00); run " + again + " again",
                     "ＴＡはバージョンアップ未完状態のままです。" + again + " を再実行してください")
-              : Say("it still runs its firmware " + doc_["before"]["version"].get<std::string>(),
+              : Say("it still runs its firmware " + doc_["before"]["firmware"].get<std::string>(),
                     "ＴＡのファームウェアは変わっていません（" +
-                        doc_["before"]["version"].get<std::string>() + "）");
+                        doc_["before"]["firmware"].get<std::string>() + "）");
       return Failed(
           FailureOf(report.failure),
           why + Say("; nothing of " + file + " was sent: ", "。" + file + " は送信していません。") +
@@ -300,7 +300,7 @@ int Updater::AwaitRestart() {
   const std::string versionText = unfinished ? std::string("0.00")
                                   : version  ? VersionText(*version)
                                              : std::string();
-  doc_["after"] = {{"version", versionText.empty() ? Json() : Json(versionText)},
+  doc_["after"] = {{"firmware", versionText.empty() ? Json() : Json(versionText)},
                    {"unfinished", unfinished}};
   if (unfinished) {
     doc_["adapterState"] = "unfinished";
@@ -321,7 +321,7 @@ int Updater::AwaitRestart() {
   doc_["adapterState"] = "normal";
   Report(Say("the adapter now runs firmware " + versionText + " (before: ",
              "ＴＡのファームウェアは " + versionText + " になりました（更新前: ") +
-         doc_["before"]["version"].get<std::string>() + Say(")", "）"));
+         doc_["before"]["firmware"].get<std::string>() + Say(")", "）"));
   if (options_.keepSettings && !unfinishedBefore_) return KeepSettings();
   doc_["ok"] = true;
   return Finish(kExitOk);
@@ -377,11 +377,11 @@ int Updater::KeepSettings() {
                        {"differs", group.chosen},
                        {"written", wrote},
                        {"sent", group.sent},
-                       {"failed", group.failed ? Json(group.failedLine) : Json()}});
+                       {"failed", FailedLineObject(group)}});
   }
   doc_["keptSettings"] = {{"from", backupPath_},
                           {"dialogsDiffering", differing.size()},
-                          {"sent", sent},
+                          {"linesSent", sent},
                           {"dialogs", dialogs}};
   if (const GroupRestore* failed = FailedGroup(outcome)) {
     return Failed(

@@ -99,23 +99,37 @@ bool Older(const NameParts& a, const NameParts& b) {
   return std::tie(a.taken, a.stamp, a.sequence) < std::tie(b.taken, b.stamp, b.sequence);
 }
 
+std::string UtcDate(std::time_t time) {
+  std::tm utc{};
+  if (!::gmtime_r(&time, &utc)) return {};
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
 // When a backup was taken: the date it records with its offset, else the
 // file's modification time, else the earliest time there is, so that a file
-// whose time cannot be known goes first.
-std::time_t TakenAt(const std::string& path) {
+// whose time cannot be known goes first. `date` is that time as a script
+// reads it, with its offset; empty when it cannot be known.
+std::time_t TakenAt(const std::string& path, std::string& date) {
   std::string text;
   FileOpening opening;
   if (ReadRegularFile(path, kLargestBackup, text, opening)) {
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_object()) {
-      if (const auto date = json.find("date"); date != json.end() && date->is_string()) {
-        if (const std::optional<std::time_t> taken = DateFromIso(date->get<std::string>()))
+      if (const auto found = json.find("date"); found != json.end() && found->is_string()) {
+        if (const std::optional<std::time_t> taken = DateFromIso(found->get<std::string>())) {
+          date = OffsetDate(found->get<std::string>());
           return *taken;
+        }
       }
     }
   }
   struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mtime;
+  if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    date = UtcDate(info.st_mtime);
+    return info.st_mtime;
+  }
   return std::numeric_limits<std::time_t>::min();
 }
 
@@ -131,7 +145,7 @@ bool ReadFolder(const std::string& folder, std::vector<NameParts>& found, std::s
     NameParts parts;
     if (!ParseName(entry->d_name, parts)) continue;
     parts.listing.path = folder + "/" + entry->d_name;
-    parts.taken = TakenAt(parts.listing.path);
+    parts.taken = TakenAt(parts.listing.path, parts.listing.isoDate);
     found.push_back(std::move(parts));
   }
   ::closedir(dir);
@@ -222,6 +236,15 @@ std::optional<std::time_t> DateFromIso(std::string_view date) {
   time.tm_year -= 1900;
   time.tm_mon -= 1;
   return ::timegm(&time) - offset;
+}
+
+std::string OffsetDate(std::string_view date) {
+  if (!DateFromIso(date)) return {};
+  std::string text(date);
+  // "+0900" is the basic form of the offset; the extended date before it
+  // wants "+09:00".
+  if (text.size() == 24) text.insert(22, ":");
+  return text;
 }
 
 AutoBackups::AutoBackups(std::string folder, LocalClock clock)

@@ -39,10 +39,16 @@ std::string IsoDate(const std::tm& time);
 // The absolute time of such a date ("+09:00" and "Z" are read too); nothing
 // for any other text.
 std::optional<std::time_t> DateFromIso(std::string_view date);
+// Such a date with its offset as "+09:00" (or "Z"), as scripts read dates;
+// empty for any other text.
+std::string OffsetDate(std::string_view date);
 
 // One backup found in the folder, as its name tells it.
 struct BackupListing {
   std::string date;      // "2025-03-01 14:05:09"
+  // "2025-03-01T14:05:09+09:00": the date the file records, else its
+  // modification time in UTC; empty when neither is known.
+  std::string isoDate;
   std::string firmware;  // "1.60"
   std::string reason;    // "defaults", "update", "restore"
   std::string adapter;   // its AdapterKey; empty for a name without one

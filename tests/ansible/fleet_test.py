@@ -13,6 +13,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -22,6 +23,35 @@ K58TA = os.environ.get('K58TA_BINARY', '')
 SIM = os.environ.get('K58TA_SIM_BINARY', '')
 VERSION = os.environ.get('K58TA_VERSION', '')
 COLLECTION = os.environ.get('K58TA_COLLECTION', os.path.join(HERE, '..', '..', 'ansible'))
+# Where every k58ta --json document of these plays is kept for tests/schema.
+DOCUMENTS = os.environ.get('K58_JSON_DOCUMENTS', '')
+
+# k58ta as the modules run it, keeping each --json document it prints.
+RECORDING_K58TA = r'''#!%(python)s
+import json, os, subprocess, sys, time
+done = subprocess.run([%(k58ta)r] + sys.argv[1:], stdout=subprocess.PIPE)
+sys.stdout.buffer.write(done.stdout)
+sys.stdout.flush()
+words = sys.argv[1:] + ['--']  # after '--' every word is a file
+if '--json' in words[:words.index('--')]:
+    os.makedirs(%(folder)r, exist_ok=True)
+    name = 'ansible.%(test)s-%%d-%%d.json' %% (os.getpid(), time.time_ns())
+    with open(os.path.join(%(folder)r, name), 'w', encoding='utf-8') as out:
+        json.dump({'args': sys.argv[1:], 'exitStatus': done.returncode,
+                   'stdout': done.stdout.decode('utf-8', 'replace')}, out)
+sys.exit(done.returncode)
+'''
+
+
+def keep_document(test, args, code, out):
+    """One k58ta run's document, as tests/support/JsonDocuments.h keeps them."""
+    words = list(args) + ['--']  # after '--' every word is a file
+    if not DOCUMENTS or '--json' not in words[:words.index('--')]:
+        return
+    os.makedirs(DOCUMENTS, exist_ok=True)
+    path = os.path.join(DOCUMENTS, 'ansible.%s-%d.json' % (test, time.time_ns()))
+    with open(path, 'w', encoding='utf-8') as record:
+        json.dump({'args': list(args), 'exitStatus': code, 'stdout': out}, record)
 
 # What the standard file sets, in the adapter's terms and the file's.
 STANDARD_STATE = {'$A8': '1', '$E1': '0312345678'}
@@ -158,8 +188,15 @@ class PortServer:
 class Play:
     """ansible-playbook with everything it keeps in one temp folder."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, test=''):
         self.folder = folder
+        self.executable = K58TA
+        if DOCUMENTS:
+            self.executable = os.path.join(folder, 'k58ta')
+            with open(self.executable, 'w') as out:
+                out.write(RECORDING_K58TA % dict(python=sys.executable, k58ta=K58TA,
+                                                 folder=DOCUMENTS, test=test))
+            os.chmod(self.executable, 0o755)
         collections = os.path.join(folder, 'collections')
         os.makedirs(os.path.join(collections, 'ansible_collections', 'k58ta'))
         os.symlink(os.path.abspath(COLLECTION),
@@ -194,7 +231,7 @@ class Play:
         return path
 
     def run(self, playbook, adapters, *options, **variables):
-        variables.setdefault('k58ta_executable', K58TA)
+        variables.setdefault('k58ta_executable', self.executable)
         command = ['ansible-playbook', '-i', self.inventory(adapters),
                    '-e', json.dumps(variables), os.path.join(HERE, playbook)] + list(options)
         started = time.monotonic()
@@ -232,7 +269,7 @@ class FleetPlay(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix='k58ta-ansible-')
         self.addCleanup(shutil.rmtree, self.folder, True)
-        self.play = Play(self.folder)
+        self.play = Play(self.folder, self.id().rsplit('.', 1)[-1])
         self.src = os.path.join(self.folder, 'standard.json')
         with open(self.src, 'w') as out:
             json.dump(STANDARD_FILE, out)
@@ -243,9 +280,11 @@ class FleetPlay(unittest.TestCase):
         return adapter
 
     def k58ta(self, adapter, *args):
-        done = subprocess.run([K58TA, '--device=' + adapter.device, '--json'] + list(args),
+        args = ['--device=' + adapter.device, '--json'] + list(args)
+        done = subprocess.run([K58TA] + args,
                               capture_output=True, text=True, timeout=120,
                               env=dict(os.environ, XDG_STATE_HOME=os.path.join(self.folder, 'k')))
+        keep_document(self.id().rsplit('.', 1)[-1], args, done.returncode, done.stdout)
         return json.loads(done.stdout)
 
     def expected_writes(self, adapter):

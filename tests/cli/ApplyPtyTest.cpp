@@ -102,10 +102,10 @@ TEST_F(Apply, WritesOnlyTheDialogsThatDifferEachWholeThenStores) {
     EXPECT_EQ(report["changed"], true);
     EXPECT_EQ(report["ok"], true);
     EXPECT_EQ(report["stored"], c.stored);
-    EXPECT_EQ(report["sent"], sent);
+    EXPECT_EQ(report["linesSent"], sent);
     EXPECT_EQ(report["differences"].size(), c.values.size());
-    EXPECT_EQ(report["differences"][0]["adapter"], "0 (呼出信号１)");
-    EXPECT_EQ(report["differences"][0]["file"], "1 (呼出信号２)");
+    EXPECT_EQ(report["differences"][0]["adapterValue"], "0 (呼出信号１)");
+    EXPECT_EQ(report["differences"][0]["fileValue"], "1 (呼出信号２)");
     for (const Json& dialog : report["dialogs"]) {
       const bool chosen = std::find(c.written.begin(), c.written.end(),
                                     dialog["dialog"].get<std::string>()) != c.written.end();
@@ -144,7 +144,7 @@ TEST_F(Apply, NothingDifferentSendsNothingButTheReadOutAndKeepsNoBackup) {
   EXPECT_EQ(report["changed"], false);
   EXPECT_EQ(report["ok"], true);
   EXPECT_TRUE(report["differences"].empty());
-  EXPECT_EQ(report["sent"], 0);
+  EXPECT_EQ(report["linesSent"], 0);
   EXPECT_EQ(report["stored"], false);
   EXPECT_TRUE(report["automaticBackup"].is_null());
   for (const Json& dialog : report["dialogs"]) {
@@ -186,7 +186,7 @@ TEST_F(Apply, ARefusedLineStopsItWithTheReportAndTheBackupAndNothingStored) {
   EXPECT_EQ(report["error"]["exitStatus"], cli::kExitAdapterError);
   EXPECT_EQ(tel1["sent"].back(), "AT$A10=0");
   EXPECT_EQ(tel1["accepted"].get<int>() + 1, static_cast<int>(tel1["sent"].size()));
-  EXPECT_EQ(report["sent"], tel1["sent"].size());
+  EXPECT_EQ(report["linesSent"], tel1["sent"].size());
   // The second differing dialog was not reached.
   EXPECT_EQ(report["dialogs"][2]["differs"], true);
   EXPECT_EQ(report["dialogs"][2]["written"], false);
@@ -220,7 +220,7 @@ TEST_F(Apply, ADryRunPrintsTheLinesItWouldSendAndSendsNothingButTheReadOut) {
   EXPECT_EQ(adapter.Transcript(), readOut);
   EXPECT_EQ(report["dryRun"], true);
   EXPECT_EQ(report["changed"], true);
-  EXPECT_EQ(report["sent"], 0);
+  EXPECT_EQ(report["linesSent"], 0);
   EXPECT_EQ(report["stored"], false);
   EXPECT_EQ(report["dialogs"][1]["sent"], restoreLines["ＴＥＬ１ポート設定"]);
   EXPECT_EQ(ReadBack(adapter).Int("$A8"), 0);

@@ -1,6 +1,9 @@
 // k58ta backups: the automatic backups listed newest first, without a line to
 // the adapter.
 #include <gtest/gtest.h>
+#include <utime.h>
+
+#include <nlohmann/json.hpp>
 
 #include "CliFixtures.h"
 #include "settings/AutoBackups.h"
@@ -59,6 +62,30 @@ TEST_F(BackupsCommand, ListsDateFirmwareReasonAdapterAndFileNewestFirst) {
   EXPECT_TRUE(japanese.out.starts_with("日時")) << japanese.out;
   EXPECT_NE(japanese.out.find("  初期値に戻す前  "), std::string::npos) << japanese.out;
   EXPECT_NE(japanese.out.find("  バージョンアップ前  "), std::string::npos) << japanese.out;
+}
+
+// For scripts every date is ISO 8601 with its offset: the one the file
+// records ("+0900" written the extended way), else the file's time in UTC;
+// never the name's stamp, which does not say its zone.
+TEST_F(BackupsCommand, GivesScriptsEachDateWithItsOffset) {
+  Keep("1.60", BackupReason::Restore, 8);
+  const std::string recorded = "backups/k58ta-20250102-030409-v1.60-update.json";
+  folder.Write(recorded, "{\"format\": \"k58ta-settings\", \"date\": \"2025-01-01T18:04:09Z\"}");
+  const std::string undated = folder.Write("backups/k58ta-20250102-030407-v1.60-defaults.json",
+                                           "{\"format\": \"k58ta-settings\"}");
+  const utimbuf stamp{1735786800, 1735786800};  // 2025-01-02T03:00:00Z
+  ASSERT_EQ(::utime(undated.c_str(), &stamp), 0);
+
+  const test::CliResult json = test::RunK58ta({"backups", "--json"}, device, clock,
+                                              cli::Language::English, false, "", backups);
+  ASSERT_EQ(json.code, cli::kExitOk) << json.err;
+  const nlohmann::json listed = nlohmann::json::parse(json.out)["backups"];
+  ASSERT_EQ(listed.size(), 3u) << listed;
+  std::vector<std::string> dates;
+  for (const auto& backup : listed) dates.push_back(backup["date"]);
+  // Newest first by the absolute time.
+  EXPECT_EQ(dates, (std::vector<std::string>{"2025-01-02T03:00:00Z", "2025-01-01T18:04:09Z",
+                                             "2025-01-02T03:04:08+09:00"}));
 }
 
 TEST_F(BackupsCommand, SaysSoWhenThereAreNoneAndFailsOnAFolderItCannotRead) {

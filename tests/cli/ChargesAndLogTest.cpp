@@ -90,12 +90,30 @@ TEST(ChargesCommand, ShowsTheChargesAndTheTotalAsTheChargeWindowDoes) {
 
   const test::CliResult json = far.Run({"charges", "--json"});
   ASSERT_EQ(json.code, cli::kExitOk) << json.err;
-  const Json ports = Json::parse(json.out)["ports"];
+  // Whole yen as numbers, the total exact past double's 2^53; what the
+  // window shows as it came ("ｶ") is no number at all.
+  const Json charges = Json::parse(json.out);
+  const Json& ports = charges["ports"];
   for (const auto& [key, port] : {std::pair{"tel1", 1}, {"tel2", 2}, {"data", 0}}) {
     SCOPED_TRACE(key);
-    EXPECT_EQ(ports[key]["last"], display.boxes[LastCallBox(port) - 1]);
-    EXPECT_EQ(ports[key]["accumulated"], display.boxes[AccumulatedBox(port) - 1]);
+    const std::string last = display.boxes[LastCallBox(port) - 1];
+    if (port == 2)
+      EXPECT_TRUE(ports[key]["last"].is_null()) << ports[key];
+    else
+      EXPECT_EQ(ports[key]["last"], std::stoll(last));
+    EXPECT_EQ(ports[key]["accumulated"], std::stoll(display.boxes[AccumulatedBox(port) - 1]));
   }
+  EXPECT_EQ(charges["total"], std::stoll(display.boxes[kTotalBox - 1]));
+  EXPECT_TRUE(charges["total"].is_number_integer());
+
+  // One accumulated charge that is not whole yen leaves the total unknown.
+  far.adapter.SetCharges(0, "30", "1.5");
+  const test::CliResult fraction = far.Run({"charges", "--json"});
+  ASSERT_EQ(fraction.code, cli::kExitOk) << fraction.err;
+  const Json partial = Json::parse(fraction.out);
+  EXPECT_TRUE(partial["ports"]["data"]["accumulated"].is_null()) << partial;
+  EXPECT_TRUE(partial["total"].is_null()) << partial;
+  EXPECT_EQ(partial["ports"]["data"]["last"], 30);
 }
 
 }  // namespace

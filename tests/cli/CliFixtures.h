@@ -6,6 +6,7 @@
 
 #include "../settings/SettingsFixtures.h"
 #include "cli/Cli.h"
+#include "support/JsonDocuments.h"
 #include "support/RecordedPorts.h"
 
 namespace k58::test {
@@ -32,6 +33,7 @@ inline CliResult RunK58ta(const std::vector<std::string>& args, SerialDevice& de
   system.now = std::move(now);
   system.backupFolder = backupFolder;
   const int code = cli::RunCli(args, system);
+  KeepJsonDocument(args, code, out.str());
   return {code, out.str(), err.str()};
 }
 

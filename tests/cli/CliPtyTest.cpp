@@ -44,7 +44,7 @@ TEST_F(Commands, ShowListsEveryEntryWithTheDialogsLabelAndWords) {
   const CliResult json = Run(Serve(old), {"show", "--json"});
   ASSERT_EQ(json.code, 0) << json.err;
   const auto all = nlohmann::json::parse(json.out);
-  EXPECT_EQ(all["ati3"], "ROM Version V1.00");
+  EXPECT_EQ(all["version"], "ROM Version V1.00");
   ASSERT_EQ(all["entries"].size(), EntryPlaces().size());
   for (const auto& entry : all["entries"]) {
     const std::string reg = entry["register"];

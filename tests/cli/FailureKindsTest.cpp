@@ -36,7 +36,7 @@ class FailureKinds : public ::testing::Test {
     ASSERT_EQ(restore.code, cli::kExitOk) << restore.err;
     const Json report = Json::parse(restore.out);
     firstOfSecond = report["dialogs"][0]["sent"].size();
-    const std::size_t sent = report["sent"].get<std::size_t>();
+    const std::size_t sent = report["linesSent"].get<std::size_t>();
     firstRestoreLine = healthy.device.Lines().size() - sent;
     ASSERT_GT(report["dialogs"][1]["sent"].size(), 2u);
     thirdOfSecond = report["dialogs"][1]["sent"][2].get<std::string>();
@@ -115,7 +115,7 @@ TEST_F(FailureKinds, ARestoreSaysWhichLineFailedWhyAndCountsOnlyTheLinesThatWent
     EXPECT_EQ(report["ok"], false);
     ExpectErrorDocument(report["error"], result, c.kind);
     const std::size_t wentOut = firstOfSecond + (c.wentOut ? 3 : 2);
-    EXPECT_EQ(report["sent"], wentOut);
+    EXPECT_EQ(report["linesSent"], wentOut);
     EXPECT_EQ(line.device.Lines().size(), firstRestoreLine + wentOut) << "the line saw otherwise";
 
     const Json& second = report["dialogs"][1];
@@ -236,6 +236,130 @@ TEST_F(FailureKinds, EveryFailingCommandAnswersWithItsKindAndExitStatus) {
     ASSERT_EQ(document.size(), 1u) << document;
     ExpectErrorDocument(document["error"], result, c.kind);
   }
+}
+
+}  // namespace
+}  // namespace k58
+
+namespace k58 {
+namespace {
+
+// Every command, every way it can fail before or while it reaches the
+// adapter, from the options on: one error document on standard output and
+// nothing else, its exit status the command's own.
+TEST_F(FailureKinds, EveryCommandAndEveryFailureOfItAnswersWithTheErrorDocument) {
+  const std::string notAFolder = folder.Write("plain", "") + "/inside";
+  const std::string firmware = folder.Write("FW.BIN", std::string(1024, '\x5a'));
+  const std::string unsound = folder.Write("unsound.json", "{\"format\": \"k58ta-settings\"");
+  struct Command {
+    std::vector<std::string> args;
+  };
+  const Command commands[] = {
+      {{"show"}},
+      {{"backup", folder.File("new.json")}},
+      {{"restore", file}},
+      {{"apply", file}},
+      {{"diff", file}},
+      {{"store"}},
+      {{"reset", "--yes"}},
+      {{"charges"}},
+      {{"charges", "--clear", "--yes"}},
+      {{"log"}},
+      {{"log", "--clear", "--yes"}},
+      {{"info"}},
+      {{"update", firmware}},
+  };
+  using SetUp = std::function<void(test::ScriptedAdapter&)>;
+  struct Way {
+    const char* name;
+    std::vector<std::string> before;  // before the command's words
+    std::vector<std::string> after;   // after them
+    SetUp setUp;
+    const char* kind;
+  };
+  const SetUp cannotOpen = [](test::ScriptedAdapter& a) {
+    a.device.FailOpen = true;
+    a.device.OpenErrno = EACCES;
+  };
+  const SetUp silent = [](test::ScriptedAdapter& a) {
+    a.fault = [](std::size_t, const std::string&) { return ""; };
+  };
+  const Way ways[] = {
+      {"an unknown option", {"--json"}, {"--colour"}, {}, "usage"},
+      {"a port out of range", {"--json", "--port", "0"}, {}, {}, "usage"},
+      {"an option without its value", {}, {"--json", "--trace"}, {}, "usage"},
+      {"a port and a device", {"--port", "2", "--device", "/dev/ttyS1"}, {"--json"}, {}, "usage"},
+      {"a malformed address", {"--device", "tcp://[::1"}, {"--json"}, {}, "usage"},
+      {"a trace that cannot be written", {"--trace", notAFolder}, {"--json"}, {}, "file"},
+      {"a port that does not open", {"--json"}, {}, cannotOpen, "port"},
+      {"no adapter on the port", {}, {"--json"}, silent, "noAdapter"},
+  };
+  for (const Command& command : commands) {
+    for (const Way& way : ways) {
+      std::vector<std::string> args = way.before;
+      args.insert(args.end(), command.args.begin(), command.args.end());
+      args.insert(args.end(), way.after.begin(), way.after.end());
+      SCOPED_TRACE(::testing::PrintToString(args));
+      SCOPED_TRACE(way.name);
+      test::ScriptedAdapter line;
+      if (way.setUp) way.setUp(line);
+      const test::CliResult result = line.Run(args, folder.File("backups"));
+      EXPECT_NE(result.code, cli::kExitOk) << result.out;
+      Json document;
+      ASSERT_NO_THROW(document = Json::parse(result.out)) << result.out;
+      ASSERT_EQ(document.size(), 1u) << document;
+      ExpectErrorDocument(document["error"], result, way.kind);
+    }
+  }
+
+  // What only some commands can meet.
+  struct Own {
+    std::vector<std::string> args;
+    SetUp setUp;
+    const char* kind;
+  };
+  const Own own[] = {
+      {{"--json"}, {}, "usage"},
+      {{"restore", "--json"}, {}, "usage"},
+      {{"update", "--json", "--keep-settings"}, {}, "usage"},
+      {{"backup", notAFolder + "/new.json", "--json"}, {}, "file"},
+      {{"restore", unsound, "--json"}, {}, "file"},
+      {{"apply", unsound, "--json"}, {}, "file"},
+      {{"diff", folder.File("none.json"), "--json"}, {}, "file"},
+      {{"update", folder.File("none.bin"), "--json"}, {}, "file"},
+      {{"update", folder.File("."), "--json"}, {}, "file"},
+      {{"reset", "--json"}, {}, "usage"},
+      {{"charges", "--clear", "--json"}, {}, "usage"},
+      {{"log", "--clear", "--json"}, {}, "usage"},
+      {{"ports", "--json", "--colour"}, {}, "usage"},
+      {{"backups", "--json", "--port"}, {}, "usage"},
+  };
+  for (const Own& c : own) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    test::ScriptedAdapter line;
+    if (c.setUp) c.setUp(line);
+    const test::CliResult result = line.Run(c.args, folder.File("backups"));
+    EXPECT_NE(result.code, cli::kExitOk) << result.out;
+    Json document;
+    ASSERT_NO_THROW(document = Json::parse(result.out)) << result.out;
+    ASSERT_EQ(document.size(), 1u) << document;
+    ExpectErrorDocument(document["error"], result, c.kind);
+  }
+
+  // A file named --json asks for no document.
+  {
+    test::ScriptedAdapter line;
+    const test::CliResult words = line.Run({"restore", "--colour", "--", "--json"});
+    EXPECT_EQ(words.code, cli::kExitUsage);
+    EXPECT_EQ(words.out, "");
+  }
+
+  // The automatic backups listed from a folder that cannot be read.
+  test::ScriptedAdapter line;
+  const test::CliResult listed = line.Run({"backups", "--json"}, notAFolder);
+  Json document;
+  ASSERT_NO_THROW(document = Json::parse(listed.out)) << listed.out;
+  ExpectErrorDocument(document["error"], listed, "file");
 }
 
 }  // namespace

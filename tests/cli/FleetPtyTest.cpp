@@ -74,13 +74,16 @@ TEST_F(Fleet, AVersionOneFileStillRestores) {
   Json old = Json::parse(test::TempFolder::Read(file));
   old["version"] = 1;
   old.erase("adapter");
+  old["date"] = "2024-06-30T23:59:59-0130";
   folder.Write("old.json", old.dump(2));
 
   sim::SimServer& target = Serve();
   const CliResult restore = Run(target, {"restore", file, "--json"});
   ASSERT_EQ(restore.code, 0) << restore.err;
   const Json report = Json::parse(restore.out);
-  EXPECT_EQ(report["backupOf"]["version"], 1);
+  EXPECT_EQ(report["backupOf"]["formatVersion"], 1);
+  // The file's offset, written the way every date of a document is.
+  EXPECT_EQ(report["backupOf"]["date"], "2024-06-30T23:59:59-01:30");
   EXPECT_TRUE(report["backupOf"]["adapter"]["device"].is_null());
   ExpectSameSettings(ReadBack(target), ReadBack(source));
 }
@@ -118,8 +121,8 @@ TEST_F(Fleet, EveryCommandAnswersWithOneJsonDocument) {
        0,
        [](const Json& j) {
          EXPECT_EQ(j["ports"]["tel1"]["port"], "ＴＥＬ１ポート");
-         EXPECT_EQ(j["ports"]["tel1"]["last"], "10");
-         EXPECT_EQ(j["ports"]["data"]["accumulated"], "520");
+         EXPECT_EQ(j["ports"]["tel1"]["last"], 10);
+         EXPECT_EQ(j["ports"]["data"]["accumulated"], 520);
          EXPECT_EQ(j["total"], 2020);
        }},
       {{"log", "--json"},
@@ -154,14 +157,14 @@ TEST_F(Fleet, EveryCommandAnswersWithOneJsonDocument) {
          ASSERT_EQ(j["differences"].size(), 1u);
          EXPECT_EQ(j["differences"][0]["register"], "$A8");
          EXPECT_EQ(j["differences"][0]["setting"], "ＴＥＬ１ポート設定 呼出信号設定");
-         EXPECT_EQ(j["differences"][0]["adapter"], "0 (呼出信号１)");
-         EXPECT_EQ(j["differences"][0]["file"], "1 (呼出信号２)");
+         EXPECT_EQ(j["differences"][0]["adapterValue"], "0 (呼出信号１)");
+         EXPECT_EQ(j["differences"][0]["fileValue"], "1 (呼出信号２)");
        }},
       {{"restore", other, "--dry-run", "--json"},
        0,
        [](const Json& j) {
          EXPECT_EQ(j["dryRun"], true);
-         EXPECT_EQ(j["sent"], 0);
+         EXPECT_EQ(j["linesSent"], 0);
          EXPECT_TRUE(j["automaticBackup"].is_null());
          EXPECT_FALSE(j["dialogs"][0]["sent"].empty());
        }},
@@ -170,7 +173,7 @@ TEST_F(Fleet, EveryCommandAnswersWithOneJsonDocument) {
        [&](const Json& j) {
          EXPECT_EQ(j["ok"], true);
          EXPECT_TRUE(j["error"].is_null());
-         EXPECT_GT(j["sent"].get<int>(), 0);
+         EXPECT_GT(j["linesSent"].get<int>(), 0);
          EXPECT_EQ(j["dialogs"][0]["dialog"], "ポート共通設定");
          EXPECT_EQ(j["dialogs"][0]["written"], true);
          EXPECT_TRUE(j["dialogs"][0]["refused"].is_null());
@@ -185,7 +188,7 @@ TEST_F(Fleet, EveryCommandAnswersWithOneJsonDocument) {
          EXPECT_EQ(j["folder"], backupFolder);
          ASSERT_EQ(j["backups"].size(), 1u);
          EXPECT_EQ(j["backups"][0]["reason"], "restore");
-         EXPECT_EQ(j["backups"][0]["adapter"],
+         EXPECT_EQ(j["backups"][0]["adapterKey"],
                    AdapterKey(AdapterId{0, adapter.SlavePath(), {}, {}}));
        }},
       {{"store", "--json"}, 0, [](const Json& j) { EXPECT_EQ(j["stored"], true); }},
@@ -235,7 +238,7 @@ TEST_F(Fleet, ARefusedRestoreStillSaysWhatWasSent) {
   EXPECT_NE(result.err.find("refused AT$B8="), std::string::npos) << result.err;
   const Json report = Json::parse(result.out);
   EXPECT_EQ(report["ok"], false);
-  EXPECT_GT(report["sent"].get<int>(), 0);
+  EXPECT_GT(report["linesSent"].get<int>(), 0);
   EXPECT_EQ(report["error"]["exitStatus"], cli::kExitAdapterError);
   EXPECT_EQ(report["error"]["kind"], "refused");
   bool stopped = false;

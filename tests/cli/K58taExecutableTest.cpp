@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "../support/JsonDocuments.h"
+
 extern char** environ;
 
 namespace {
@@ -88,11 +90,13 @@ class K58taExecutable : public ::testing::Test {
   Outcome K58ta(std::vector<std::string> args, const std::string& lang = "C.UTF-8",
                 std::vector<std::string> environment = {}) {
     environment.push_back("LANG=" + lang);
-    const pid_t pid = Spawn(k58ta_, std::move(args), environment, "k58ta");
+    const pid_t pid = Spawn(k58ta_, args, environment, "k58ta");
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir_ / "k58ta.out"),
-            Slurp(dir_ / "k58ta.err")};
+    Outcome done{WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(dir_ / "k58ta.out"),
+                 Slurp(dir_ / "k58ta.err")};
+    k58::test::KeepJsonDocument(args, done.code, done.out);
+    return done;
   }
 
   // k58ta-sim serving on a link in the test's folder.

@@ -111,7 +111,7 @@ TEST_F(OverTheNetwork, AFirmwareUpdateArrivesWholeAndTheNewVersionIsReported) {
   const CliResult result = RunAt({"--device", server.Address(), "--json", "update", file});
   ASSERT_EQ(result.code, 0) << result.err;
   const auto doc = nlohmann::json::parse(result.out);
-  EXPECT_EQ(doc["after"]["version"], "1.60");
+  EXPECT_EQ(doc["after"]["firmware"], "1.60");
   EXPECT_EQ(doc["transferred"], image.size());
   std::string received;
   adapter.WithAdapter([&](sim::SimulatedAdapter& a) { received = a.DownloadedBytes(); });

@@ -103,14 +103,14 @@ TEST_F(PortsCommand, GivesScriptsTheSameAsJson) {
   ASSERT_EQ(ports.size(), 9u);
   const char* kCable = R"json({
     "port": "COM1", "device": "/dev/ttyUSB0", "path": "/dev/ttyUSB0",
-    "stable_name": "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+    "stableName": "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
     "description": "FTDI FT232R USB UART (USB 0403:6001, serial A50285BI)",
-    "source": "found", "origin": null, "network": null, "may_open": true, "problem": null})json";
+    "source": "found", "origin": null, "network": null, "mayOpen": true, "problem": null})json";
   EXPECT_EQ(ports[0], nlohmann::json::parse(kCable));
   EXPECT_EQ(ports[3]["source"], "environment");
   EXPECT_EQ(ports[3]["origin"], "K58TA_COM4");
   EXPECT_EQ(ports[3]["path"], "/tmp/ta1");
-  EXPECT_EQ(ports[3]["may_open"], false);
+  EXPECT_EQ(ports[3]["mayOpen"], false);
   EXPECT_EQ(ports[3]["problem"], "missing");
   EXPECT_EQ(ports[4]["source"], "none");
   EXPECT_EQ(ports[4]["device"], nullptr);
@@ -147,14 +147,14 @@ TEST_F(PortsCommand, ListsNetworkAddressesWithoutConnecting) {
   EXPECT_EQ(ports[1]["device"], "rfc2217://127.0.0.1:1");
   EXPECT_EQ(ports[1]["network"], "rfc2217");
   EXPECT_EQ(ports[1]["description"], "port server (RFC 2217)");
-  EXPECT_EQ(ports[1]["may_open"], nullptr);
+  EXPECT_EQ(ports[1]["mayOpen"], nullptr);
   EXPECT_EQ(ports[1]["problem"], nullptr);
   EXPECT_EQ(ports[2]["network"], "tcp");
   EXPECT_EQ(ports[2]["description"], "port server (raw TCP)");
   EXPECT_EQ(ports[2]["source"], "ports.conf");
   EXPECT_EQ(ports[4]["network"], nullptr);
   EXPECT_EQ(ports[4]["description"], "malformed network address");
-  EXPECT_EQ(ports[4]["may_open"], false);
+  EXPECT_EQ(ports[4]["mayOpen"], false);
   EXPECT_EQ(ports[4]["problem"], "malformed address");
 }
 

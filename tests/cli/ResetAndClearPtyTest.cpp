@@ -33,6 +33,7 @@ class ResetAndClear : public test::CliPtyRig {
     system.in = &in;
     system.interactive = answer.has_value();
     const int code = cli::RunCli(args, system);
+    test::KeepJsonDocument(args, code, out.str());
     return {code, out.str(), err.str()};
   }
 };
@@ -102,8 +103,8 @@ TEST_F(ResetAndClear, ClearingSendsTheWindowsLinesThenReadsBack) {
   sim::SimServer& adapter = Serve();
   const Json charges = Json::parse(Run(adapter, {"charges", "--clear", "--yes", "--json"}).out);
   EXPECT_EQ(charges["total"], 0);
-  EXPECT_EQ(charges["ports"]["tel1"]["accumulated"], "0");
-  EXPECT_EQ(charges["ports"]["tel1"]["last"], "10") << "the last call's charge stays";
+  EXPECT_EQ(charges["ports"]["tel1"]["accumulated"], 0);
+  EXPECT_EQ(charges["ports"]["tel1"]["last"], 10) << "the last call's charge stays";
   const Json log = Json::parse(Run(adapter, {"log", "--clear", "--yes", "--json"}).out);
   EXPECT_TRUE(log["lines"].empty()) << log;
 }

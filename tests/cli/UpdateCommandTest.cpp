@@ -141,11 +141,11 @@ TEST_F(UpdateCommand, EachFaultOfTheDownloadEndsItAsTheWindowJudgesIt) {
       for (const auto& block : line.blocks) sent += block.bytes;
       EXPECT_EQ(sent, imageBytes.substr(0, sent.size()));
       EXPECT_EQ(doc["bytes"], kImageSize);
-      EXPECT_EQ(doc["before"]["version"], "1.40");
+      EXPECT_EQ(doc["before"]["firmware"], "1.40");
       EXPECT_TRUE(doc["backup"].is_string());
       if (expected.updated) {
         EXPECT_EQ(result.code, cli::kExitOk) << result.err;
-        EXPECT_EQ(doc["after"]["version"], "1.60");
+        EXPECT_EQ(doc["after"]["firmware"], "1.60");
         EXPECT_EQ(doc["transferred"], kImageSize);
         EXPECT_TRUE(doc["ok"].get<bool>());
         EXPECT_TRUE(doc["error"].is_null());
@@ -221,7 +221,7 @@ TEST_F(UpdateCommand, AConfirmedFileThatLeavesTheAdapterUnfinishedIsNoSuccess) {
   const test::CliResult result = Update({"--json", "--keep-settings"});
   EXPECT_EQ(result.code, cli::kExitUpdateOnly);
   const Json doc = Document(result);
-  EXPECT_EQ(doc["after"]["version"], "0.00");
+  EXPECT_EQ(doc["after"]["firmware"], "0.00");
   EXPECT_TRUE(doc["after"]["unfinished"].get<bool>());
   EXPECT_EQ(doc["error"]["kind"], "updateIncomplete");
   EXPECT_TRUE(doc["keptSettings"].is_null());
@@ -276,7 +276,7 @@ TEST_F(UpdateCommand, KeepSettingsBringsBackOnlyTheDialogsTheNewFirmwareChanged)
   EXPECT_EQ(lines.back(), "AT$S");
   int sent = 0;
   for (const Json& dialog : doc["keptSettings"]["dialogs"]) sent += dialog["sent"].size();
-  EXPECT_EQ(doc["keptSettings"]["sent"], sent);
+  EXPECT_EQ(doc["keptSettings"]["linesSent"], sent);
   std::vector<std::string> tail(lines.end() - 1 - sent, lines.end() - 1);
   std::vector<std::string> expected;
   for (const Json& dialog : doc["keptSettings"]["dialogs"]) {

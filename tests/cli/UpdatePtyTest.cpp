@@ -44,8 +44,8 @@ TEST_F(UpdateOverPty, KeepSettingsBringsBackWhatTheNewFirmwareResetAndStoresIt) 
   const CliResult result = Run(adapter, {"--json", "update", file, "--keep-settings"});
   ASSERT_EQ(result.code, 0) << result.err;
   const auto doc = nlohmann::json::parse(result.out);
-  EXPECT_EQ(doc["before"]["version"], "1.40");
-  EXPECT_EQ(doc["after"]["version"], "1.60");
+  EXPECT_EQ(doc["before"]["firmware"], "1.40");
+  EXPECT_EQ(doc["after"]["firmware"], "1.60");
   EXPECT_EQ(doc["transferred"], image.size());
   EXPECT_TRUE(doc["stored"].get<bool>());
   std::string received;

@@ -113,7 +113,8 @@ stored:
   type: bool
 update:
   description:
-    - What C(k58ta update --json) did, with the versions before and after, the bytes transferred, the
+    - What C(k58ta update --json) did, with the firmware before and after (C(before.firmware),
+      C(after.firmware)), the bytes transferred, the
       backup, the dialogs written back (C(keptSettings)), whether stored, and on failure the
       adapter's likely state (C(adapterState)) and C(error).
   returned: when an update ran, also on failure
@@ -181,7 +182,7 @@ def update(module, result):
             result['adapter_state'] = report.get('adapterState')
             result['backup'] = report.get('backup')
             if report.get('after'):
-                result['after'] = report['after'].get('version')
+                result['after'] = report['after'].get('firmware')
         raise
     if done is None:
         raise K58taFailure('k58ta update answered nothing', rc=rc)
@@ -189,7 +190,7 @@ def update(module, result):
     result['sent'] = True
     result['backup'] = done.get('backup')
     result['stored'] = bool(done.get('stored'))
-    result['after'] = done['after']['version']
+    result['after'] = done['after']['firmware']
     if not same_version(result['after'], wanted):
         raise K58taFailure('after the update the adapter reports firmware %s, not %s'
                            % (result['after'], wanted), rc=rc)

@@ -110,9 +110,13 @@ adapter:
       description: The same settings by register.
       type: dict
     charges:
-      description: The call charges as C(k58ta charges --json) gives them, per port and in total.
+      description:
+        - The call charges as C(k58ta charges --json) gives them, per port (C(tel1), C(tel2), C(data),
+          each with C(last) and C(accumulated)) and in C(total), in whole yen as integers; a charge the
+          adapter gives as no whole number is null.
       returned: when I(gather) has C(charges) and the adapter is not unfinished
       type: dict
+      sample: {"unit": "yen", "ports": {"tel1": {"port": "ＴＥＬ１ポート", "last": 10, "accumulated": 1200}}, "total": 2020}
     log:
       description: The communication log, one record a line.
       returned: when I(gather) has C(log) and the adapter is not unfinished
@@ -168,8 +172,8 @@ def gather(module):
                     registers={})
     adapter = dict(firmware=shown['firmware'],
                    unfinished=False,
-                   version_text=shown['ati3'],
-                   product_name=shown['ati4'],
+                   version_text=shown['version'],
+                   product_name=shown['productName'],
                    k58ta_version=version,
                    settings=shown['entries'],
                    registers=dict((entry['register'], entry) for entry in shown['entries']))

@@ -83,8 +83,8 @@ differences:
   sample:
     - register: "$A8"
       setting: "ＴＥＬ１ポート設定 呼出信号設定"
-      adapter: "0 (呼出信号１)"
-      file: "1 (呼出信号２)"
+      adapterValue: "0 (呼出信号１)"
+      fileValue: "1 (呼出信号２)"
       dialog: "ＴＥＬ１ポート設定"
 backup:
   description: The automatic backup of the adapter's settings kept before the first line was written.
@@ -143,8 +143,8 @@ def report_diff(module, result, differences):
         where = module.params['device'] or (
             'COM%d' % module.params['port'] if module.params['port'] else 'k58ta')
         result['diff'] = dict(before_header=where, after_header=module.params['src'],
-                              before=diff_text(differences, 'adapter'),
-                              after=diff_text(differences, 'file'))
+                              before=diff_text(differences, 'adapterValue'),
+                              after=diff_text(differences, 'fileValue'))
 
 
 def check(module, result, command):
@@ -173,7 +173,7 @@ def converge(module, result):
             result['apply'] = report
             result['differences'] = report['differences']
             result['backup'] = report['automaticBackup']
-            result['sent'] = report['sent'] > 0
+            result['sent'] = report['linesSent'] > 0
             result['changed'] = result['sent']
         raise
     if applied is None:
@@ -181,7 +181,7 @@ def converge(module, result):
     result['apply'] = applied
     result['differences'] = applied['differences']
     result['changed'] = applied['changed']
-    result['sent'] = applied['sent'] > 0
+    result['sent'] = applied['linesSent'] > 0
     result['stored'] = applied['stored']
     if applied['automaticBackup']:
         result['backup'] = applied['automaticBackup']
