@@ -7,16 +7,7 @@
 namespace k58::cli {
 namespace {
 
-struct Pair {
-  const char* english;
-  const char* japanese;
-};
-
-const char* Pick(Language language, const Pair& pair) {
-  return language == Language::Japanese ? pair.japanese : pair.english;
-}
-
-constexpr Pair kUsage = {
+constexpr Bilingual kUsage = {
     R"(usage: k58ta [--port N | --device PATH] [--trace FILE] [--json] COMMAND
 
 Shows, backs up and restores the settings of the QNT Milto K-58TA ISDN terminal
@@ -182,7 +173,7 @@ k58ta-setup も初期値に戻す前、バージョンアップの前、復元�
      内容が不正（何も送信していない）
 )"};
 
-constexpr std::pair<Msg, Pair> kTexts[] = {
+constexpr std::pair<Msg, Bilingual> kTexts[] = {
     {Msg::SeeHelp, {"k58ta --help shows how to use it", "使い方は k58ta --help で表示します"}},
     {Msg::UnknownArgument, {"unknown argument: {0}", "不明な引数です: {0}"}},
     {Msg::MissingValue, {"{0} needs a value", "{0} には値が必要です"}},
@@ -351,22 +342,6 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
     {Msg::ProductName, {"product name", "製品名称"}},
 };
 
-std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
-  std::string text;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const std::size_t index = i + 2 < pattern.size() && pattern[i] == '{' && pattern[i + 2] == '}'
-                                  ? static_cast<std::size_t>(pattern[i + 1] - '0')
-                                  : args.size();
-    if (index < args.size()) {
-      text += *(args.begin() + index);
-      i += 2;
-    } else {
-      text += pattern[i];
-    }
-  }
-  return text;
-}
-
 }  // namespace
 
 Language LanguageFromEnvironment() {
@@ -379,9 +354,9 @@ Language LanguageFromEnvironment() {
 }
 
 std::string Text(Language language, Msg message, std::initializer_list<std::string_view> args) {
-  if (message == Msg::Usage) return Pick(language, kUsage);
-  for (const auto& [id, pair] : kTexts) {
-    if (id == message) return Fill(Pick(language, pair), args);
+  if (message == Msg::Usage) return std::string(Pick(language, kUsage));
+  for (const auto& [id, text] : kTexts) {
+    if (id == message) return Say(language, text, args);
   }
   return {};
 }
@@ -398,9 +373,9 @@ Msg SearchFailure(PortProblem why, bool network, bool fixedSpeed) {
 }
 
 std::string PortName(Language language, int port) {
-  static constexpr std::array<Pair, 3> kPorts = {
+  static constexpr std::array<Bilingual, 3> kPorts = {
       {{"data port", "データポート"}, {"TEL1", "ＴＥＬ１ポート"}, {"TEL2", "ＴＥＬ２ポート"}}};
-  return Pick(language, kPorts.at(port));
+  return std::string(Pick(language, kPorts.at(port)));
 }
 
 }  // namespace k58::cli

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "language/Language.h"
 #include "platform/OpenFailure.h"
 #include "settings/BackupFile.h"
-#include "settings/Language.h"
 
 namespace k58::cli {
 

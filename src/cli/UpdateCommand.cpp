@@ -58,17 +58,14 @@ class CountingSender final : public ForwardingSender {
 class Updater final : private TransferView {
  public:
   explicit Updater(CommandHost& host)
-      : host_(host),
-        options_(host.Options()),
-        sys_(host.System()),
-        session_(host.Line()),
-        english_(sys_.language != Language::Japanese) {}
+      : host_(host), options_(host.Options()), sys_(host.System()), session_(host.Line()) {}
 
   int Run();
 
  private:
+  // Texts made up as they are said: both languages built, one picked.
   std::string Say(const std::string& english, const std::string& japanese) const {
-    return english_ ? english : japanese;
+    return std::string(Pick(sys_.language, {english, japanese}));
   }
   void Report(const std::string& line) {
     if (!options_.json) sys_.out << line << "\n";
@@ -109,7 +106,6 @@ class Updater final : private TransferView {
   const CliOptions& options_;
   CliSystem& sys_;
   Session& session_;
-  bool english_;
   Json doc_;
   SettingsImage before_;
   bool unfinishedBefore_ = false;
@@ -425,10 +421,11 @@ int Updater::KeepSettings() {
 int CheckFirmwareFile(const CliOptions& options, CliSystem& sys) {
   std::string image;
   if (ReadFirmwareFile(options.file, image)) return kExitOk;
-  const bool english = sys.language != Language::Japanese;
   const std::string message =
-      english ? "cannot read " + options.file + " whole as a firmware file; nothing was sent"
-              : options.file + " をファームウェアファイルとして読めません。何も送信していません";
+      Say(sys.language,
+          {"cannot read {0} whole as a firmware file; nothing was sent",
+           "{0} をファームウェアファイルとして読めません。何も送信していません"},
+          {options.file});
   sys.err << "k58ta: " << message << "\n";
   if (options.json) sys.out << ErrorJson(Failure::File, message);
   return ExitStatus(Failure::File);
