@@ -136,7 +136,8 @@ int main(int argc, char** argv) {
   if (!options.traceFile.empty()) {
     std::string error;
     if (!trace.Open(options.traceFile, "k58ta-setup", error)) {
-      std::fprintf(stderr, "k58ta-setup: cannot write %s\n", error.c_str());
+      std::fprintf(stderr, "k58ta-setup: cannot write %s: %s\n", options.traceFile.c_str(),
+                   error.c_str());
       return 1;
     }
     session.port.SetObserver(&trace);
