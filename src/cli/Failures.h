@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/CliTexts.h"
+#include "cli/ExitCodes.h"
 #include "link/CommandSender.h"
 
 // Why a k58ta command failed, as a script reads it: a closed set of kinds,
