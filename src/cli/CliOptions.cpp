@@ -1,19 +1,27 @@
 #include "cli/CliOptions.h"
 
+#include "cli/Commands.h"
 #include "platform/NetAddress.h"
 #include "platform/ParseArguments.h"
 
 namespace k58::cli {
 namespace {
 
-constexpr const char* kCommands[] = {"show",  "backup",  "restore", "apply", "diff",
-                                     "store", "reset",   "charges", "log",   "info",
-                                     "ports", "backups", "update"};
+// Each option a command may take, and where it lands.
+struct CommandFlag {
+  CommandOption bit;
+  const char* name;
+  bool CliOptions::*field;
+};
 
-bool TakesFile(const std::string& command) {
-  return command == "backup" || command == "restore" || command == "apply" || command == "diff" ||
-         command == "update";
-}
+constexpr CommandFlag kFlags[] = {
+    {kDryRun, "--dry-run", &CliOptions::dryRun},
+    {kNoBackup, "--no-backup", &CliOptions::noBackup},
+    {kNoStore, "--no-store", &CliOptions::noStore},
+    {kKeepSettings, "--keep-settings", &CliOptions::keepSettings},
+    {kClear, "--clear", &CliOptions::clear},
+    {kYes, "--yes", &CliOptions::yes},
+};
 
 void SingleValue(CLI::Option* option) {
   option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -34,24 +42,14 @@ bool ParseCliOptions(const std::vector<std::string>& args, Language language, Cl
   app.add_flag("-h,--help", options.help);
   app.add_flag("--version", options.version);
   app.add_flag("--json", options.json);
-  for (const char* name : kCommands) {
-    CLI::App* command = app.add_subcommand(name);
+  for (const CommandSpec& spec : Commands()) {
+    CLI::App* command = app.add_subcommand(std::string(spec.name));
     command->allow_extras();
-    if (TakesFile(name)) command->add_option("FILE", options.file);
+    if (spec.takesFile) command->add_option("FILE", options.file);
     command->add_flag("--json", options.json);
-    if (std::string_view(name) == "restore" || std::string_view(name) == "apply") {
-      command->add_flag("--dry-run", options.dryRun);
-      command->add_flag("--no-backup", options.noBackup);
+    for (const CommandFlag& flag : kFlags) {
+      if (spec.options & flag.bit) command->add_flag(flag.name, options.*flag.field);
     }
-    if (std::string_view(name) == "apply") command->add_flag("--no-store", options.noStore);
-    if (std::string_view(name) == "update")
-      command->add_flag("--keep-settings", options.keepSettings);
-    if (std::string_view(name) == "reset") command->add_flag("--no-backup", options.noBackup);
-    if (std::string_view(name) == "charges" || std::string_view(name) == "log")
-      command->add_flag("--clear", options.clear);
-    if (std::string_view(name) == "reset" || std::string_view(name) == "charges" ||
-        std::string_view(name) == "log")
-      command->add_flag("--yes", options.yes);
   }
   app.require_subcommand(0, 1);
 
@@ -93,7 +91,7 @@ bool ParseCliOptions(const std::vector<std::string>& args, Language language, Cl
     error = Text(language, Msg::NoCommand);
     return false;
   }
-  if (TakesFile(options.command) && options.file.empty()) {
+  if (FindCommand(options.command)->takesFile && options.file.empty()) {
     error = Text(language, Msg::MissingValue, {options.command});
     return false;
   }
