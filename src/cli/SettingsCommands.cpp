@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli/CommandHost.h"
+#include "cli/PrintedLines.h"
 #include "cli/SettingsReport.h"
 #include "link/ForwardingSender.h"
 #include "settings/FileIo.h"
@@ -29,21 +30,6 @@ class CountedSender final : public ForwardingSender {
   int total_;
   int sent_ = 0;
   std::function<void(int, int)> told_;
-};
-
-// --dry-run: the lines a restore would send, printed instead.
-class PrintingSender final : public CommandSender {
- public:
-  explicit PrintingSender(std::ostream& out) : out_(out) {}
-  bool SendCommand(const std::string& command) override {
-    out_ << command << "\n";
-    ++count;
-    return true;
-  }
-  int count = 0;
-
- private:
-  std::ostream& out_;
 };
 
 }  // namespace
@@ -109,7 +95,7 @@ int RestoreCommand(CommandHost& host) {
   RestoreOutcome outcome;
   int sent = 0;
   if (options.dryRun) {
-    PrintingSender printer(options.json ? quiet : sys.out);
+    PrintedLines printer(options.json ? quiet : sys.out);
     outcome = Restore(backup.image, target, printer);
     sent = printer.count;
   } else {
