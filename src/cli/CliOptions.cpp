@@ -27,15 +27,12 @@ void SingleValue(CLI::Option* option) {
   option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
-}  // namespace
-
-bool ParseCliOptions(const std::vector<std::string>& args, Language language, CliOptions& options,
-                     std::string& error) {
-  CLI::App app("k58ta");
+// Every option and command, each landing in its field of `options`; the
+// port as written, checked afterwards.
+void Declare(CLI::App& app, CliOptions& options, std::string& port) {
   app.set_help_flag();  // the help text is our own, in the user's language
   app.allow_extras();
   app.fallthrough();  // the port, device and trace options work after the command too
-  std::string port;
   SingleValue(app.add_option("--port", port));
   SingleValue(app.add_option("--device", options.device));
   SingleValue(app.add_option("--trace", options.trace));
@@ -52,50 +49,53 @@ bool ParseCliOptions(const std::vector<std::string>& args, Language language, Cl
     }
   }
   app.require_subcommand(0, 1);
+}
 
+std::string FaultText(const ArgumentFault& fault, Language language) {
+  switch (fault.kind) {
+    case ArgumentFault::Kind::MissingValue:
+      return Text(language, Msg::MissingValue, {fault.name});
+    case ArgumentFault::Kind::Unknown:
+      return Text(language, Msg::UnknownArgument, {fault.name});
+    case ArgumentFault::Kind::Other:
+      break;
+  }
+  return fault.message;
+}
+
+// What the parser cannot judge, said in the user's words; empty when the
+// options hold together.
+std::string Inconsistency(const std::string& port, Language language, CliOptions& options) {
+  if (!port.empty()) {
+    if (port.size() != 1 || port[0] < '1' || port[0] > '9')
+      return Text(language, Msg::BadValue, {"--port", port});
+    options.port = port[0] - '0';
+  }
+  if (options.port && !options.device.empty()) return Text(language, Msg::PortAndDevice);
+  // A malformed address is refused before anything is tried.
+  if (std::string why; LooksLikeNetAddress(options.device) && !ParseNetAddress(options.device, why))
+    return Text(language, Msg::BadAddress, {options.device, why});
+  if (options.command.empty()) return Text(language, Msg::NoCommand);
+  if (FindCommand(options.command)->takesFile && options.file.empty())
+    return Text(language, Msg::MissingValue, {options.command});
+  return {};
+}
+
+}  // namespace
+
+bool ParseCliOptions(const std::vector<std::string>& args, Language language, CliOptions& options,
+                     std::string& error) {
+  CLI::App app("k58ta");
+  std::string port;
+  Declare(app, options, port);
   if (const std::optional<ArgumentFault> fault = ParseArguments(app, args)) {
-    switch (fault->kind) {
-      case ArgumentFault::Kind::MissingValue:
-        error = Text(language, Msg::MissingValue, {fault->name});
-        break;
-      case ArgumentFault::Kind::Unknown:
-        error = Text(language, Msg::UnknownArgument, {fault->name});
-        break;
-      case ArgumentFault::Kind::Other:
-        error = fault->message;
-        break;
-    }
+    error = FaultText(*fault, language);
     return false;
   }
   if (!app.get_subcommands().empty()) options.command = app.get_subcommands().front()->get_name();
   if (options.help || options.version) return true;
-
-  if (!port.empty()) {
-    if (port.size() != 1 || port[0] < '1' || port[0] > '9') {
-      error = Text(language, Msg::BadValue, {"--port", port});
-      return false;
-    }
-    options.port = port[0] - '0';
-  }
-  if (options.port && !options.device.empty()) {
-    error = Text(language, Msg::PortAndDevice);
-    return false;
-  }
-  // A malformed address is refused before anything is tried.
-  if (std::string why;
-      LooksLikeNetAddress(options.device) && !ParseNetAddress(options.device, why)) {
-    error = Text(language, Msg::BadAddress, {options.device, why});
-    return false;
-  }
-  if (options.command.empty()) {
-    error = Text(language, Msg::NoCommand);
-    return false;
-  }
-  if (FindCommand(options.command)->takesFile && options.file.empty()) {
-    error = Text(language, Msg::MissingValue, {options.command});
-    return false;
-  }
-  return true;
+  error = Inconsistency(port, language, options);
+  return error.empty();
 }
 
 }  // namespace k58::cli
