@@ -110,6 +110,7 @@ class Run final : public CommandHost {
                      std::string& path) override;
 
  private:
+  int OpenTrace();
   int Connect();
 
   const CliOptions& options_;
@@ -147,14 +148,19 @@ int Run::Execute() {
   }
   // A change that cannot be undone is confirmed before the port is opened.
   if (const std::optional<int> refused = ConfirmFirst(*this)) return *refused;
-  if (!options_.trace.empty()) {
-    std::string error;
-    if (!trace_.Open(options_.trace, "k58ta", error))
-      return Fail(Failure::File, Say(Msg::CannotWrite, {options_.trace, error}));
-    session_.port.SetObserver(&trace_);
-  }
+  if (const int code = OpenTrace(); code != kExitOk) return code;
   if (const int code = Connect(); code != kExitOk) return code;
   return command.run(*this);
+}
+
+// --trace FILE: every line of the session, from its first.
+int Run::OpenTrace() {
+  if (options_.trace.empty()) return kExitOk;
+  std::string error;
+  if (!trace_.Open(options_.trace, "k58ta", error))
+    return Fail(Failure::File, Say(Msg::CannotWrite, {options_.trace, error}));
+  session_.port.SetObserver(&trace_);
+  return kExitOk;
 }
 
 int Run::LoadBackup(const SettingsImage& base, Backup& backup) {
