@@ -144,7 +144,7 @@ bool StartTrace(const std::string& traceFile, k58::LineTrace& trace, k58::Serial
   if (traceFile.empty()) return true;
   std::string error;
   if (!trace.Open(traceFile, "k58ta-setup", error)) {
-    std::fprintf(stderr, "k58ta-setup: cannot write %s\n", error.c_str());
+    std::fprintf(stderr, "k58ta-setup: cannot write %s: %s\n", traceFile.c_str(), error.c_str());
     return false;
   }
   port.SetObserver(&trace);

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!MakeSlaveLink(options.linkPath, server.SlavePath(), error)) {
-    std::cerr << "k58ta-sim: " << error << "\n";
+    std::cerr << "k58ta-sim: " << options.linkPath << ": " << error << "\n";
     return 1;
   }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/CommandHost.h"
+#include "cli/PrintedLines.h"
 #include "cli/SettingsReport.h"
 #include "link/ForwardingSender.h"
 #include "settings/Restore.h"
@@ -36,21 +37,6 @@ class CountedLines final : public ForwardingSender {
   CommandHost& host_;
   int total_;
   int count_ = 0;
-};
-
-// --dry-run: the lines printed instead.
-class PrintedLines final : public CommandSender {
- public:
-  explicit PrintedLines(std::ostream& out) : out_(out) {}
-  bool SendCommand(const std::string& command) override {
-    out_ << command << "\n";
-    ++count;
-    return true;
-  }
-  int count = 0;
-
- private:
-  std::ostream& out_;
 };
 
 // What the run found and did, for the report in words and the document.

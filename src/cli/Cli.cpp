@@ -4,31 +4,19 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "cli/CommandHost.h"
+#include "cli/Commands.h"
 #include "cli/Failures.h"
-#include "cli/PortsReport.h"
-#include "cli/SettingsReport.h"
-#include "cli/UpdateCommand.h"
-#include "display/CallCharges.h"
-#include "display/CallLog.h"
-#include "display/ShiftJis.h"
-#include "image/AnswerValues.h"
 #include "image/ReadSettingsImage.h"
 #include "image/Session.h"
 #include "link/EventPump.h"
-#include "link/ForwardingSender.h"
 #include "link/LineTrace.h"
 #include "platform/NetAddress.h"
 #include "settings/AdapterId.h"
 #include "settings/BackupFile.h"
 #include "settings/FileIo.h"
-#include "settings/Restore.h"
-#include "settings/SettingsWords.h"
-#include "settings/TextTable.h"
 #include "startup/ComPortFile.h"
 #include "startup/IdentifyAdapter.h"
 
@@ -55,66 +43,6 @@ class ProgressLine {
   bool enabled_;
   bool shown_ = false;
 };
-
-// Sends through the link and tells the progress line how far it got.
-class CountedSender final : public ForwardingSender {
- public:
-  CountedSender(CommandSender& next, int total, std::function<void(int, int)> told)
-      : ForwardingSender(next), total_(total), told_(std::move(told)) {}
-  bool SendCommand(const std::string& command) override {
-    told_(++sent_, total_);
-    return ForwardingSender::SendCommand(command);
-  }
-
- private:
-  int total_;
-  int sent_ = 0;
-  std::function<void(int, int)> told_;
-};
-
-// --dry-run: the lines a restore would send, printed instead.
-class PrintingSender final : public CommandSender {
- public:
-  explicit PrintingSender(std::ostream& out) : out_(out) {}
-  bool SendCommand(const std::string& command) override {
-    out_ << command << "\n";
-    ++count;
-    return true;
-  }
-  int count = 0;
-
- private:
-  std::ostream& out_;
-};
-
-using Json = nlohmann::ordered_json;
-
-// Charges are whole yen. An answer that is not one (a fraction, a stray
-// character, beyond 64 bits) is null rather than a number a script misreads.
-std::optional<std::int64_t> WholeYen(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  std::int64_t yen = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), yen);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return yen;
-}
-
-Json YenJson(const std::optional<std::int64_t>& yen) { return yen ? Json(*yen) : Json(); }
-
-// The sum of the accumulated charges, exact; null when one is not whole yen.
-std::optional<std::int64_t> WholeTotal(const std::array<std::string, 3>& accumulated) {
-  std::int64_t total = 0;
-  for (const std::string& text : accumulated) {
-    const std::optional<std::int64_t> yen = WholeYen(text);
-    if (!yen || __builtin_add_overflow(total, *yen, &total)) return std::nullopt;
-  }
-  return total;
-}
-
-std::string Dump(const Json& json) {
-  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-}
 
 class Run final : public CommandHost {
  public:
@@ -184,19 +112,8 @@ class Run final : public CommandHost {
                      std::string& path) override;
 
  private:
+  int OpenTrace();
   int Connect();
-  int Query(const std::string& command, std::string& value);
-  int RunCommand();
-  int Show();
-  int SaveBackup();
-  int RestoreBackup();
-  int DiffBackup();
-  int Store();
-  int Charges();
-  int Log();
-  int Info();
-  int Ports();
-  int ListBackups();
 
   const CliOptions& options_;
   CliSystem& sys_;
@@ -218,35 +135,34 @@ int Run::Execute() {
     sys_.out << "k58ta " << kProgramVersion << "\n";
     return kExitOk;
   }
-  // Listing the ports needs no adapter.
-  if (options_.command == "ports") return Ports();
-  if (options_.command == "backups") return ListBackups();
-  // A bad backup is refused before the port is touched.
-  if (options_.command == "restore" || options_.command == "diff" || options_.command == "apply") {
-    Backup backup;
-    if (const int code = LoadBackup(SettingsImage(), backup); code != kExitOk) return code;
+  const CommandSpec* found = FindCommand(options_.command);
+  if (!found) {
+    return Fail(Failure::Usage, options_.command.empty()
+                                    ? Say(Msg::NoCommand)
+                                    : Say(Msg::UnknownArgument, {options_.command}));
   }
-  // Nor is an adapter put into download mode for a file that cannot be sent.
-  if (options_.command == "update") {
-    if (const int code = CheckFirmwareFile(options_, sys_); code != kExitOk) return code;
-  }
-  // Nor is the long read-out spent on a backup that has nowhere to go; the
-  // file itself is made only once there is something to write.
-  if (options_.command == "backup") {
-    std::string error;
-    if (NewFile probe; !probe.Create(options_.file, error))
-      return Fail(Failure::File, Say(Msg::CannotWrite, {options_.file, error}));
+  const CommandSpec& command = *found;
+  // Listing the ports or the backups needs no adapter.
+  if (!command.opensPort) return command.run(*this);
+  // What would make the command fail is found before the port is touched.
+  if (command.before) {
+    if (const int code = command.before(*this); code != kExitOk) return code;
   }
   // A change that cannot be undone is confirmed before the port is opened.
   if (const std::optional<int> refused = ConfirmFirst(*this)) return *refused;
-  if (!options_.trace.empty()) {
-    std::string error;
-    if (!trace_.Open(options_.trace, "k58ta", error))
-      return Fail(Failure::File, Say(Msg::CannotWrite, {options_.trace, error}));
-    session_.port.SetObserver(&trace_);
-  }
+  if (const int code = OpenTrace(); code != kExitOk) return code;
   if (const int code = Connect(); code != kExitOk) return code;
-  return RunCommand();
+  return command.run(*this);
+}
+
+// --trace FILE: every line of the session, from its first.
+int Run::OpenTrace() {
+  if (options_.trace.empty()) return kExitOk;
+  std::string error;
+  if (!trace_.Open(options_.trace, "k58ta", error))
+    return Fail(Failure::File, Say(Msg::CannotWrite, {options_.trace, error}));
+  session_.port.SetObserver(&trace_);
+  return kExitOk;
 }
 
 int Run::LoadBackup(const SettingsImage& base, Backup& backup) {
@@ -311,33 +227,10 @@ int Run::Connect() {
                     : AdapterAsOpened(number, session_.opener.LastAttempt().mapping.path,
                                       session_.opener.DevicesPresent());
   // An unfinished adapter can be updated, and shown for what it is.
-  if (session_.AdapterMode == kUpdateIncomplete && options_.command != "update" &&
-      options_.command != "info")
+  if (session_.AdapterMode == kUpdateIncomplete && !FindCommand(options_.command)->runsUnfinished)
     return Fail(Failure::UpdateIncomplete, Say(Msg::UpdateOnly));
   if (!port.SetWriteTimeouts(0, 10000)) return Fail(Failure::Port, Say(Msg::CannotOpen, {where}));
   return kExitOk;
-}
-
-int Run::RunCommand() {
-  const std::string& c = options_.command;
-  if (c == "show") return Show();
-  if (c == "backup") return SaveBackup();
-  if (c == "restore") return RestoreBackup();
-  if (c == "diff") return DiffBackup();
-  if (c == "apply") return ApplyCommand(*this);
-  if (c == "store") return Store();
-  if (c == "reset") return ResetCommand(*this);
-  // Cleared as the windows clear them, then read back as they show them.
-  if (c == "charges" && options_.clear) {
-    if (const int code = ClearChargesCommand(*this); code != kExitOk) return code;
-  }
-  if (c == "charges") return Charges();
-  if (c == "log" && options_.clear) {
-    if (const int code = ClearLogCommand(*this); code != kExitOk) return code;
-  }
-  if (c == "log") return Log();
-  if (c == "update") return UpdateCommand(*this);
-  return Info();
 }
 
 int Run::ReadImage(SettingsImage& image) {
@@ -361,95 +254,6 @@ int Run::ReadImage(SettingsImage& image) {
   return Fail(kind, Say(Msg::ReadOutFailed, {std::to_string(asked), Say(words)}));
 }
 
-int Run::Show() {
-  SettingsImage image;
-  if (const int code = ReadImage(image); code != kExitOk) return code;
-  sys_.out << (options_.json ? ShowJson(image) : ShowTable(image, sys_.language));
-  return kExitOk;
-}
-
-int Run::SaveBackup() {
-  SettingsImage image;
-  if (const int code = ReadImage(image); code != kExitOk) return code;
-  const std::string text = BackupText(image, IsoDate(sys_.now()), adapter_);
-  std::string error;
-  NewFile file;
-  if (!file.Create(options_.file, error) || !file.Commit(text, error))
-    return Fail(Failure::File, Say(Msg::CannotWrite, {options_.file, error}));
-  Backup check;
-  if (const std::optional<FileFault> fault = ReadBackup(text, image, check)) {
-    sys_.err << "k58ta: "
-             << Say(Msg::BackupWarning, {fault->place + ": " + FaultText(sys_.language, *fault)})
-             << "\n";
-  }
-  if (options_.json) {
-    sys_.out << Dump({{"file", options_.file},
-                      {"entries", check.present.size()},
-                      {"version", sjis::ToUtf8(image.Ati3)},
-                      {"adapter", AdapterObject(adapter_)}});
-    return kExitOk;
-  }
-  sys_.out << Say(Msg::BackupWritten,
-                  {options_.file, std::to_string(check.present.size()), Printable(image.Ati3)})
-           << "\n";
-  return kExitOk;
-}
-
-int Run::RestoreBackup() {
-  SettingsImage target;
-  if (const int code = ReadImage(target); code != kExitOk) return code;
-  Backup backup;
-  if (const int code = LoadBackup(target, backup); code != kExitOk) return code;
-  // With --json the people's report is not printed at all: one document.
-  std::ostringstream quiet;
-  std::ostream& report = options_.json ? quiet : options_.dryRun ? sys_.err : sys_.out;
-  RestoreFacts facts{options_.file, &backup, {}, options_.dryRun, target.RomVersion, {}};
-  if (!options_.dryRun && !options_.noBackup) {
-    if (const int code =
-            KeepAutoBackup(target, BackupReason::Restore, report, facts.automaticBackup);
-        code != kExitOk)
-      return code;
-  }
-  report << Say(Msg::RestoreFile, {Printable(backup.ati3), Printable(backup.date)}) << "\n";
-
-  RestoreOutcome outcome;
-  int sent = 0;
-  if (options_.dryRun) {
-    PrintingSender printer(options_.json ? quiet : sys_.out);
-    outcome = Restore(backup.image, target, printer);
-    sent = printer.count;
-  } else {
-    CountedSender counted(
-        session_.link, RestoreCommandCount(backup.image, target), [&](int done, int total) {
-          sent = done;
-          progress_.Show(Say(Msg::Writing, {std::to_string(done), std::to_string(total)}));
-        });
-    outcome = Restore(backup.image, target, counted);
-    progress_.Clear();
-  }
-  // What was sent is told even when a line failed; the document then holds
-  // the error too, so that a script finds it where every command puts it.
-  const GroupRestore* failed = FailedGroup(outcome);
-  const Failure kind = failed ? FailureOf(failed->failure) : Failure::Refused;
-  const std::string why = RestoreFailureText(outcome, sys_.language, where_);
-  if (failed) facts.error = ErrorObject(kind, why);
-  if (options_.json) sys_.out << RestoreJson(outcome, facts);
-  report << RestoreReport(outcome, target.RomVersion, sys_.language, where_);
-  if (const std::string unwritten = UnwrittenEntries(backup); !unwritten.empty())
-    report << Say(Msg::RestoreNoDialog, {unwritten}) << "\n";
-  if (options_.dryRun) {
-    report << Say(Msg::RestoreDryRun, {std::to_string(sent)}) << "\n";
-    return kExitOk;
-  }
-  if (failed) {
-    Tell(why);
-    return ExitStatus(kind);
-  }
-  report << Say(Msg::RestoreDone, {std::to_string(sent)}) << "\n"
-         << Say(Msg::RestoreStoreHint) << "\n";
-  return kExitOk;
-}
-
 // The adapter's settings as read, kept before the first line that changes them.
 int Run::KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::ostream& report,
                         std::string& path) {
@@ -461,148 +265,6 @@ int Run::KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::os
                                      {backups.Folder(), error}));
   }
   report << Say(reset ? Msg::AutoBackupWrittenReset : Msg::AutoBackupWritten, {path}) << "\n";
-  return kExitOk;
-}
-
-int Run::ListBackups() {
-  const AutoBackups backups(sys_.backupFolder, sys_.now);
-  std::vector<BackupListing> found;
-  std::string error;
-  if (!backups.List(found, error))
-    return Fail(Failure::File, Say(Msg::CannotRead, {backups.Folder(), error}));
-  if (options_.json) {
-    sys_.out << BackupsJson(backups.Folder(), found);
-    return kExitOk;
-  }
-  if (found.empty()) {
-    sys_.out << Say(Msg::BackupsNone, {backups.Folder()}) << "\n";
-    return kExitOk;
-  }
-  sys_.out << BackupsTable(found, sys_.language);
-  return kExitOk;
-}
-
-int Run::DiffBackup() {
-  SettingsImage adapter;
-  if (const int code = ReadImage(adapter); code != kExitOk) return code;
-  Backup backup;
-  if (const int code = LoadBackup(adapter, backup); code != kExitOk) return code;
-  if (options_.json) {
-    int differences = 0;
-    sys_.out << DiffJson(adapter, backup, differences);
-    return differences == 0 ? kExitOk : kExitDifferent;
-  }
-  const DiffReport report = Diff(adapter, backup, sys_.language);
-  sys_.out << report.text;
-  return report.differences == 0 ? kExitOk : kExitDifferent;
-}
-
-int Run::Store() {
-  if (!session_.link.SendCommand("AT$S")) return FailCommand("AT$S");
-  sys_.out << (options_.json ? Dump({{"stored", true}}) : Say(Msg::Stored) + "\n");
-  return kExitOk;
-}
-
-// The value in the answer to a query, as the read-out takes a whole value,
-// decoded as the information window decodes it.
-int Run::Query(const std::string& command, std::string& value) {
-  std::string text;
-  if (!session_.link.QueryCommand(command, text)) return FailCommand(command);
-  const std::optional<std::string> taken = answer::WholeValue(text, command + " = ");
-  if (!taken) return Fail(NoValueIn(command));
-  value = sjis::ToUtf8(*taken);
-  return kExitOk;
-}
-
-// The charges as the adapter gives them and the total, as the charge
-// window reads and shows them.
-int Run::Charges() {
-  ChargeTexts texts;
-  if (auto failed = QueryLastCallCharges(session_.link, texts.lastCall)) return Fail(*failed);
-  if (auto failed = QueryAccumulatedCharges(session_.link, texts.accumulated)) return Fail(*failed);
-  const double total = ChargeTotal(texts.accumulated);
-  if (options_.json) {
-    Json ports = Json::object();
-    for (int port : {1, 2, 0}) {
-      ports[port == 0 ? "data" : "tel" + std::to_string(port)] = {
-          {"port", PortName(Language::Japanese, port)},
-          {"last", YenJson(WholeYen(texts.lastCall[port]))},
-          {"accumulated", YenJson(WholeYen(texts.accumulated[port]))}};
-    }
-    sys_.out << Dump(
-        {{"unit", "yen"}, {"ports", ports}, {"total", YenJson(WholeTotal(texts.accumulated))}});
-    return kExitOk;
-  }
-  const std::string yen = Say(Msg::Yen);
-  const auto shown = [&](const std::string& text) { return Printable(sjis::ToUtf8(text)) + yen; };
-  std::vector<std::vector<std::string>> rows = {
-      {"", Say(Msg::ChargesLast), Say(Msg::ChargesAccumulated)}};
-  for (int port : {1, 2, 0})
-    rows.push_back({PortName(sys_.language, port), shown(texts.lastCall[port]),
-                    shown(texts.accumulated[port])});
-  rows.push_back({Say(Msg::ChargesTotal), "", FormatTotal(total) + yen});
-  sys_.out << Tabulated(rows);
-  return kExitOk;
-}
-
-// The log's records, decoded as the log window decodes them.
-int Run::Log() {
-  std::string raw;
-  if (auto failed = QueryLog(session_.link, raw)) return Fail(*failed);
-  const std::vector<std::string> records = LogRecords(raw);
-  if (options_.json) {
-    sys_.out << Dump({{"lines", records}});
-    return kExitOk;
-  }
-  for (const std::string& record : records) sys_.out << Printable(record) << "\n";
-  return kExitOk;
-}
-
-int Run::Info() {
-  // An unfinished adapter is shown too, for an inventory to see it, with the
-  // exit status that says only an update can run.
-  const bool unfinished = session_.AdapterMode == kUpdateIncomplete;
-  std::string version;
-  std::string product;
-  if (const int code = Query("ATI3", version); code != kExitOk) return code;
-  // The loader of an unfinished adapter need not know its product name.
-  std::string text;
-  std::optional<std::string> named;
-  if (unfinished) {
-    if (session_.link.QueryCommand("ATI4", text)) named = answer::WholeValue(text, "ATI4 = ");
-    if (named) product = sjis::ToUtf8(*named);
-  } else {
-    if (const int code = Query("ATI4", product); code != kExitOk) return code;
-    named = product;
-  }
-  if (options_.json) {
-    const std::optional<float> firmware = answer::VersionFromIdentification(version);
-    Json document = {{"version", version},
-                     {"firmware", unfinished ? Json("0.00")
-                                  : firmware ? Json(VersionText(*firmware))
-                                             : Json()},
-                     {"productName", named ? Json(product) : Json()},
-                     {"unfinished", unfinished},
-                     {"k58ta", kProgramVersion},
-                     {"adapter", AdapterObject(adapter_)}};
-    if (unfinished)
-      document["error"] = ErrorObject(Failure::UpdateIncomplete, Say(Msg::UpdateOnly));
-    sys_.out << Dump(document);
-  } else {
-    sys_.out << Tabulated(
-        {{Say(Msg::Version), Printable(version)}, {Say(Msg::ProductName), Printable(product)}});
-  }
-  if (!unfinished) return kExitOk;
-  // The document says it already.
-  Tell(Say(Msg::UpdateOnly));
-  return ExitStatus(Failure::UpdateIncomplete);
-}
-
-int Run::Ports() {
-  std::vector<std::string> warnings;
-  const PortTable table = MapComPorts(*sys_.devicesPresent, &warnings);
-  for (const std::string& warning : warnings) sys_.err << "k58ta: " << warning << "\n";
-  sys_.out << (options_.json ? PortsJson(table) : PortsTable(table, sys_.language));
   return kExitOk;
 }
 

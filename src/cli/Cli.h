@@ -7,6 +7,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/CliTexts.h"
+#include "cli/ExitCodes.h"
 #include "link/Clock.h"
 #include "link/SerialDevice.h"
 #include "platform/SerialDevices.h"

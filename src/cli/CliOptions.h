@@ -10,9 +10,7 @@ namespace k58::cli {
 
 // What the k58ta command line asks for.
 struct CliOptions {
-  // show, backup, restore, apply, diff, store, reset, charges, log, info,
-  // ports, backups or update
-  std::string command;
+  std::string command;        // the name of one of Commands()
   std::string file;           // of backup, restore, apply, diff and update
   bool json = false;          // --json: one JSON document on standard output
   bool dryRun = false;        // restore and apply --dry-run

@@ -4,61 +4,29 @@
 #include <cstdlib>
 #include <utility>
 
+#include "cli/Commands.h"
+
 namespace k58::cli {
 namespace {
 
-struct Pair {
-  const char* english;
-  const char* japanese;
-};
-
-const char* Pick(Language language, const Pair& pair) {
-  return language == Language::Japanese ? pair.japanese : pair.english;
-}
-
-constexpr Pair kUsage = {
+// Before the commands' lines (each command's own are in its row of the
+// commands table), and after them.
+constexpr Bilingual kUsageHead = {
     R"(usage: k58ta [--port N | --device PATH] [--trace FILE] [--json] COMMAND
 
 Shows, backs up and restores the settings of the QNT Milto K-58TA ISDN terminal
 adapter over a serial line, and updates its firmware.
 
 commands:
-  show [--json]             every setting: register, dialog and item, value
-  backup FILE               save the settings to FILE (JSON)
-  restore FILE [--dry-run] [--no-backup]
-                            write the settings in FILE to the adapter, dialog
-                            by dialog, after keeping its own in the backups
-                            folder; --dry-run prints the command lines instead
-                            of sending them; --no-backup keeps nothing
-  apply FILE [--dry-run] [--no-store] [--no-backup]
-                            bring the adapter to FILE in one session: read
-                            it once, then, when something differs, keep its
-                            settings in the backups folder, write only the
-                            dialogs that differ and store (AT$S); --no-store
-                            leaves the storing out; --dry-run prints the
-                            command lines instead of sending them
-  diff FILE                 what differs between the adapter and FILE
-  backups                   the automatic backups, newest first
-  store                     keep the settings after power-off (AT$S)
-  reset [--yes] [--no-backup]
-                            restore the factory settings (AT&F) and read them
-                            again, after keeping the adapter's own in the
-                            backups folder
-  charges [--clear [--yes]] the call charges; --clear clears the accumulated
-                            charges first
-  log [--clear [--yes]]     the communication log; --clear clears it first
-  info                      the firmware version and the product name (also of
-                            an adapter whose update did not finish, exit 4)
-  update FILE [--keep-settings]
-                            update the firmware with FILE as the update window
-                            does, after keeping the settings in the backups
-                            folder, and wait for the adapter to answer again;
-                            --keep-settings writes back, and stores, the
-                            settings the new firmware changed
-  ports [--json]            COM1 to COM9: the device each one is, where that
-                            comes from, whether you may open it (no adapter
-                            needed)
+)",
+    R"(使い方: k58ta [--port N | --device パス] [--trace ファイル] [--json] コマンド
 
+ＱＮＴミルトＫ－５８ＴＡの設定をシリアル回線経由で表示・保存・復元し、バージョンアップします。
+
+コマンド:
+)"};
+constexpr Bilingual kUsageTail = {
+    R"(
 options:
   --port N        COMn, N from 1 to 9 (default: the port in COMPORT.DAT, else COM1)
   --device PATH   a serial device by its path, for example /dev/ttyUSB0, or a
@@ -102,43 +70,7 @@ exit status:
   6  a file cannot be read or written (the automatic backup too), or the backup
      is unsound; nothing was sent
 )",
-    R"(使い方: k58ta [--port N | --device パス] [--trace ファイル] [--json] コマンド
-
-ＱＮＴミルトＫ－５８ＴＡの設定をシリアル回線経由で表示・保存・復元し、バージョンアップします。
-
-コマンド:
-  show [--json]             全設定値の表示（レジスタ、設定画面と項目、値）
-  backup ファイル           設定値をファイルに保存（JSON）
-  restore ファイル [--dry-run] [--no-backup]
-                            ＴＡの設定値をバックアップフォルダに保存してから、
-                            ファイルの設定値を設定画面ごとに書き込む。
-                            --dry-run では送信せずにコマンド行を表示する。
-                            --no-backup では保存しない
-  apply ファイル [--dry-run] [--no-store] [--no-backup]
-                            １回の接続でＴＡをファイルの設定値にする。設定値を
-                            １回読み出し、違いがあればバックアップフォルダに
-                            保存してから、違いのある設定画面だけを書き込み、
-                            不揮発性メモリに書き込む（AT$S）。--no-store では
-                            AT$S を送らない。--dry-run では送信せずにコマンド行を
-                            表示する
-  diff ファイル             ＴＡとファイルの設定値の違いを表示
-  backups                   自動バックアップの一覧（新しい順）
-  store                     設定値を不揮発性メモリに書き込む（AT$S）
-  reset [--yes] [--no-backup]
-                            ＴＡの設定値をバックアップフォルダに保存してから、
-                            初期値に戻し（AT&F）、読み出す
-  charges [--clear [--yes]] 通信料金。--clear では先に累積料金情報をクリアする
-  log [--clear [--yes]]     通信記録。--clear では先に通信記録をクリアする
-  info                      バージョンと製品名称（バージョンアップ未完状態の
-                            ＴＡも表示し、終了コード 4）
-  update ファイル [--keep-settings]
-                            ＴＡの設定値をバックアップフォルダに保存してから、
-                            ファイルでバージョンアップし、ＴＡの応答を待つ。
-                            --keep-settings では新しいファームウェアで変わった
-                            設定値を書き戻して保存する
-  ports [--json]            COM1～COM9 のデバイス、その指定元、使用可否の表示
-                            （ＴＡは不要）
-
+    R"(
 オプション:
   --port N        COMn（N は 1～9。省略時は COMPORT.DAT のポート、なければ COM1）
   --device パス   シリアルデバイスをパスで指定（例: /dev/ttyUSB0）、または
@@ -182,7 +114,7 @@ k58ta-setup も初期値に戻す前、バージョンアップの前、復元�
      内容が不正（何も送信していない）
 )"};
 
-constexpr std::pair<Msg, Pair> kTexts[] = {
+constexpr std::pair<Msg, Bilingual> kTexts[] = {
     {Msg::SeeHelp, {"k58ta --help shows how to use it", "使い方は k58ta --help で表示します"}},
     {Msg::UnknownArgument, {"unknown argument: {0}", "不明な引数です: {0}"}},
     {Msg::MissingValue, {"{0} needs a value", "{0} には値が必要です"}},
@@ -351,22 +283,6 @@ constexpr std::pair<Msg, Pair> kTexts[] = {
     {Msg::ProductName, {"product name", "製品名称"}},
 };
 
-std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> args) {
-  std::string text;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const std::size_t index = i + 2 < pattern.size() && pattern[i] == '{' && pattern[i + 2] == '}'
-                                  ? static_cast<std::size_t>(pattern[i + 1] - '0')
-                                  : args.size();
-    if (index < args.size()) {
-      text += *(args.begin() + index);
-      i += 2;
-    } else {
-      text += pattern[i];
-    }
-  }
-  return text;
-}
-
 }  // namespace
 
 Language LanguageFromEnvironment() {
@@ -379,9 +295,13 @@ Language LanguageFromEnvironment() {
 }
 
 std::string Text(Language language, Msg message, std::initializer_list<std::string_view> args) {
-  if (message == Msg::Usage) return Pick(language, kUsage);
-  for (const auto& [id, pair] : kTexts) {
-    if (id == message) return Fill(Pick(language, pair), args);
+  if (message == Msg::Usage) {
+    std::string usage(Pick(language, kUsageHead));
+    for (const CommandSpec& command : Commands()) usage += Pick(language, command.help);
+    return usage + std::string(Pick(language, kUsageTail));
+  }
+  for (const auto& [id, text] : kTexts) {
+    if (id == message) return Say(language, text, args);
   }
   return {};
 }
@@ -398,9 +318,9 @@ Msg SearchFailure(PortProblem why, bool network, bool fixedSpeed) {
 }
 
 std::string PortName(Language language, int port) {
-  static constexpr std::array<Pair, 3> kPorts = {
+  static constexpr std::array<Bilingual, 3> kPorts = {
       {{"data port", "データポート"}, {"TEL1", "ＴＥＬ１ポート"}, {"TEL2", "ＴＥＬ２ポート"}}};
-  return Pick(language, kPorts.at(port));
+  return std::string(Pick(language, kPorts.at(port)));
 }
 
 }  // namespace k58::cli

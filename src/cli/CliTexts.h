@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "language/Language.h"
 #include "platform/OpenFailure.h"
 #include "settings/BackupFile.h"
-#include "settings/Language.h"
 
 namespace k58::cli {
 
@@ -18,19 +18,6 @@ inline constexpr const char* kProgramVersion = K58_VERSION;
 // Japanese when the locale's messages category says so (LC_ALL, then
 // LC_MESSAGES, then LANG, as the C library looks them up), else English.
 Language LanguageFromEnvironment();
-
-// Exit codes; the manual page and --help list them, and cli/Failures.h the
-// kinds of failure behind each.
-enum ExitCode {
-  kExitOk = 0,
-  kExitDifferent = 1,  // diff: the adapter and the backup differ
-  kExitUsage = 2,
-  kExitNoAdapter = 3,  // the port cannot be opened or no adapter answers on it
-  kExitUpdateOnly = 4,
-  kExitAdapterError = 5,  // a query or command failed
-  kExitFileError = 6,     // a file cannot be read or written (the automatic backup too), or a
-                          // backup is unsound
-};
 
 enum class Msg {
   Usage,

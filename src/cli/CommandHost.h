@@ -57,6 +57,20 @@ class CommandHost {
   }
 };
 
+// The commands' own runs, as the commands table names them; each gets the
+// host once its adapter is identified (ports and backups need none).
+int ShowCommand(CommandHost& host);
+int BackupCommand(CommandHost& host);
+int RestoreCommand(CommandHost& host);
+int DiffCommand(CommandHost& host);
+int StoreCommand(CommandHost& host);
+int BackupsCommand(CommandHost& host);
+// With --clear, the clearing first, as the windows clear them.
+int ChargesCommand(CommandHost& host);
+int LogCommand(CommandHost& host);
+int InfoCommand(CommandHost& host);
+int PortsCommand(CommandHost& host);
+
 // k58ta apply FILE: one read-out, then only the dialogs that differ.
 int ApplyCommand(CommandHost& host);
 

@@ -69,10 +69,13 @@ nlohmann::ordered_json ErrorObject(Failure failure, const std::string& message) 
           {"message", message}};
 }
 
-std::string ErrorJson(Failure failure, const std::string& message) {
-  const nlohmann::ordered_json document = {{"error", ErrorObject(failure, message)}};
-  // A message may quote what the adapter or a file held: replaced, not refused.
+std::string DocumentText(const nlohmann::ordered_json& document) {
   return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+std::string ErrorJson(Failure failure, const std::string& message) {
+  // A message may quote what the adapter or a file held: replaced, not refused.
+  return DocumentText({{"error", ErrorObject(failure, message)}});
 }
 
 }  // namespace k58::cli

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/CliTexts.h"
+#include "cli/ExitCodes.h"
 #include "link/CommandSender.h"
 
 // Why a k58ta command failed, as a script reads it: a closed set of kinds,
@@ -41,6 +42,9 @@ std::string CommandFailedText(Language language, CommandFailure failure, bool we
 // {"exitStatus": 5, "kind": "refused", "message": "..."}: the error object of
 // every failing command's document.
 nlohmann::ordered_json ErrorObject(Failure failure, const std::string& message);
+// A command's document as printed: what the adapter or a file held need not
+// be UTF-8, and is replaced rather than refused.
+std::string DocumentText(const nlohmann::ordered_json& document);
 // {"error": ErrorObject}, the whole document of a command that fails before
 // it has anything else to say.
 std::string ErrorJson(Failure failure, const std::string& message);

@@ -12,51 +12,23 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct Words {
-  const char* heading[6];
-  const char* none;
-  const char* found;
-  const char* lineBefore;  // "ports.conf line 3"
-  const char* lineAfter;
-  const char* yes;
-  const char* noPermission;
-  const char* missing;
-  const char* otherwise;  // no, with the system's reason
-  const char* notTried;   // a network address, not connected to for the list
-  const char* badAddress;
-  const char* rfc2217;
-  const char* rawTcp;
-  const char* malformed;  // a description for an address that is none
-};
-
-constexpr Words kEnglish = {{"port", "device", "may open", "from", "description", "stable name"},
-                            "—",
-                            "found",
-                            "ports.conf line ",
-                            "",
-                            "yes",
-                            "no: permission",
-                            "no: missing",
-                            "no: ",
-                            "not tried (network)",
-                            "no: malformed address",
-                            "port server (RFC 2217)",
-                            "port server (raw TCP)",
-                            "malformed network address"};
-constexpr Words kJapanese = {{"ポート", "デバイス", "使用可否", "指定元", "機器", "固定名"},
-                             "—",
-                             "検出",
-                             "ports.conf ",
-                             " 行目",
-                             "可",
-                             "不可（権限なし）",
-                             "不可（見つかりません）",
-                             "不可: ",
-                             "未確認（ネットワーク）",
-                             "不可（アドレスが不正）",
-                             "ポートサーバー（RFC 2217）",
-                             "ポートサーバー（TCP）",
-                             "ネットワークアドレス（不正）"};
+constexpr Bilingual kHeadings[] = {{"port", "ポート"},       {"device", "デバイス"},
+                                   {"may open", "使用可否"}, {"from", "指定元"},
+                                   {"description", "機器"},  {"stable name", "固定名"}};
+constexpr Bilingual kNone = {"—", "—"};
+constexpr Bilingual kFound = {"found", "検出"};
+constexpr Bilingual kConfLine = {"ports.conf line {0}", "ports.conf {0} 行目"};
+constexpr Bilingual kYes = {"yes", "可"};
+constexpr Bilingual kNoPermission = {"no: permission", "不可（権限なし）"};
+constexpr Bilingual kMissing = {"no: missing", "不可（見つかりません）"};
+constexpr Bilingual kOtherwise = {"no: {0}", "不可: {0}"};  // with the system's reason
+// A network address is not connected to for the list.
+constexpr Bilingual kNotTried = {"not tried (network)", "未確認（ネットワーク）"};
+constexpr Bilingual kBadAddress = {"no: malformed address", "不可（アドレスが不正）"};
+constexpr Bilingual kRfc2217 = {"port server (RFC 2217)", "ポートサーバー（RFC 2217）"};
+constexpr Bilingual kRawTcp = {"port server (raw TCP)", "ポートサーバー（TCP）"};
+// A description for an address that is none.
+constexpr Bilingual kMalformed = {"malformed network address", "ネットワークアドレス（不正）"};
 
 // "FILE line 3" as the line number alone.
 std::string ConfLine(const std::string& origin) {
@@ -64,18 +36,18 @@ std::string ConfLine(const std::string& origin) {
   return at == std::string::npos ? origin : origin.substr(at + 6);
 }
 
-std::string From(const PortMapping& m, const Words& w) {
+std::string From(const PortMapping& m, Language language) {
   switch (m.source) {
     case PortSource::Environment:
       return m.origin;
     case PortSource::PortsConf:
-      return w.lineBefore + ConfLine(m.origin) + w.lineAfter;
+      return Say(language, kConfLine, {ConfLine(m.origin)});
     case PortSource::Found:
-      return w.found;
+      return Say(language, kFound);
     case PortSource::None:
       break;
   }
-  return w.none;
+  return Say(language, kNone);
 }
 
 // The kind of port server a well-formed address names; nothing for a local
@@ -89,27 +61,28 @@ std::optional<NetAddress::Kind> NetKind(const PortMapping& m) {
 }
 
 // What the port is, empty when nothing is known.
-std::string Description(const PortMapping& m, const Words& w, Wording wording) {
-  if (m.device) return Describe(*m.device, wording);
+std::string Description(const PortMapping& m, Language language) {
+  if (m.device) return Describe(*m.device, language);
   if (const auto kind = NetKind(m))
-    return *kind == NetAddress::Kind::Rfc2217 ? w.rfc2217 : w.rawTcp;
-  if (LooksLikeNetAddress(m.path)) return w.malformed;
+    return Say(language, *kind == NetAddress::Kind::Rfc2217 ? kRfc2217 : kRawTcp);
+  if (LooksLikeNetAddress(m.path)) return Say(language, kMalformed);
   return {};
 }
 
-std::string MayOpen(const PortMapping& m, const Words& w) {
-  if (m.path.empty()) return w.none;
-  if (LooksLikeNetAddress(m.path)) return AccessError(m) == 0 ? w.notTried : w.badAddress;
+std::string MayOpen(const PortMapping& m, Language language) {
+  if (m.path.empty()) return Say(language, kNone);
+  if (LooksLikeNetAddress(m.path))
+    return Say(language, AccessError(m) == 0 ? kNotTried : kBadAddress);
   switch (const int error = AccessError(m)) {
     case 0:
-      return w.yes;
+      return Say(language, kYes);
     case EACCES:
     case EPERM:
-      return w.noPermission;
+      return Say(language, kNoPermission);
     case ENOENT:
-      return w.missing;
+      return Say(language, kMissing);
     default:
-      return w.otherwise + std::string(std::strerror(error));
+      return Say(language, kOtherwise, {std::strerror(error)});
   }
 }
 
@@ -147,23 +120,23 @@ const char* ProblemName(int error) {
 
 Json TextOrNull(const std::string& text) { return text.empty() ? Json() : Json(Printable(text)); }
 
-std::string TextOr(const std::string& text, const char* none) {
-  return text.empty() ? none : Printable(text);
+std::string TextOr(const std::string& text, Language language) {
+  return text.empty() ? Say(language, kNone) : Printable(text);
 }
 
 }  // namespace
 
 std::string PortsTable(const PortTable& table, Language language) {
-  const Words& w = language == Language::Japanese ? kJapanese : kEnglish;
-  const Wording wording = language == Language::Japanese ? Wording::Japanese : Wording::English;
-  std::vector<std::vector<std::string>> rows = {{w.heading, w.heading + std::size(w.heading)}};
+  std::vector<std::string> headings;
+  for (const Bilingual& heading : kHeadings) headings.push_back(Say(language, heading));
+  std::vector<std::vector<std::string>> rows = {headings};
   for (int n = 1; n <= 9; ++n) {
     const PortMapping& m = table[static_cast<std::size_t>(n)];
     const std::string node = m.device ? m.device->path : m.path;
     const std::string stable = m.device ? m.device->stableName : std::string();
-    rows.push_back({"COM" + std::to_string(n), node.empty() ? w.none : Printable(node),
-                    MayOpen(m, w), From(m, w), TextOr(Description(m, w, wording), w.none),
-                    stable.empty() ? w.none : Printable(stable)});
+    rows.push_back({"COM" + std::to_string(n), TextOr(node, language), MayOpen(m, language),
+                    From(m, language), TextOr(Description(m, language), language),
+                    TextOr(stable, language)});
   }
   return Tabulated(rows);
 }
@@ -182,7 +155,7 @@ std::string PortsJson(const PortTable& table) {
          {"device", TextOrNull(m.device ? m.device->path : m.path)},
          {"path", TextOrNull(m.path)},
          {"stableName", TextOrNull(m.device ? m.device->stableName : "")},
-         {"description", TextOrNull(Description(m, kEnglish, Wording::English))},
+         {"description", TextOrNull(Description(m, Language::English))},
          {"source", SourceName(m.source)},
          {"origin", TextOrNull(m.origin)},
          {"network", kind ? Json(*kind == NetAddress::Kind::Rfc2217 ? "rfc2217" : "tcp") : Json()},

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/CommandHost.h"
+#include "cli/Commands.h"
 #include "display/CallCharges.h"
 #include "display/CallLog.h"
 #include "display/ShiftJis.h"
@@ -21,10 +22,10 @@ using Json = nlohmann::ordered_json;
 
 // The question each command asks, or none.
 std::optional<Msg> QuestionOf(const CliOptions& options) {
-  if (options.command == "reset") return Msg::AskReset;
-  if (options.command == "charges" && options.clear) return Msg::AskClearCharges;
-  if (options.command == "log" && options.clear) return Msg::AskClearLog;
-  return std::nullopt;
+  const CommandSpec* command = FindCommand(options.command);
+  if (!command || !command->asks) return std::nullopt;
+  if ((command->options & kClear) && !options.clear) return std::nullopt;
+  return command->asks;
 }
 
 bool SaysYes(std::string answer) {

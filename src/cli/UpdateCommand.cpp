@@ -27,9 +27,9 @@ using Json = nlohmann::ordered_json;
 // How long a freshly updated adapter may take to answer its identification.
 constexpr int kRestartSeconds = 60;
 
-std::string Dump(const Json& json) {
-  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-}
+constexpr Bilingual kUnreadableFirmware = {
+    "cannot read {0} whole as a firmware file; nothing was sent",
+    "{0} をファームウェアファイルとして読めません。何も送信していません"};
 
 // The boxes the transfer would show are the window's; k58ta says the same
 // in its own words, from the transfer's report.
@@ -58,23 +58,19 @@ class CountingSender final : public ForwardingSender {
 class Updater final : private TransferView {
  public:
   explicit Updater(CommandHost& host)
-      : host_(host),
-        options_(host.Options()),
-        sys_(host.System()),
-        session_(host.Line()),
-        english_(sys_.language != Language::Japanese) {}
+      : host_(host), options_(host.Options()), sys_(host.System()), session_(host.Line()) {}
 
   int Run();
 
  private:
-  std::string Say(const std::string& english, const std::string& japanese) const {
-    return english_ ? english : japanese;
+  std::string Say(const Bilingual& text, std::initializer_list<std::string_view> args = {}) const {
+    return k58::Say(sys_.language, text, args);
   }
   void Report(const std::string& line) {
     if (!options_.json) sys_.out << line << "\n";
   }
   int Finish(int code) {
-    if (options_.json) sys_.out << Dump(doc_);
+    if (options_.json) sys_.out << DocumentText(doc_);
     return code;
   }
   // A failure of the update itself: the words on standard error, and in
@@ -93,23 +89,21 @@ class Updater final : private TransferView {
 
   void ShowStatus(const std::string& status, bool) override {
     if (status == kReadingStatus) {
-      host_.Progress(Say("reading " + options_.file + "; the adapter's download mode takes " +
-                             std::to_string(kDownloadModeSeconds) + " s",
-                         options_.file + " を読み込み中。ダウンロードモードへの切り替えに " +
-                             std::to_string(kDownloadModeSeconds) + " 秒かかります"));
+      host_.Progress(Say({"reading {0}; the adapter's download mode takes {1} s",
+                          "{0} を読み込み中。ダウンロードモードへの切り替えに {1} 秒かかります"},
+                         {options_.file, std::to_string(kDownloadModeSeconds)}));
     } else {
       ShowPercent(" 0");
     }
   }
   void ShowPercent(const std::string& percent) override {
-    host_.Progress(Say("sending the firmware:", "バージョンアップ実行中:") + percent + " %");
+    host_.Progress(Say({"sending the firmware:{0} %", "バージョンアップ実行中:{0} %"}, {percent}));
   }
 
   CommandHost& host_;
   const CliOptions& options_;
   CliSystem& sys_;
   Session& session_;
-  bool english_;
   Json doc_;
   SettingsImage before_;
   bool unfinishedBefore_ = false;
@@ -135,13 +129,13 @@ int Updater::Run() {
   if (unfinishedBefore_) {
     doc_["before"]["firmware"] = "0.00";
     Report(
-        Say("the adapter's last firmware update did not finish (version 0.00): its settings "
-            "cannot be read, so none are kept before the update",
-            "ＴＡはバージョンアップ未完状態（V0.00）のため設定値を読み出せません。"
-            "バージョンアップ前の設定値は保存しません"));
+        Say({"the adapter's last firmware update did not finish (version 0.00): its settings "
+             "cannot be read, so none are kept before the update",
+             "ＴＡはバージョンアップ未完状態（V0.00）のため設定値を読み出せません。"
+             "バージョンアップ前の設定値は保存しません"}));
     if (options_.keepSettings) {
-      Report(Say("--keep-settings: there are no settings to bring back",
-                 "--keep-settings: 戻す設定値がありません"));
+      Report(Say({"--keep-settings: there are no settings to bring back",
+                  "--keep-settings: 戻す設定値がありません"}));
     }
   } else {
     // Nothing has been sent yet: the read-out's own error document is the answer.
@@ -159,14 +153,16 @@ int Updater::KeepBackup(const SettingsImage& image) {
   std::string error;
   if (!backups.Write(image, BackupReason::Update, host_.Adapter(), backupPath_, error)) {
     return Failed(Failure::Backup,
-                  Say("cannot keep the adapter's settings before the update in " +
-                          backups.Folder() + ": " + error + "; nothing was sent",
-                      "バージョンアップ前のＴＡの設定値を " + backups.Folder() +
-                          " に保存できません: " + error + "。何も送信していません"));
+                  Say({"cannot keep the adapter's settings before the update in {0}: {1}; "
+                       "nothing was sent",
+                       "バージョンアップ前のＴＡの設定値を {0} に保存できません: {1}。"
+                       "何も送信していません"},
+                      {backups.Folder(), error}));
   }
   doc_["backup"] = backupPath_;
-  Report(Say("the adapter's settings before the update: ", "バージョンアップ前のＴＡの設定値: ") +
-         backupPath_);
+  Report(Say(
+      {"the adapter's settings before the update: {0}", "バージョンアップ前のＴＡの設定値: {0}"},
+      {backupPath_}));
   return kExitOk;
 }
 
@@ -181,10 +177,9 @@ int Updater::Transfer() {
   if (!done) return TransferFailed(report);
   // Back to the time-outs of command lines.
   session.port.SetWriteTimeouts(0, 10000);
-  Report(Say(
-      "the adapter confirmed all " + std::to_string(report.fileSize) + " bytes of " + options_.file,
-      options_.file + " の " + std::to_string(report.fileSize) +
-          " バイトすべての受信をＴＡが確認しました"));
+  Report(Say({"the adapter confirmed all {0} bytes of {1}",
+              "{1} の {0} バイトすべての受信をＴＡが確認しました"},
+             {std::to_string(report.fileSize), options_.file}));
   return AwaitRestart();
 }
 
@@ -196,62 +191,60 @@ int Updater::TransferFailed(const TransferReport& report) {
       std::to_string(report.bytesSent) + "/" + std::to_string(report.fileSize);
   std::string why;
   if (report.failure == CommandFailure::LineLost) {
-    why = Say("the line to the adapter failed (the cable was pulled or the connection closed)",
-              "ＴＡとの回線が切れました（ケーブルが抜けたか、接続が閉じられました）");
+    why = Say({"the line to the adapter failed (the cable was pulled or the connection closed)",
+               "ＴＡとの回線が切れました（ケーブルが抜けたか、接続が閉じられました）"});
   }
   switch (report.stage) {
     case Stage::File:
     case Stage::None:
-      return Failed(Failure::File,
-                    Say("cannot read " + file + " whole as a firmware file; nothing was sent",
-                        file + " をファームウェアファイルとして読めません。何も送信していません"));
+      return Failed(Failure::File, Say(kUnreadableFirmware, {file}));
     case Stage::Command: {
       doc_["adapterState"] = unfinishedBefore_ ? "unfinished" : "unchanged";
       if (why.empty()) {
-        why = Say("the adapter refused the download command AT&#K58",
-                  "ＴＡがダウンロードコマンド AT&#K58 を受け付けません（ATｺﾏﾝﾄﾞｴﾗｰ）");
+        why = Say({"the adapter refused the download command AT&#K58",
+                   "ＴＡがダウンロードコマンド AT&#K58 を受け付けません（ATｺﾏﾝﾄﾞｴﾗｰ）"});
       }
       const std::string state =
           unfinishedBefore_
-              ? Say("the adapter is still unfinished (version 0.00); run " + again + " again",
-                    "ＴＡはバージョンアップ未完状態のままです。" + again + " を再実行してください")
-              : Say("it still runs its firmware " + doc_["before"]["firmware"].get<std::string>(),
-                    "ＴＡのファームウェアは変わっていません（" +
-                        doc_["before"]["firmware"].get<std::string>() + "）");
-      return Failed(
-          FailureOf(report.failure),
-          why + Say("; nothing of " + file + " was sent: ", "。" + file + " は送信していません。") +
-              state);
+              ? Say({"the adapter is still unfinished (version 0.00); run {0} again",
+                     "ＴＡはバージョンアップ未完状態のままです。{0} を再実行してください"},
+                    {again})
+              : Say({"it still runs its firmware {0}",
+                     "ＴＡのファームウェアは変わっていません（{0}）"},
+                    {doc_["before"]["firmware"].get<std::string>()});
+      return Failed(FailureOf(report.failure),
+                    why + Say({"; nothing of {0} was sent: {1}", "。{0} は送信していません。{1}"},
+                              {file, state}));
     }
     case Stage::Blocks:
       if (why.empty()) {
-        why = report.failure == CommandFailure::Unexpected
-                  ? Say("the adapter sent something between the firmware blocks",
-                        "ファームウェアの送信中にＴＡからデータが届きました")
-                  : Say("a firmware block could not be written", "ファームウェアを送信できません");
+        why =
+            report.failure == CommandFailure::Unexpected
+                ? Say({"the adapter sent something between the firmware blocks",
+                       "ファームウェアの送信中にＴＡからデータが届きました"})
+                : Say({"a firmware block could not be written", "ファームウェアを送信できません"});
       }
-      why += Say("; the transfer stopped after " + bytes + " bytes",
-                 "。" + bytes + " バイトで送信を中止しました");
+      why += Say({"; the transfer stopped after {0} bytes", "。{0} バイトで送信を中止しました"},
+                 {bytes});
       break;
     case Stage::Confirmation:
       if (why.empty()) {
-        why =
-            report.failure == CommandFailure::Refused
-                ? Say("the adapter refused the firmware file", "ＴＡがファームウェアを拒否しました")
-                : Say("the adapter did not confirm the firmware file within 10 seconds",
-                      "ＴＡが 10 秒以内にファームウェアの受信を確認しません");
+        why = report.failure == CommandFailure::Refused
+                  ? Say({"the adapter refused the firmware file",
+                         "ＴＡがファームウェアを拒否しました"})
+                  : Say({"the adapter did not confirm the firmware file within 10 seconds",
+                         "ＴＡが 10 秒以内にファームウェアの受信を確認しません"});
       }
-      why += Say(" (" + bytes + " bytes sent)", "（" + bytes + " バイト送信）");
+      why += Say({" ({0} bytes sent)", "（{0} バイト送信）"}, {bytes});
       break;
   }
   doc_["adapterState"] = "unfinished";
   return Failed(FailureOf(report.failure),
-                why + Say(". The adapter may now be left unfinished (version 0.00), able to do "
-                          "nothing but an update: run " +
-                              again + " again",
-                          "。ＴＡはバージョンアップ未完状態（V0.00）になった可能性があり、"
-                          "バージョンアップ以外の機能を実行できません。" +
-                              again + " を再実行してください"));
+                why + Say({". The adapter may now be left unfinished (version 0.00), able to do "
+                           "nothing but an update: run {0} again",
+                           "。ＴＡはバージョンアップ未完状態（V0.00）になった可能性があり、"
+                           "バージョンアップ以外の機能を実行できません。{0} を再実行してください"},
+                          {again}));
 }
 
 // The new firmware starts; the adapter is found again at the speed the
@@ -259,7 +252,7 @@ int Updater::TransferFailed(const TransferReport& report) {
 int Updater::AwaitRestart() {
   Session& session = session_;
   SerialPort& port = session.port;
-  host_.Progress(Say("waiting for the adapter to answer again", "ＴＡの応答を待っています"));
+  host_.Progress(Say({"waiting for the adapter to answer again", "ＴＡの応答を待っています"}));
   // The port's own timer serves each read; this one spans the attempts.
   Clock& clock = port.GetClock();
   const double start = clock.SecondsSinceMidnight();
@@ -281,15 +274,12 @@ int Updater::AwaitRestart() {
   if (!found) {
     doc_["adapterState"] = "unknown";
     return Failed(Failure::NoAnswer,
-                  Say("the adapter took the firmware but has not answered for " +
-                          std::to_string(kRestartSeconds) +
-                          " seconds; \"k58ta info\" shows its version once it does; if that is "
-                          "0.00, run " +
-                          again + " again",
-                      "ＴＡはファームウェアを受信しましたが " + std::to_string(kRestartSeconds) +
-                          " 秒間応答しません。応答後 k58ta info でバージョンを確認し、0.00 "
-                          "なら " +
-                          again + " を再実行してください"));
+                  Say({"the adapter took the firmware but has not answered for {0} seconds; "
+                       "\"k58ta info\" shows its version once it does; if that is 0.00, run {1} "
+                       "again",
+                       "ＴＡはファームウェアを受信しましたが {0} 秒間応答しません。応答後 k58ta "
+                       "info でバージョンを確認し、0.00 なら {1} を再実行してください"},
+                      {std::to_string(kRestartSeconds), again}));
   }
   std::string text;
   std::optional<std::string> ati3;
@@ -305,23 +295,22 @@ int Updater::AwaitRestart() {
   if (unfinished) {
     doc_["adapterState"] = "unfinished";
     return Failed(Failure::UpdateIncomplete,
-                  Say("the adapter confirmed the firmware but now reports version 0.00, an "
-                      "unfinished update: run " +
-                          again + " again",
-                      "ＴＡはファームウェアの受信を確認しましたが、バージョンアップ未完状態"
-                      "（V0.00）です。" +
-                          again + " を再実行してください"));
+                  Say({"the adapter confirmed the firmware but now reports version 0.00, an "
+                       "unfinished update: run {0} again",
+                       "ＴＡはファームウェアの受信を確認しましたが、バージョンアップ未完状態"
+                       "（V0.00）です。{0} を再実行してください"},
+                      {again}));
   }
   if (!version) {
     doc_["adapterState"] = "unknown";
     return Failed(Failure::UnexpectedAnswer,
-                  Say("the adapter answers again but does not say its version (ATI3)",
-                      "ＴＡは応答しますがバージョン（ATI3）を返しません"));
+                  Say({"the adapter answers again but does not say its version (ATI3)",
+                       "ＴＡは応答しますがバージョン（ATI3）を返しません"}));
   }
   doc_["adapterState"] = "normal";
-  Report(Say("the adapter now runs firmware " + versionText + " (before: ",
-             "ＴＡのファームウェアは " + versionText + " になりました（更新前: ") +
-         doc_["before"]["firmware"].get<std::string>() + Say(")", "）"));
+  Report(Say({"the adapter now runs firmware {0} (before: {1})",
+              "ＴＡのファームウェアは {0} になりました（更新前: {1}）"},
+             {versionText, doc_["before"]["firmware"].get<std::string>()}));
   if (options_.keepSettings && !unfinishedBefore_) return KeepSettings();
   doc_["ok"] = true;
   return Finish(kExitOk);
@@ -334,18 +323,18 @@ int Updater::KeepSettings() {
   SettingsImage now;
   // Read here, not through the host, so the document keeps the update's facts.
   const bool read = ReadSettingsImage(session_.link, now, [&](int done, int total) {
-    host_.Progress(Say("reading the settings the new firmware has: query ",
-                       "新しいファームウェアの設定値を読み出し中: ") +
-                   std::to_string(done) + "/" + std::to_string(total));
+    host_.Progress(Say({"reading the settings the new firmware has: query {0}/{1}",
+                        "新しいファームウェアの設定値を読み出し中: {0}/{1}"},
+                       {std::to_string(done), std::to_string(total)}));
   });
   host_.Progress({});
   if (!read) {
     return Failed(host_.CommandKind(),
-                  Say("the firmware is updated, but its settings could not be read; \"k58ta "
-                      "apply " +
-                          backupPath_ + "\" brings back the ones before the update",
-                      "バージョンアップは終了しましたが、設定値を読み出せません。k58ta apply " +
-                          backupPath_ + " でバージョンアップ前の設定値に戻せます"));
+                  Say({"the firmware is updated, but its settings could not be read; \"k58ta "
+                       "apply {0}\" brings back the ones before the update",
+                       "バージョンアップは終了しましたが、設定値を読み出せません。k58ta apply {0} "
+                       "でバージョンアップ前の設定値に戻せます"},
+                      {backupPath_}));
   }
   // Through the backup's own format, as apply of the kept file reads it.
   Backup backup;
@@ -359,8 +348,8 @@ int Updater::KeepSettings() {
     return std::find(differing.begin(), differing.end(), &group) != differing.end();
   };
   CountingSender counted(session_.link, [&](int done) {
-    host_.Progress(Say("bringing back the settings: command ", "設定値を戻しています: ") +
-                   std::to_string(done));
+    host_.Progress(Say({"bringing back the settings: command {0}", "設定値を戻しています: {0}"},
+                       {std::to_string(done)}));
   });
   const RestoreOutcome outcome = Restore(backup.image, now, counted, only);
   host_.Progress({});
@@ -386,36 +375,34 @@ int Updater::KeepSettings() {
   if (const GroupRestore* failed = FailedGroup(outcome)) {
     return Failed(
         FailureOf(failed->failure),
-        Say("the firmware is updated, but bringing back the settings stopped at " +
-                failed->failedLine + " (" +
-                CommandFailedText(sys_.language, failed->failure, failed->failedLineWentOut,
-                                  failed->failedLine, host_.Where()) +
-                "); nothing is stored; \"k58ta apply " + backupPath_ + "\" brings them back",
-            "バージョンアップは終了しましたが、設定値を戻す途中で止まりました（" +
-                CommandFailedText(sys_.language, failed->failure, failed->failedLineWentOut,
-                                  failed->failedLine, host_.Where()) +
-                "）。保存していません。k58ta apply " + backupPath_ + " で元に戻せます"));
+        Say({"the firmware is updated, but bringing back the settings stopped at {0} ({1}); "
+             "nothing is stored; \"k58ta apply {2}\" brings them back",
+             "バージョンアップは終了しましたが、設定値を戻す途中で止まりました（{1}）。"
+             "保存していません。k58ta apply {2} で元に戻せます"},
+            {failed->failedLine,
+             CommandFailedText(sys_.language, failed->failure, failed->failedLineWentOut,
+                               failed->failedLine, host_.Where()),
+             backupPath_}));
   }
   if (differing.empty()) {
-    Report(Say("the new firmware kept every setting: nothing to bring back",
-               "新しいファームウェアは設定値をすべて保持しています（戻す設定値なし）"));
+    Report(Say({"the new firmware kept every setting: nothing to bring back",
+                "新しいファームウェアは設定値をすべて保持しています（戻す設定値なし）"}));
     doc_["ok"] = true;
     return Finish(kExitOk);
   }
-  Report(Say(
-      "brought back what the new firmware changed, " + std::to_string(sent) + " commands: " + names,
-      "新しいファームウェアで変わった設定値を戻しました（コマンド " + std::to_string(sent) +
-          " 件）: " + names));
+  Report(Say({"brought back what the new firmware changed, {0} commands: {1}",
+              "新しいファームウェアで変わった設定値を戻しました（コマンド {0} 件）: {1}"},
+             {std::to_string(sent), names}));
   if (!session_.link.SendCommand("AT$S")) {
-    return Failed(
-        host_.CommandKind(),
-        Say("the settings brought back are not stored: ", "戻した設定値は保存されていません: ") +
-            CommandFailedText(sys_.language, session_.link.LastFailure(),
-                              session_.link.LastWritten(), "AT$S", host_.Where()));
+    return Failed(host_.CommandKind(),
+                  Say({"the settings brought back are not stored: {0}",
+                       "戻した設定値は保存されていません: {0}"},
+                      {CommandFailedText(sys_.language, session_.link.LastFailure(),
+                                         session_.link.LastWritten(), "AT$S", host_.Where())}));
   }
   doc_["stored"] = true;
-  Report(Say("settings stored in the adapter's non-volatile memory",
-             "設定値をＱＮＴミルトＫ－５８ＴＡの不揮発性メモリに書き込みました"));
+  Report(Say({"settings stored in the adapter's non-volatile memory",
+              "設定値をＱＮＴミルトＫ－５８ＴＡの不揮発性メモリに書き込みました"}));
   doc_["ok"] = true;
   return Finish(kExitOk);
 }
@@ -425,10 +412,7 @@ int Updater::KeepSettings() {
 int CheckFirmwareFile(const CliOptions& options, CliSystem& sys) {
   std::string image;
   if (ReadFirmwareFile(options.file, image)) return kExitOk;
-  const bool english = sys.language != Language::Japanese;
-  const std::string message =
-      english ? "cannot read " + options.file + " whole as a firmware file; nothing was sent"
-              : options.file + " をファームウェアファイルとして読めません。何も送信していません";
+  const std::string message = Say(sys.language, kUnreadableFirmware, {options.file});
   sys.err << "k58ta: " << message << "\n";
   if (options.json) sys.out << ErrorJson(Failure::File, message);
   return ExitStatus(Failure::File);

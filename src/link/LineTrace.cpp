@@ -27,7 +27,7 @@ bool LineTrace::Open(const std::string& path, std::string_view program, std::str
   Close();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
   if (fd < 0 || !(file_ = ::fdopen(fd, "w"))) {
-    error = path + ": " + std::strerror(errno);
+    error = std::strerror(errno);
     if (fd >= 0) ::close(fd);
     return false;
   }

@@ -23,7 +23,8 @@ class LineTrace final : public LineObserver {
   LineTrace& operator=(const LineTrace&) = delete;
 
   // Creates or empties the file, readable by its owner only (a trace holds
-  // telephone numbers). False with the system's reason when it cannot.
+  // telephone numbers). False with the system's reason when it cannot; the
+  // caller's message names the path.
   bool Open(const std::string& path, std::string_view program, std::string& error);
   void Close();
 

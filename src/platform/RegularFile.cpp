@@ -89,20 +89,23 @@ bool ReadRegularFile(const std::string& path, std::size_t largest, std::string& 
   return false;
 }
 
-std::string FileFaultWords(const FileOpening& opening, std::size_t largest) {
+std::string FileFaultWords(const FileOpening& opening, std::size_t largest, Language language) {
   switch (opening.fault) {
     case FileOpening::Fault::None:
       return {};
     case FileOpening::Fault::Open:
     case FileOpening::Fault::Read:
-      return std::strerror(opening.error);
+      return std::strerror(opening.error);  // the system's own words, in either language
     case FileOpening::Fault::Changed:
-      return "changed while it was read";
+      return Say(language, {"changed while it was read", "読み込み中に変更されました"});
     case FileOpening::Fault::NotRegular:
-      return std::string("not a regular file but ") + TypeName(opening.type);
+      return Say(language, {"not a regular file but {0}", "通常のファイルではありません"},
+                 {TypeName(opening.type)});
     case FileOpening::Fault::TooLarge:
-      return std::to_string(opening.size) + " bytes, more than the " + std::to_string(largest) +
-             " allowed";
+      return Say(
+          language,
+          {"{0} bytes, more than the {1} allowed", "大きすぎます（{0} バイト、上限 {1} バイト）"},
+          {std::to_string(opening.size), std::to_string(largest)});
   }
   return {};
 }

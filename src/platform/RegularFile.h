@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "language/Language.h"
+
 // The files the programs read of their own accord (ports.conf, COMPORT.DAT,
 // settings and backup files, the help, the firmware) are outside input of
 // another kind: a name may lead to a FIFO, a device or a folder, or to a file
@@ -32,8 +34,10 @@ int OpenRegularFile(const std::string& path, FileOpening& opening);
 bool ReadRegularFile(const std::string& path, std::size_t largest, std::string& text,
                      FileOpening& opening);
 
-// The fault in English words: "No such file or directory", "not a regular
-// file but a FIFO", "1048577 bytes, more than the 1048576 allowed".
-std::string FileFaultWords(const FileOpening& opening, std::size_t largest);
+// The fault in words: "No such file or directory", "not a regular file but a
+// FIFO", "1048577 bytes, more than the 1048576 allowed"; the system's reasons
+// stay as the C library words them.
+std::string FileFaultWords(const FileOpening& opening, std::size_t largest,
+                           Language language = Language::English);
 
 }  // namespace k58

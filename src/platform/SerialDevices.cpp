@@ -112,7 +112,7 @@ std::string DeviceNodeName(const std::string& uevent, const std::string& fallbac
   return fallback;
 }
 
-std::string Joined(const std::vector<std::string>& parts, const char* separator) {
+std::string Joined(const std::vector<std::string>& parts, std::string_view separator) {
   std::string text;
   for (const std::string& part : parts) {
     if (part.empty()) continue;
@@ -307,8 +307,7 @@ void SortForComNumbers(std::vector<FoundDevice>& devices) {
                    [&](const FoundDevice& a, const FoundDevice& b) { return key(a) < key(b); });
 }
 
-std::string Describe(const FoundDevice& device, Wording wording) {
-  const bool ja = wording == Wording::Japanese;
+std::string Describe(const FoundDevice& device, Language language) {
   const std::string id =
       device.vendorId.empty() ? std::string() : device.vendorId + ":" + device.productId;
   std::string name;
@@ -317,25 +316,25 @@ std::string Describe(const FoundDevice& device, Wording wording) {
     name = device.product.starts_with(device.manufacturer) && !device.product.empty()
                ? device.product
                : Joined({device.manufacturer, device.product}, " ");
-    if (name.empty()) name = ja ? "USB シリアル機器" : "USB-serial device";
+    if (name.empty()) name = Say(language, {"USB-serial device", "USB シリアル機器"});
     details.push_back(id.empty() ? std::string() : "USB " + id);
     if (!device.serial.empty())
-      details.push_back((ja ? "シリアル番号 " : "serial ") + device.serial);
+      details.push_back(Say(language, {"serial {0}", "シリアル番号 {0}"}, {device.serial}));
   } else {
     const bool pci = device.bus == "pci";
-    name = pci ? (ja ? "PCI シリアルポート" : "PCI serial port")
-               : (ja ? "内蔵シリアルポート" : "on-board serial port");
+    name = pci ? Say(language, {"PCI serial port", "PCI シリアルポート"})
+               : Say(language, {"on-board serial port", "内蔵シリアルポート"});
     if (pci) details.push_back(id);
     details.push_back(device.uartType);
     if (!device.ioPort.empty()) {
       details.push_back("I/O " + device.ioPort);
     } else if (!device.driver.empty()) {
-      details.push_back((ja ? "ドライバ " : "driver ") + device.driver);
+      details.push_back(Say(language, {"driver {0}", "ドライバ {0}"}, {device.driver}));
     }
   }
-  const std::string more = Joined(details, ja ? "、" : ", ");
+  const std::string more = Joined(details, Pick(language, {", ", "、"}));
   if (more.empty()) return name;
-  return ja ? name + "（" + more + "）" : name + " (" + more + ")";
+  return Say(language, {"{0} ({1})", "{0}（{1}）"}, {name, more});
 }
 
 }  // namespace k58

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "language/Language.h"
+
 namespace k58 {
 
 // A serial line the system really has: a USB-serial cable or a UART.
@@ -28,11 +30,9 @@ struct FoundDevice {
   int access = 0;
 };
 
-enum class Wording { English, Japanese };
-
 // What a person recognises the device by: the USB strings and ids, or that it
 // is an on-board or PCI serial port and where.
-std::string Describe(const FoundDevice& device, Wording wording);
+std::string Describe(const FoundDevice& device, Language language);
 
 // The serial devices present, in the order the COM numbers go to them:
 // USB-serial devices by stable name, then UARTs by number.

@@ -33,13 +33,8 @@ constexpr std::string_view kOldTopFields[] = {"format", "version", "date",
                                               "ati3",   "ati4",    "entries"};
 constexpr std::string_view kAdapterFields[] = {"com", "device", "stableName", "address"};
 
-// The English and the Japanese words of each fault; {0} is its detail.
-struct FaultWords {
-  const char* english;
-  const char* japanese;
-};
-
-constexpr std::pair<What, FaultWords> kFaults[] = {
+// The words of each fault; {0} is its detail.
+constexpr std::pair<What, Bilingual> kFaults[] = {
     {What::TooLarge,
      {"far too large for a backup ({0} bytes)", "バックアップとしては大きすぎます（{0} バイト）"}},
     {What::Syntax, {"not valid JSON ({0})", "JSON として正しくありません（{0}）"}},
@@ -446,12 +441,7 @@ std::string FaultText(Language language, const FileFault& fault) {
                                  : fault.detail;
   for (const auto& [what, words] : kFaults) {
     if (what != fault.what) continue;
-    const std::string_view pattern =
-        language == Language::Japanese ? words.japanese : words.english;
-    std::string text(pattern);
-    if (const std::size_t at = text.find("{0}"); at != std::string::npos)
-      text.replace(at, 3, detail);
-    return text;
+    return Say(language, words, {detail});
   }
   return {};
 }

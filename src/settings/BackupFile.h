@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "image/SettingsImage.h"
+#include "language/Language.h"
 #include "settings/AdapterId.h"
-#include "settings/Language.h"
 
 // The backup file: the adapter's settings as JSON, one entry per register
 // with its kind, next to the identification texts, the date and the adapter

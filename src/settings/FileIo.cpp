@@ -111,14 +111,7 @@ bool ReadFileText(const std::string& path, std::size_t largest, std::string& tex
 }
 
 std::string FileFaultText(const FileOpening& opening, std::size_t largest, Language language) {
-  if (language == Language::Japanese) {
-    if (opening.fault == FileOpening::Fault::NotRegular) return "通常のファイルではありません";
-    if (opening.fault == FileOpening::Fault::Changed) return "読み込み中に変更されました";
-    if (opening.fault == FileOpening::Fault::TooLarge)
-      return "大きすぎます（" + std::to_string(opening.size) + " バイト、上限 " +
-             std::to_string(largest) + " バイト）";
-  }
-  return FileFaultWords(opening, largest);
+  return FileFaultWords(opening, largest, language);
 }
 
 void RemoveTemporariesOnSignal() {

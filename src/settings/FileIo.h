@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "language/Language.h"
 #include "platform/RegularFile.h"
-#include "settings/Language.h"
 
 namespace k58 {
 

@@ -12,13 +12,13 @@ bool MakeSlaveLink(const std::string& path, const std::string& slave, std::strin
   struct stat info {};
   if (::lstat(path.c_str(), &info) == 0) {
     if (!S_ISLNK(info.st_mode)) {
-      error = path + " exists and is not a symlink; refusing to replace it";
+      error = "exists and is not a symlink; refusing to replace it";
       return false;
     }
     ::unlink(path.c_str());
   }
   if (::symlink(slave.c_str(), path.c_str()) != 0) {
-    error = path + ": " + std::strerror(errno);
+    error = std::strerror(errno);
     return false;
   }
   return true;

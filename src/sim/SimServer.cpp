@@ -259,7 +259,7 @@ bool SimServer::Start() {
     std::lock_guard lock(impl_->mutex);
     std::string error;
     if (!impl_->adapter.LoadState(error)) {
-      impl_->lastError = error;
+      impl_->lastError = impl_->adapter.Config().stateFile + ": " + error;
       return false;
     }
   }

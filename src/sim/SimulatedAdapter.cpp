@@ -320,17 +320,17 @@ bool SimulatedAdapter::LoadState(std::string& error) {
   if (std::filesystem::exists(config_.stateFile, odd) &&
       (!std::filesystem::is_regular_file(config_.stateFile, odd) ||
        std::filesystem::file_size(config_.stateFile, odd) > kLargestState)) {
-    error = config_.stateFile + ": not a state file of k58ta-sim";
+    error = "not a state file of k58ta-sim";
     return false;
   }
   std::ifstream in(config_.stateFile, std::ios::binary);
   if (!in) {
-    error = config_.stateFile + ": cannot be read";
+    error = "cannot be read";
     return false;
   }
   std::string line;
   if (!std::getline(in, line) || line != kStateHeader) {
-    error = config_.stateFile + ": not a state file of k58ta-sim";
+    error = "not a state file of k58ta-sim";
     return false;
   }
   std::map<std::string, std::string, std::less<>> loaded = values_;
@@ -348,8 +348,7 @@ bool SimulatedAdapter::LoadState(std::string& error) {
                                    : FindRegister(std::string_view(line).substr(0, equals));
     const std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
     if (!spec || !IsValidValue(*spec, value)) {
-      error = config_.stateFile + ": line " + std::to_string(number) +
-              " is not a valid setting: " + line;
+      error = "line " + std::to_string(number) + " is not a valid setting: " + line;
       return false;
     }
     loaded[spec->name] = Canonical(*spec, value);

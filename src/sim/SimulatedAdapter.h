@@ -33,8 +33,8 @@ class SimulatedAdapter {
 
   // Reads the state file named in the configuration, if there is one: the
   // stored settings and the firmware version. A missing file leaves the
-  // factory settings; an unreadable or malformed one fails with a message and
-  // changes nothing.
+  // factory settings; an unreadable or malformed one fails with the reason
+  // (the caller names the file) and changes nothing.
   bool LoadState(std::string& error);
 
   // Framing, version, faults and download options change; the registers,

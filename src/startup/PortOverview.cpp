@@ -69,7 +69,7 @@ PortRow DescribePort(const PortMapping& mapping) {
   row.name = Number(mapping);
   if (mapping.device) {
     const FoundDevice& d = *mapping.device;
-    row.description = Describe(d, Wording::Japanese);
+    row.description = Describe(d, Language::Japanese);
     row.device = d.stableName.empty() ? d.path : d.stableName.substr(d.stableName.rfind('/') + 1);
     row.detail = d.stableName.empty() ? d.path : d.stableName + "\n→ " + d.path;
     if (mapping.path != d.path && mapping.path != d.stableName)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/CliOptions.h"
+#include "cli/Commands.h"
 
 namespace k58::cli {
 namespace {
@@ -182,6 +183,42 @@ TEST(CliOptions, HelpAndVersionNeedNothingElse) {
   std::string error;
   ASSERT_TRUE(ParseCliOptions({"--version"}, Language::English, options, error)) << error;
   EXPECT_TRUE(options.version);
+}
+
+// Each command takes exactly the options its row lists, each landing in its
+// own field, and the others are refused by name.
+TEST(CliOptions, EveryCommandTakesTheOptionsOfItsRowAndNoOthers) {
+  const struct {
+    const char* name;
+    CommandOption bit;
+    bool CliOptions::*field;
+  } flags[] = {
+      {"--dry-run", kDryRun, &CliOptions::dryRun},
+      {"--no-backup", kNoBackup, &CliOptions::noBackup},
+      {"--no-store", kNoStore, &CliOptions::noStore},
+      {"--keep-settings", kKeepSettings, &CliOptions::keepSettings},
+      {"--clear", kClear, &CliOptions::clear},
+      {"--yes", kYes, &CliOptions::yes},
+  };
+  for (const CommandSpec& command : Commands()) {
+    std::vector<std::string> named = {std::string(command.name)};
+    if (command.takesFile) named.push_back("f.json");
+    for (const auto& flag : flags) {
+      SCOPED_TRACE(std::string(command.name) + " " + flag.name);
+      std::vector<std::string> args = named;
+      args.push_back(flag.name);
+      CliOptions options;
+      std::string error;
+      const bool taken = ParseCliOptions(args, Language::English, options, error);
+      EXPECT_EQ(taken, (command.options & flag.bit) != 0) << error;
+      EXPECT_EQ(options.*flag.field, taken);
+      if (taken) {
+        EXPECT_EQ(options.file, command.takesFile ? "f.json" : "");
+      } else {
+        EXPECT_EQ(error, std::string("unknown argument: ") + flag.name);
+      }
+    }
+  }
 }
 
 }  // namespace

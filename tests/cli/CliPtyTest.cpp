@@ -151,6 +151,8 @@ TEST_F(Commands, ATraceHoldsEveryLineBothWaysAndOnlyWhenAskedFor) {
 
   const CliResult unwritable = Run(adapter, {"--trace", "/nonexistent-folder/t.txt", "info"});
   EXPECT_EQ(unwritable.code, cli::kExitFileError);
+  EXPECT_EQ(unwritable.err,
+            "k58ta: cannot write /nonexistent-folder/t.txt: No such file or directory\n");
 }
 
 TEST_F(Commands, ProgressGoesToATerminalOnlyAndIsClearedAfterwards) {

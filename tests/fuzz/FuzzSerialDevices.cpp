@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string* text :
        {&device.manufacturer, &device.product, &device.serial, &device.vendorId, &device.productId})
     Require(!HasControl(*text), "a device string has no control characters", *text);
-  for (const Wording wording : {Wording::English, Wording::Japanese}) {
-    const std::string described = Describe(device, wording);
+  for (const Language language : {Language::English, Language::Japanese}) {
+    const std::string described = Describe(device, language);
     Require(!described.empty() && !HasControl(described), "the description is one plain line",
             described);
   }

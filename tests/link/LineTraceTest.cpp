@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 
@@ -82,7 +85,8 @@ TEST(LineTraceFile, IsMadeForItsOwnerOnlyAndAnUnwritablePlaceIsReported) {
   LineTrace trace(clock);
   std::string error;
   EXPECT_FALSE(trace.Open("/nonexistent-folder/trace.txt", "k58ta", error));
-  EXPECT_NE(error.find("/nonexistent-folder/trace.txt"), std::string::npos) << error;
+  // The reason only: the message around it names the path, once.
+  EXPECT_EQ(error, std::strerror(ENOENT));
 
   const auto path =
       std::filesystem::temp_directory_path() / ("k58trace_mode_" + std::to_string(::getpid()));

@@ -45,8 +45,8 @@ TEST(SerialDiscovery, FindsWhatARecordedPcReallyHas) {
     SCOPED_TRACE(found[i].path);
     EXPECT_EQ(found[i].kind, expected[i].kind);
     EXPECT_EQ(found[i].stableName, expected[i].stableName);
-    EXPECT_EQ(Describe(found[i], Wording::English), expected[i].english);
-    EXPECT_EQ(Describe(found[i], Wording::Japanese), expected[i].japanese);
+    EXPECT_EQ(Describe(found[i], Language::English), expected[i].english);
+    EXPECT_EQ(Describe(found[i], Language::Japanese), expected[i].japanese);
   }
   EXPECT_EQ(found[2].bus, "pnp");  // found behind the serial core's own devices
 }
@@ -74,7 +74,7 @@ TEST(SerialDiscovery, OrdersCablesByStableNameAndKeepsTheOrderWhenOneIsReplugged
   EXPECT_EQ(found[1].stableName, kProlific);
   EXPECT_EQ(found[2].stableName, kStm);
   EXPECT_EQ(found[3].path, "/dev/ttyS0");
-  EXPECT_EQ(Describe(found[1], Wording::English),
+  EXPECT_EQ(Describe(found[1], Language::English),
             "Prolific Technology Inc. USB-Serial Controller (USB 067b:2303)");
 
   // Unplugged and plugged into another socket while the FTDI cable was out:
@@ -139,7 +139,7 @@ TEST(SerialDiscovery, DescribesPciCardsPlatformUartsAndCablesThatSayLittle) {
 
   std::vector<std::pair<std::string, std::string>> described;
   for (const FoundDevice& d : SysfsSerialDevices(tree.Root()).Find())
-    described.emplace_back(d.path, Describe(d, Wording::English));
+    described.emplace_back(d.path, Describe(d, Language::English));
   EXPECT_EQ(described,
             (std::vector<std::pair<std::string, std::string>>{
                 {"/dev/ttyUSB5", "USB-serial device (USB 1a86:7523)"},
@@ -162,7 +162,7 @@ TEST(SerialDiscovery, ACablesStringsStayOnePlainLine) {
              "ftdi_sio", "usb-Evil-if00-port0"});
   const std::vector<FoundDevice> found = SysfsSerialDevices(tree.Root()).Find();
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(Describe(found[0], Wording::English),
+  EXPECT_EQ(Describe(found[0], Language::English),
             "Evil?[2J Cable?COM2  /dev/ttyS0 (USB 0403:6001, serial S?N)");
 }
 

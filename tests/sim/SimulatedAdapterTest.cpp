@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "sim/SimServer.h"
 #include "sim/SimulatedAdapter.h"
 #include "support/OddFiles.h"
 
@@ -324,8 +325,12 @@ TEST(SimulatedAdapterState, BadStateFileIsRefusedAndChangesNothing) {
     SimulatedAdapter adapter(config);
     std::string error;
     EXPECT_FALSE(adapter.LoadState(error)) << content;
-    EXPECT_NE(error.find(path), std::string::npos);
+    EXPECT_EQ(error.find(path), std::string::npos) << error;  // the reason only
     EXPECT_EQ(adapter.Value("$A8"), "0") << content;
+    // The server says it with the file named once.
+    SimServer server(config);
+    EXPECT_FALSE(server.Start());
+    EXPECT_EQ(server.LastError(), path + ": " + error);
   }
   std::filesystem::remove(path);
 }
@@ -341,7 +346,8 @@ TEST(SimulatedAdapterState, AStateFileThatIsNoRegularFileOrFarTooLargeIsRefusedA
     SimulatedAdapter adapter(config);
     std::string error;
     EXPECT_FALSE(adapter.LoadState(error));
-    EXPECT_NE(error.find(path), std::string::npos);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find(path), std::string::npos) << error;
   }
   std::filesystem::remove_all(path);
 }

@@ -1,0 +1,187 @@
+#include "cli/Commands.h"
+
+#include "cli/CommandHost.h"
+#include "cli/UpdateCommand.h"
+#include "image/SettingsImage.h"
+#include "settings/BackupFile.h"
+#include "settings/FileIo.h"
+
+namespace k58::cli {
+namespace {
+
+// A bad backup is refused before the port is touched.
+int CheckBackupFile(CommandHost& host) {
+  Backup backup;
+  return host.LoadBackup(SettingsImage(), backup);
+}
+
+// Nor is an adapter put into download mode for a file that cannot be sent.
+int CheckFirmware(CommandHost& host) { return CheckFirmwareFile(host.Options(), host.System()); }
+
+// Nor is the long read-out spent on a backup that has nowhere to go; the
+// file itself is made only once there is something to write.
+int CheckNewFile(CommandHost& host) {
+  const std::string& file = host.Options().file;
+  std::string error;
+  if (NewFile probe; !probe.Create(file, error))
+    return host.Fail(Failure::File, host.Say(Msg::CannotWrite, {file, error}));
+  return kExitOk;
+}
+
+// In the order --help lists them.
+constexpr CommandSpec kCommands[] = {
+    {.name = "show",
+     .run = ShowCommand,
+     .help = {R"(  show [--json]             every setting: register, dialog and item, value
+)",
+              R"(  show [--json]             全設定値の表示（レジスタ、設定画面と項目、値）
+)"}},
+    {.name = "backup",
+     .takesFile = true,
+     .before = CheckNewFile,
+     .run = BackupCommand,
+     .help = {R"(  backup FILE               save the settings to FILE (JSON)
+)",
+              R"(  backup ファイル           設定値をファイルに保存（JSON）
+)"}},
+    {.name = "restore",
+     .takesFile = true,
+     .options = kDryRun | kNoBackup,
+     .before = CheckBackupFile,
+     .run = RestoreCommand,
+     .help = {R"(  restore FILE [--dry-run] [--no-backup]
+                            write the settings in FILE to the adapter, dialog
+                            by dialog, after keeping its own in the backups
+                            folder; --dry-run prints the command lines instead
+                            of sending them; --no-backup keeps nothing
+)",
+              R"(  restore ファイル [--dry-run] [--no-backup]
+                            ＴＡの設定値をバックアップフォルダに保存してから、
+                            ファイルの設定値を設定画面ごとに書き込む。
+                            --dry-run では送信せずにコマンド行を表示する。
+                            --no-backup では保存しない
+)"}},
+    {.name = "apply",
+     .takesFile = true,
+     .options = kDryRun | kNoStore | kNoBackup,
+     .before = CheckBackupFile,
+     .run = ApplyCommand,
+     .help = {R"(  apply FILE [--dry-run] [--no-store] [--no-backup]
+                            bring the adapter to FILE in one session: read
+                            it once, then, when something differs, keep its
+                            settings in the backups folder, write only the
+                            dialogs that differ and store (AT$S); --no-store
+                            leaves the storing out; --dry-run prints the
+                            command lines instead of sending them
+)",
+              R"(  apply ファイル [--dry-run] [--no-store] [--no-backup]
+                            １回の接続でＴＡをファイルの設定値にする。設定値を
+                            １回読み出し、違いがあればバックアップフォルダに
+                            保存してから、違いのある設定画面だけを書き込み、
+                            不揮発性メモリに書き込む（AT$S）。--no-store では
+                            AT$S を送らない。--dry-run では送信せずにコマンド行を
+                            表示する
+)"}},
+    {.name = "diff",
+     .takesFile = true,
+     .before = CheckBackupFile,
+     .run = DiffCommand,
+     .help = {R"(  diff FILE                 what differs between the adapter and FILE
+)",
+              R"(  diff ファイル             ＴＡとファイルの設定値の違いを表示
+)"}},
+    {.name = "backups",
+     .opensPort = false,
+     .run = BackupsCommand,
+     .help = {R"(  backups                   the automatic backups, newest first
+)",
+              R"(  backups                   自動バックアップの一覧（新しい順）
+)"}},
+    {.name = "store",
+     .run = StoreCommand,
+     .help = {R"(  store                     keep the settings after power-off (AT$S)
+)",
+              R"(  store                     設定値を不揮発性メモリに書き込む（AT$S）
+)"}},
+    {.name = "reset",
+     .options = kYes | kNoBackup,
+     .asks = Msg::AskReset,
+     .run = ResetCommand,
+     .help = {R"(  reset [--yes] [--no-backup]
+                            restore the factory settings (AT&F) and read them
+                            again, after keeping the adapter's own in the
+                            backups folder
+)",
+              R"(  reset [--yes] [--no-backup]
+                            ＴＡの設定値をバックアップフォルダに保存してから、
+                            初期値に戻し（AT&F）、読み出す
+)"}},
+    {.name = "charges",
+     .options = kClear | kYes,
+     .asks = Msg::AskClearCharges,
+     .run = ChargesCommand,
+     .help = {R"(  charges [--clear [--yes]] the call charges; --clear clears the accumulated
+                            charges first
+)",
+              R"(  charges [--clear [--yes]] 通信料金。--clear では先に累積料金情報をクリアする
+)"}},
+    {.name = "log",
+     .options = kClear | kYes,
+     .asks = Msg::AskClearLog,
+     .run = LogCommand,
+     .help = {R"(  log [--clear [--yes]]     the communication log; --clear clears it first
+)",
+              R"(  log [--clear [--yes]]     通信記録。--clear では先に通信記録をクリアする
+)"}},
+    {.name = "info",
+     .runsUnfinished = true,
+     .run = InfoCommand,
+     .help = {R"(  info                      the firmware version and the product name (also of
+                            an adapter whose update did not finish, exit 4)
+)",
+              R"(  info                      バージョンと製品名称（バージョンアップ未完状態の
+                            ＴＡも表示し、終了コード 4）
+)"}},
+    {.name = "update",
+     .takesFile = true,
+     .options = kKeepSettings,
+     .runsUnfinished = true,
+     .before = CheckFirmware,
+     .run = UpdateCommand,
+     .help = {R"(  update FILE [--keep-settings]
+                            update the firmware with FILE as the update window
+                            does, after keeping the settings in the backups
+                            folder, and wait for the adapter to answer again;
+                            --keep-settings writes back, and stores, the
+                            settings the new firmware changed
+)",
+              R"(  update ファイル [--keep-settings]
+                            ＴＡの設定値をバックアップフォルダに保存してから、
+                            ファイルでバージョンアップし、ＴＡの応答を待つ。
+                            --keep-settings では新しいファームウェアで変わった
+                            設定値を書き戻して保存する
+)"}},
+    {.name = "ports",
+     .opensPort = false,
+     .run = PortsCommand,
+     .help = {R"(  ports [--json]            COM1 to COM9: the device each one is, where that
+                            comes from, whether you may open it (no adapter
+                            needed)
+)",
+              R"(  ports [--json]            COM1～COM9 のデバイス、その指定元、使用可否の表示
+                            （ＴＡは不要）
+)"}},
+};
+
+}  // namespace
+
+std::span<const CommandSpec> Commands() { return kCommands; }
+
+const CommandSpec* FindCommand(std::string_view name) {
+  for (const CommandSpec& command : kCommands) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+}  // namespace k58::cli

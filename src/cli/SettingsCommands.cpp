@@ -1,0 +1,180 @@
+// k58ta show, backup, restore, diff, store and backups: the settings read
+// out, kept in a file, written back from one and compared with one, over the
+// same Qt-free rows the windows use.
+#include <functional>
+#include <sstream>
+
+#include "cli/CommandHost.h"
+#include "display/ShiftJis.h"
+#include "cli/PrintedLines.h"
+#include "cli/SettingsReport.h"
+#include "link/ForwardingSender.h"
+#include "settings/FileIo.h"
+#include "settings/Restore.h"
+#include "settings/SettingsWords.h"
+#include "settings/TextTable.h"
+
+namespace k58::cli {
+namespace {
+
+// Sends through the link and tells the progress line how far it got.
+class CountedSender final : public ForwardingSender {
+ public:
+  CountedSender(CommandSender& next, int total, std::function<void(int, int)> told)
+      : ForwardingSender(next), total_(total), told_(std::move(told)) {}
+  bool SendCommand(const std::string& command) override {
+    told_(++sent_, total_);
+    return ForwardingSender::SendCommand(command);
+  }
+
+ private:
+  int total_;
+  int sent_ = 0;
+  std::function<void(int, int)> told_;
+};
+
+}  // namespace
+
+int ShowCommand(CommandHost& host) {
+  const CliOptions& options = host.Options();
+  CliSystem& sys = host.System();
+  SettingsImage image;
+  if (const int code = host.ReadImage(image); code != kExitOk) return code;
+  sys.out << (options.json ? ShowJson(image) : ShowTable(image, sys.language));
+  return kExitOk;
+}
+
+int BackupCommand(CommandHost& host) {
+  const CliOptions& options = host.Options();
+  CliSystem& sys = host.System();
+  SettingsImage image;
+  if (const int code = host.ReadImage(image); code != kExitOk) return code;
+  const std::string text = BackupText(image, IsoDate(sys.now()), host.Adapter());
+  std::string error;
+  NewFile file;
+  if (!file.Create(options.file, error) || !file.Commit(text, error))
+    return host.Fail(Failure::File, host.Say(Msg::CannotWrite, {options.file, error}));
+  Backup check;
+  if (const std::optional<FileFault> fault = ReadBackup(text, image, check)) {
+    sys.err << "k58ta: "
+            << host.Say(Msg::BackupWarning, {fault->place + ": " + FaultText(sys.language, *fault)})
+            << "\n";
+  }
+  if (options.json) {
+    sys.out << DocumentText({{"file", options.file},
+                             {"entries", check.present.size()},
+                             {"version", sjis::ToUtf8(image.Ati3)},
+                             {"adapter", AdapterObject(host.Adapter())}});
+    return kExitOk;
+  }
+  sys.out << host.Say(Msg::BackupWritten,
+                      {options.file, std::to_string(check.present.size()), Printable(image.Ati3)})
+          << "\n";
+  return kExitOk;
+}
+
+int RestoreCommand(CommandHost& host) {
+  const CliOptions& options = host.Options();
+  CliSystem& sys = host.System();
+  Session& session = host.Line();
+  SettingsImage target;
+  if (const int code = host.ReadImage(target); code != kExitOk) return code;
+  Backup backup;
+  if (const int code = host.LoadBackup(target, backup); code != kExitOk) return code;
+  // With --json the people's report is not printed at all: one document.
+  std::ostringstream quiet;
+  std::ostream& report = options.json ? quiet : options.dryRun ? sys.err : sys.out;
+  RestoreFacts facts{options.file, &backup, {}, options.dryRun, target.RomVersion, {}};
+  if (!options.dryRun && !options.noBackup) {
+    if (const int code =
+            host.KeepAutoBackup(target, BackupReason::Restore, report, facts.automaticBackup);
+        code != kExitOk)
+      return code;
+  }
+  report << host.Say(Msg::RestoreFile, {Printable(backup.ati3), Printable(backup.date)}) << "\n";
+
+  RestoreOutcome outcome;
+  int sent = 0;
+  if (options.dryRun) {
+    PrintedLines printer(options.json ? quiet : sys.out);
+    outcome = Restore(backup.image, target, printer);
+    sent = printer.count;
+  } else {
+    CountedSender counted(
+        session.link, RestoreCommandCount(backup.image, target), [&](int done, int total) {
+          sent = done;
+          host.Progress(host.Say(Msg::Writing, {std::to_string(done), std::to_string(total)}));
+        });
+    outcome = Restore(backup.image, target, counted);
+    host.Progress("");
+  }
+  // What was sent is told even when a line failed; the document then holds
+  // the error too, so that a script finds it where every command puts it.
+  const GroupRestore* failed = FailedGroup(outcome);
+  const Failure kind = failed ? FailureOf(failed->failure) : Failure::Refused;
+  const std::string why = RestoreFailureText(outcome, sys.language, host.Where());
+  if (failed) facts.error = ErrorObject(kind, why);
+  if (options.json) sys.out << RestoreJson(outcome, facts);
+  report << RestoreReport(outcome, target.RomVersion, sys.language, host.Where());
+  if (const std::string unwritten = UnwrittenEntries(backup); !unwritten.empty())
+    report << host.Say(Msg::RestoreNoDialog, {unwritten}) << "\n";
+  if (options.dryRun) {
+    report << host.Say(Msg::RestoreDryRun, {std::to_string(sent)}) << "\n";
+    return kExitOk;
+  }
+  if (failed) {
+    host.Tell(why);
+    return ExitStatus(kind);
+  }
+  report << host.Say(Msg::RestoreDone, {std::to_string(sent)}) << "\n"
+         << host.Say(Msg::RestoreStoreHint) << "\n";
+  return kExitOk;
+}
+
+int DiffCommand(CommandHost& host) {
+  const CliOptions& options = host.Options();
+  CliSystem& sys = host.System();
+  SettingsImage adapter;
+  if (const int code = host.ReadImage(adapter); code != kExitOk) return code;
+  Backup backup;
+  if (const int code = host.LoadBackup(adapter, backup); code != kExitOk) return code;
+  if (options.json) {
+    int differences = 0;
+    sys.out << DiffJson(adapter, backup, differences);
+    return differences == 0 ? kExitOk : kExitDifferent;
+  }
+  const DiffReport report = Diff(adapter, backup, sys.language);
+  sys.out << report.text;
+  return report.differences == 0 ? kExitOk : kExitDifferent;
+}
+
+int StoreCommand(CommandHost& host) {
+  const CliOptions& options = host.Options();
+  CliSystem& sys = host.System();
+  Session& session = host.Line();
+  if (!session.link.SendCommand("AT$S")) return host.FailCommand("AT$S");
+  sys.out << (options.json ? DocumentText({{"stored", true}}) : host.Say(Msg::Stored) + "\n");
+  return kExitOk;
+}
+
+int BackupsCommand(CommandHost& host) {
+  const CliOptions& options = host.Options();
+  CliSystem& sys = host.System();
+  const AutoBackups backups(sys.backupFolder, sys.now);
+  std::vector<BackupListing> found;
+  std::string error;
+  if (!backups.List(found, error))
+    return host.Fail(Failure::File, host.Say(Msg::CannotRead, {backups.Folder(), error}));
+  if (options.json) {
+    sys.out << BackupsJson(backups.Folder(), found);
+    return kExitOk;
+  }
+  if (found.empty()) {
+    sys.out << host.Say(Msg::BackupsNone, {backups.Folder()}) << "\n";
+    return kExitOk;
+  }
+  sys.out << BackupsTable(found, sys.language);
+  return kExitOk;
+}
+
+}  // namespace k58::cli
