@@ -8,9 +8,8 @@
 #include <sstream>
 
 #include "cli/CommandHost.h"
-#include "cli/PrintedLines.h"
+#include "cli/LineSenders.h"
 #include "cli/SettingsReport.h"
-#include "link/ForwardingSender.h"
 #include "settings/Restore.h"
 #include "settings/SettingsWords.h"
 #include "settings/TextTable.h"
@@ -19,25 +18,6 @@ namespace k58::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// The lines of the chosen dialogs on their way to the link, counted for the
-// progress line.
-class CountedLines final : public ForwardingSender {
- public:
-  CountedLines(CommandHost& host, CommandSender& link, int total)
-      : ForwardingSender(link), host_(host), total_(total) {}
-  bool SendCommand(const std::string& command) override {
-    ++count_;
-    host_.Progress(host_.Say(Msg::Writing,
-                             {std::to_string(count_), std::to_string(std::max(total_, count_))}));
-    return ForwardingSender::SendCommand(command);
-  }
-
- private:
-  CommandHost& host_;
-  int total_;
-  int count_ = 0;
-};
 
 // What the run found and did, for the report in words and the document.
 struct Applied {
@@ -135,8 +115,11 @@ int Apply::Write(const SettingsImage& target, const Backup& backup, std::ostream
         code != kExitOk)
       return code;
   }
-  CountedLines lines(host_, host_.Line().link,
-                     RestoreCommandCount(backup.image, target, only) + (options_.noStore ? 0 : 1));
+  const int total = RestoreCommandCount(backup.image, target, only) + (options_.noStore ? 0 : 1);
+  CountedLines lines(host_.Line().link, [&](int sent) {
+    host_.Progress(
+        host_.Say(Msg::Writing, {std::to_string(sent), std::to_string(std::max(total, sent))}));
+  });
   applied_.outcome = Restore(backup.image, target, lines, only);
   if (applied_.outcome.ok && !options_.noStore) Store(lines);
   host_.Progress({});

@@ -1,39 +1,18 @@
 // k58ta show, backup, restore, diff, store and backups: the settings read
 // out, kept in a file, written back from one and compared with one, over the
 // same Qt-free rows the windows use.
-#include <functional>
 #include <sstream>
 
 #include "cli/CommandHost.h"
-#include "display/ShiftJis.h"
-#include "cli/PrintedLines.h"
+#include "cli/LineSenders.h"
 #include "cli/SettingsReport.h"
-#include "link/ForwardingSender.h"
+#include "display/ShiftJis.h"
 #include "settings/FileIo.h"
 #include "settings/Restore.h"
 #include "settings/SettingsWords.h"
 #include "settings/TextTable.h"
 
 namespace k58::cli {
-namespace {
-
-// Sends through the link and tells the progress line how far it got.
-class CountedSender final : public ForwardingSender {
- public:
-  CountedSender(CommandSender& next, int total, std::function<void(int, int)> told)
-      : ForwardingSender(next), total_(total), told_(std::move(told)) {}
-  bool SendCommand(const std::string& command) override {
-    told_(++sent_, total_);
-    return ForwardingSender::SendCommand(command);
-  }
-
- private:
-  int total_;
-  int sent_ = 0;
-  std::function<void(int, int)> told_;
-};
-
-}  // namespace
 
 int ShowCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
@@ -100,11 +79,11 @@ int RestoreCommand(CommandHost& host) {
     outcome = Restore(backup.image, target, printer);
     sent = printer.count;
   } else {
-    CountedSender counted(
-        session.link, RestoreCommandCount(backup.image, target), [&](int done, int total) {
-          sent = done;
-          host.Progress(host.Say(Msg::Writing, {std::to_string(done), std::to_string(total)}));
-        });
+    const int total = RestoreCommandCount(backup.image, target);
+    CountedLines counted(session.link, [&](int done) {
+      sent = done;
+      host.Progress(host.Say(Msg::Writing, {std::to_string(done), std::to_string(total)}));
+    });
     outcome = Restore(backup.image, target, counted);
     host.Progress("");
   }

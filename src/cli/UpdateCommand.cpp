@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "cli/Failures.h"
+#include "cli/LineSenders.h"
 #include "cli/SettingsReport.h"
 #include "image/AnswerValues.h"
 #include "image/ReadSettingsImage.h"
-#include "link/ForwardingSender.h"
 #include "settings/AutoBackups.h"
 #include "settings/BackupFile.h"
 #include "settings/Restore.h"
@@ -38,21 +38,6 @@ class NoBoxes final : public Messages {
   void Show(StandardBox, int) override {}
   Answer Ask(const std::string&, const std::string&, Buttons) override { return Answer::Cancel; }
   void Inform(const std::string&, const std::string&) override {}
-};
-
-// Counts the kept settings' lines for the progress line.
-class CountingSender final : public ForwardingSender {
- public:
-  CountingSender(CommandSender& next, std::function<void(int)> told)
-      : ForwardingSender(next), told_(std::move(told)) {}
-  bool SendCommand(const std::string& command) override {
-    told_(++sent_);
-    return ForwardingSender::SendCommand(command);
-  }
-
- private:
-  std::function<void(int)> told_;
-  int sent_ = 0;
 };
 
 class Updater final : private TransferView {
@@ -347,7 +332,7 @@ int Updater::KeepSettings() {
   const auto only = [&](const SettingsGroup& group) {
     return std::find(differing.begin(), differing.end(), &group) != differing.end();
   };
-  CountingSender counted(session_.link, [&](int done) {
+  CountedLines counted(session_.link, [&](int done) {
     host_.Progress(Say({"bringing back the settings: command {0}", "設定値を戻しています: {0}"},
                        {std::to_string(done)}));
   });
