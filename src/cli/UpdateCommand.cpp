@@ -239,7 +239,7 @@ int Updater::AwaitRestart() {
   SerialPort& port = session.port;
   host_.Progress(Say({"waiting for the adapter to answer again", "ＴＡの応答を待っています"}));
   // The port's own timer serves each read; this one spans the attempts.
-  Clock& clock = port.GetClock();
+  Clock& clock = sys_.clock;  // the clock the port counts with
   const double start = clock.SecondsSinceMidnight();
   const auto elapsed = [&] {
     return std::fmod(clock.SecondsSinceMidnight() - start + 86400.0, 86400.0);

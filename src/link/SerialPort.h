@@ -56,7 +56,6 @@ class SerialPort {
   // cable, a closed connection), as against an adapter that did not answer.
   bool LineFailed() const { return lineFailed_; }
 
-  Clock& GetClock() { return clock_; }
   EventPump& Events() { return events_; }
   // Everything that passes the port is shown to the observer; none by
   // default. The observer must outlive the port or be removed first.
