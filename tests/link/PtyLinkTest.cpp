@@ -3,15 +3,18 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "../startup/TempDir.h"
 #include "link/AtLink.h"
 #include "link/EventPump.h"
 #include "link/SerialPort.h"
 #include "platform/SystemClock.h"
 #include "platform/TermiosDevice.h"
+#include "sim/SimLink.h"
 #include "sim/SimServer.h"
 
 namespace k58 {
@@ -21,11 +24,14 @@ using Steady = std::chrono::steady_clock;
 
 class PtyLinkTest : public ::testing::Test {
  protected:
-  // Serves an adapter and opens the utility's side as COM4.
+  // Serves an adapter and opens the utility's side as COM4, named by a link
+  // of this test's own, as a stable device name would lead to it.
   void Connect(const sim::SimConfig& config, int baud) {
     server = std::make_unique<sim::SimServer>(config);
     ASSERT_TRUE(server->Start());
-    setenv("K58TA_COM4", server->SlavePath().c_str(), 1);
+    std::string error;
+    ASSERT_TRUE(sim::MakeSlaveLink(stableName, server->SlavePath(), error)) << error;
+    setenv("K58TA_COM4", stableName.c_str(), 1);
     ASSERT_TRUE(port.OpenPort(4));
     ASSERT_TRUE(port.PreparePort());
     ASSERT_TRUE(port.SetPortSpeed(baud));
@@ -38,6 +44,17 @@ class PtyLinkTest : public ::testing::Test {
     unsetenv("K58TA_COM4");
   }
 
+  // The cable pulled: the adapter goes, and so does the name that led to it.
+  // The pty's own name would not do for COM4: once closed, the kernel gives
+  // its number to the next pty opened, likely another test's adapter, and a
+  // reopened port would land on that one (and hold it from its own test).
+  void Unplug() {
+    server->Vanish();
+    std::filesystem::remove(stableName);
+  }
+
+  TempDir dir;
+  const std::string stableName = dir.File("com4");
   std::unique_ptr<sim::SimServer> server;
   TermiosDevice device;
   SystemClock clock;
@@ -121,7 +138,7 @@ TEST_F(PtyLinkTest, AnAdapterVanishingMidAnswerFailsTheReadPromptly) {
   ASSERT_TRUE(port.WriteLine("ATI3\r"));
   std::thread puller([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    server->Vanish();
+    Unplug();
   });
   std::string answer;
   const auto start = Steady::now();
