@@ -2,15 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "../startup/TempDir.h"
 #include "link/AtLink.h"
 #include "link/EventPump.h"
 #include "link/SerialPort.h"
 #include "platform/SystemClock.h"
 #include "platform/TermiosDevice.h"
+#include "sim/SimLink.h"
 #include "sim/SimServer.h"
 
 namespace k58 {
@@ -20,11 +23,14 @@ using Steady = std::chrono::steady_clock;
 
 class PtyLinkTest : public ::testing::Test {
  protected:
-  // Serves an adapter and opens the utility's side.
+  // Serves an adapter and opens the utility's side by a link of this
+  // test's own, as a stable device name would lead to it.
   void Connect(const sim::SimConfig& config, int baud) {
     server = std::make_unique<sim::SimServer>(config);
     ASSERT_TRUE(server->Start());
-    ASSERT_TRUE(port.OpenDevice(server->SlavePath()));
+    std::string error;
+    ASSERT_TRUE(sim::MakeSlaveLink(stableName, server->SlavePath(), error)) << error;
+    ASSERT_TRUE(port.OpenDevice(stableName));
     ASSERT_TRUE(port.PreparePort());
     ASSERT_TRUE(port.SetPortSpeed(baud));
     ASSERT_TRUE(port.SetWriteTimeouts(0, 10000));
@@ -33,6 +39,17 @@ class PtyLinkTest : public ::testing::Test {
   }
   void TearDown() override { port.ClosePort(); }
 
+  // The cable pulled: the adapter goes, and so does the name that led to it.
+  // The pty's own name would not do: once closed, the kernel gives
+  // its number to the next pty opened, likely another test's adapter, and a
+  // reopened port would land on that one (and hold it from its own test).
+  void Unplug() {
+    server->Vanish();
+    std::filesystem::remove(stableName);
+  }
+
+  TempDir dir;
+  const std::string stableName = dir.File("ta");
   std::unique_ptr<sim::SimServer> server;
   TermiosDevice device;
   SystemClock clock;
@@ -116,7 +133,7 @@ TEST_F(PtyLinkTest, AnAdapterVanishingMidAnswerFailsTheReadPromptly) {
   ASSERT_TRUE(port.WriteLine("ATI3\r"));
   std::thread puller([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    server->Vanish();
+    Unplug();
   });
   std::string answer;
   const auto start = Steady::now();
