@@ -210,18 +210,16 @@ int Run::Connect() {
     port.ClosePort();
     return Fail(Failure::Port, Say(Msg::CannotOpen, {where}));
   }
-  PortProblem why = PortProblem::NoAnswer;
-  const bool found = IdentifyAtAnySpeed(
-      session_,
-      [&](int speed) {
-        progress_.Show(speed == 0 ? Say(Msg::SearchingAtServerSpeed, {where})
-                                  : Say(Msg::Searching, {where, std::to_string(speed)}));
-      },
-      &why);
+  const SpeedSearch search = IdentifyAtAnySpeed(session_, [&](int speed) {
+    progress_.Show(speed == 0 ? Say(Msg::SearchingAtServerSpeed, {where})
+                              : Say(Msg::Searching, {where, std::to_string(speed)}));
+  });
   progress_.Clear();
-  if (!found) {
-    const Msg said = SearchFailure(why, LooksLikeNetAddress(path), port.SpeedIsFixed());
-    return Fail(Failure::NoAdapter, Say(said, {where}));
+  if (!search.found) {
+    // A device gone is the port's failure, not the adapter's silence.
+    return Fail(search.why == PortProblem::Missing ? Failure::Port : Failure::NoAdapter,
+                SearchFailureText(sys_.language, search.why, search.refusedSpeeds, where,
+                                  LooksLikeNetAddress(path), port.SpeedIsFixed()));
   }
   adapter_ = direct ? AdapterAsOpened(0, path, session_.opener.DevicesPresent())
                     : AdapterAsOpened(number, session_.opener.LastAttempt().mapping.path,
@@ -247,6 +245,7 @@ int Run::ReadImage(SettingsImage& image) {
   const Failure kind = session_.port.LineFailed()    ? Failure::LineLost
                        : why == CommandFailure::None ? Failure::UnexpectedAnswer
                                                      : FailureOf(why);
+  if (why == CommandFailure::Held) return Fail(kind, Say(Msg::Held, {where_}));
   if (kind == Failure::LineLost) return Fail(kind, Say(Msg::LineFailed, {where_}));
   const Msg words = kind == Failure::Refused    ? Msg::ReadOutRefused
                     : kind == Failure::NoAnswer ? Msg::ReadOutNoAnswer

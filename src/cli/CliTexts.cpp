@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/Commands.h"
+#include "startup/PortOverview.h"
 
 namespace k58::cli {
 namespace {
@@ -147,6 +148,24 @@ constexpr std::pair<Msg, Bilingual> kTexts[] = {
     {Msg::NoSpeed,
      {"{0} takes none of the line speeds from 9600 to 230400 bit/s; no line was sent",
       "{0} はどの回線速度（9600～230400 bit/s）にも設定できません。何も送信していません"}},
+    {Msg::SpeedsRefused,
+     {"no adapter answers on {0} at the speeds it can run at; {0} cannot run at {1} bit/s; the "
+      "adapter may be set to {2}",
+      "{0} では設定できる速度でＴＡが応答しません。{0} は {1} bit/s に設定できません。ＴＡが"
+      "その速度に設定されている可能性があります"}},
+    {Msg::ServerRefusedSpeeds,
+     {"no adapter answers on {0} at the speeds its port server takes; the server refused {1} "
+      "bit/s; the adapter may be set to {2}",
+      "{0} ではポートサーバーが受け付ける速度でＴＡが応答しません。サーバーは {1} bit/s を"
+      "拒否しました。ＴＡがその速度に設定されている可能性があります"}},
+    {Msg::Held,
+     {"the adapter on {0} takes nothing: the handshake holds every byte (CTS stays low); is the "
+      "adapter switched on, and does the cable carry the handshake lines (RTS/CTS)?",
+      "{0} のＴＡにデータを送り出せません（CTS がオフのままです）。ＴＡの電源と、ケーブルが"
+      "ハンドシェーク信号線（RTS/CTS）を通すものか確認してください"}},
+    {Msg::VanishedInSearch,
+     {"{0} vanished while the adapter was looked for: the cable was pulled",
+      "ＴＡを探している間に {0} がなくなりました（ケーブルが抜かれました）"}},
     {Msg::SearchingAtServerSpeed,
      {"looking for the adapter on {0} at the port server's speed",
       "{0} でＴＡを探しています（ポートサーバーの速度）"}},
@@ -182,6 +201,11 @@ constexpr std::pair<Msg, Bilingual> kTexts[] = {
       "adapter may have taken it",
       "{0} の送信後、応答の前に {1} のＴＡとの回線が切れました。ＴＡは受け付けた可能性が"
       "あります"}},
+    {Msg::CommandHeld,
+     {"{0} did not reach the adapter on {1}: the handshake holds every byte (CTS went low); is "
+      "the adapter still switched on?",
+      "{1} のＴＡに {0} を送り出せませんでした（CTS がオフになりました）。ＴＡの電源を確認して"
+      "ください"}},
     {Msg::CannotRead, {"cannot read {0}: {1}", "{0} を読めません: {1}"}},
     {Msg::CannotWrite, {"cannot write {0}: {1}", "{0} に書き込めません: {1}"}},
     {Msg::FileFault, {"{0}: {1}: {2}; nothing was sent", "{0}: {1}: {2}。何も送信していません"}},
@@ -306,15 +330,25 @@ std::string Text(Language language, Msg message, std::initializer_list<std::stri
   return {};
 }
 
-Msg SearchFailure(PortProblem why, bool network, bool fixedSpeed) {
+std::string SearchFailureText(Language language, PortProblem why, const std::vector<int>& refused,
+                              std::string_view where, bool network, bool fixedSpeed) {
   switch (why) {
     case PortProblem::Chatter:
-      return Msg::Chatter;
+      return Text(language, Msg::Chatter, {where});
+    case PortProblem::Held:
+      return Text(language, Msg::Held, {where});
+    case PortProblem::Missing:
+      return Text(language, Msg::VanishedInSearch, {where});
     case PortProblem::SpeedRefused:
-      return network ? Msg::SpeedRefused : Msg::NoSpeed;
+      return Text(language, network ? Msg::SpeedRefused : Msg::NoSpeed, {where});
     default:
-      return fixedSpeed ? Msg::NoAdapterAtServerSpeed : Msg::NoAdapter;
+      break;
   }
+  if (!refused.empty()) {
+    return Text(language, network ? Msg::ServerRefusedSpeeds : Msg::SpeedsRefused,
+                {where, SpeedList(refused), refused.size() == 1 ? "it" : "one of them"});
+  }
+  return Text(language, fixedSpeed ? Msg::NoAdapterAtServerSpeed : Msg::NoAdapter, {where});
 }
 
 std::string PortName(Language language, int port) {

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "language/Language.h"
 #include "platform/OpenFailure.h"
@@ -36,6 +37,10 @@ enum class Msg {
   Chatter,
   SpeedRefused,
   NoSpeed,
+  SpeedsRefused,
+  ServerRefusedSpeeds,
+  Held,
+  VanishedInSearch,
   SearchingAtServerSpeed,
   UpdateOnly,
   ReadOutFailed,
@@ -47,6 +52,7 @@ enum class Msg {
   CommandUnexpected,
   CommandLostBefore,
   CommandLostAfter,
+  CommandHeld,
   CannotRead,
   CannotWrite,
   FileFault,
@@ -105,9 +111,11 @@ enum class Msg {
 // The text of a message with {0}, {1}, ... replaced by the arguments.
 std::string Text(Language language, Msg message, std::initializer_list<std::string_view> args = {});
 
-// Why the search on {0} found no adapter (IdentifyAtAnySpeed's why), for a
-// line of its own: a network address or a path, at a fixed speed or not.
-Msg SearchFailure(PortProblem why, bool network, bool fixedSpeed);
+// Why the search on `where` found no adapter (IdentifyAtAnySpeed's why and
+// the speeds the line would not take), for a line of its own: a network
+// address or a path, at a fixed speed or not.
+std::string SearchFailureText(Language language, PortProblem why, const std::vector<int>& refused,
+                              std::string_view where, bool network, bool fixedSpeed);
 
 // The port names of the charges, "ＴＥＬ１ポート" etc. by port number.
 std::string PortName(Language language, int port);

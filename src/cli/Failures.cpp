@@ -42,6 +42,7 @@ Failure FailureOf(CommandFailure failure) {
     case CommandFailure::Unexpected:
       return Failure::UnexpectedAnswer;
     case CommandFailure::LineLost:
+    case CommandFailure::Held:
       return Failure::LineLost;
     default:
       return Failure::Refused;
@@ -50,6 +51,7 @@ Failure FailureOf(CommandFailure failure) {
 
 std::string CommandFailedText(Language language, CommandFailure failure, bool wentOut,
                               std::string_view command, std::string_view where) {
+  if (failure == CommandFailure::Held) return Text(language, Msg::CommandHeld, {command, where});
   switch (FailureOf(failure)) {
     case Failure::NoAnswer:
       return Text(language, Msg::CommandNoAnswer, {command});

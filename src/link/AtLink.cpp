@@ -98,7 +98,7 @@ bool AtLink::Exchange(const std::string& line, std::string& answer) {
   lastFailure_ = CommandFailure::None;
   lastWritten_ = port_.WriteLine(line);
   if (!lastWritten_) {
-    lastFailure_ = CommandFailure::LineLost;
+    lastFailure_ = port_.OutputHeld() ? CommandFailure::Held : CommandFailure::LineLost;
     return false;
   }
   if (ReadResponse(answer)) return true;

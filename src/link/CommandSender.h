@@ -14,6 +14,8 @@ enum class CommandFailure {
   Unexpected,  // a final code came, framed otherwise than the adapter frames it
   LineLost,    // the line itself failed (cable pulled, connection closed):
                // the command may not have reached the adapter
+  Held,        // the handshake let none of it out (CTS low): it did not reach
+               // the adapter; to a script as good as a lost line
 };
 
 // Where a sequence of set commands goes: the adapter's link, or anything

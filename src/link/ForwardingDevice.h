@@ -32,6 +32,7 @@ class ForwardingDevice : public SerialDevice {
   }
   bool Vanished() override { return inner_.Vanished(); }
   bool FixedSpeed() const override { return inner_.FixedSpeed(); }
+  bool OutputHeld() const override { return inner_.OutputHeld(); }
   std::string OpenRemark() const override { return inner_.OpenRemark(); }
 
  private:

@@ -26,6 +26,8 @@ class SerialDevice {
   // Checks that the device is a serial line and puts it into raw 8N1 mode with
   // RTS/CTS handshake and DTR on.
   virtual bool Prepare() = 0;
+  // True only when the device runs at that speed afterwards: a driver that
+  // cannot take it (an on-board UART asked for 230400) keeps another.
   virtual bool SetSpeed(int bitsPerSecond) = 0;
   // A write may take at most multiplier × bytes + constant milliseconds.
   virtual bool SetWriteTimeouts(std::uint32_t multiplierMs, std::uint32_t constantMs) = 0;
@@ -38,8 +40,15 @@ class SerialDevice {
   virtual ReadResult ReadNow(char& byte) = 0;
   // Sleeps until a byte can be read, the line fails, or the time passes.
   virtual void WaitReadable(int milliseconds) = 0;
-  // Writes within the write time-outs; reports how many bytes went out.
+  // Writes within the write time-outs; reports how many bytes went out. A
+  // write succeeds when its bytes have left the device, not when the driver
+  // has queued them.
   virtual bool Write(const char* data, std::size_t length, std::size_t& written) = 0;
+  // The last write failed because its bytes did not leave within the time-out
+  // while the line stayed up: the handshake held them (CTS low: the adapter
+  // is switched off, or the cable lacks the handshake lines). What was still
+  // queued has been dropped, so it never reaches the adapter later.
+  virtual bool OutputHeld() const { return false; }
   // True when the open device has gone away under the program (a cable
   // pulled, a line hung up): it will not work again until it is opened anew.
   virtual bool Vanished() { return false; }

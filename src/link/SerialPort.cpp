@@ -186,11 +186,12 @@ bool SerialPort::WriteLine(const std::string& text) {
   // What came before belongs to an earlier exchange.
   PurgeReceive();
   lineFailed_ = false;
+  outputHeld_ = false;
   std::size_t sent = 0;
   for (char c : text) {
     std::size_t written = 0;
     const bool wrote = device_.Write(&c, 1, written);
-    lineFailed_ = !wrote;
+    NoteWrite(wrote);
     if (!wrote || written != 1) break;
     ++sent;
   }
@@ -199,13 +200,21 @@ bool SerialPort::WriteLine(const std::string& text) {
   return sent == text.size();
 }
 
+// A held write is the handshake's doing, not a broken line: the device is
+// still there and a later line may go out.
+void SerialPort::NoteWrite(bool wrote) {
+  outputHeld_ = !wrote && device_.OutputHeld();
+  lineFailed_ = !wrote && !outputHeld_;
+  if (outputHeld_ && observer_) observer_->Note("nothing left the port: the handshake holds it");
+}
+
 bool SerialPort::WriteBlock(const std::string& text) {
   events_.RunPendingEvents();
   ReopenIfVanished();
   clock_.Pause(kPauseBeforeWriteMs);
   std::size_t written = 0;
   const bool wrote = device_.Write(text.data(), text.size(), written);
-  lineFailed_ = !wrote;
+  NoteWrite(wrote);
   const bool ok = wrote && written == text.size();
   if (observer_) {
     observer_->Note((ok ? "sent a block of " : "block write failed after ") +

@@ -55,6 +55,9 @@ class SerialPort {
   // Whether the last read or write failed on the line itself (a pulled
   // cable, a closed connection), as against an adapter that did not answer.
   bool LineFailed() const { return lineFailed_; }
+  // Whether the last write failed because its bytes never left the port: the
+  // handshake holds them (CTS low), and they were dropped.
+  bool OutputHeld() const { return outputHeld_; }
 
   EventPump& Events() { return events_; }
   // Everything that passes the port is shown to the observer; none by
@@ -70,6 +73,7 @@ class SerialPort {
   // The device opened anew, set up as the vanished one was.
   bool SetUpAgain(bool prepared, int speed);
   void StayResponsive();
+  void NoteWrite(bool wrote);
 
   SerialDevice& device_;
   Clock& clock_;
@@ -89,6 +93,7 @@ class SerialPort {
   std::uint32_t constantMs_ = 1500;
   bool reopen_ = false;  // closed because the device vanished
   bool lineFailed_ = false;
+  bool outputHeld_ = false;
 };
 
 }  // namespace k58

@@ -40,6 +40,7 @@ enum class PortProblem {
   NotSerial,      // it opened but is no serial line
   NoAnswer,       // no adapter answers at any speed
   Chatter,        // something on it sends without pause: it is not the adapter
+  Held,           // the handshake lets no byte out (CTS low): adapter off, or a cable without it
   SpeedRefused,   // no line speed could be set (a port server refused them)
   ReadOutFailed,  // the adapter stopped answering while its settings were read
   // COMn is a port server's port:
@@ -59,6 +60,9 @@ struct PortFailure {
   int error = 0;       // errno of the open, when it failed
   DeviceFacts facts;   // owner, group and membership, when permission was refused
   std::string remark;  // what a port server said as it closed the connection
+  // Speeds the device (or its port server) would not run at, when the search
+  // found no adapter at the others.
+  std::vector<int> refusedSpeeds;
 };
 
 // The open of mapping failed with error (an errno value); remark is what the

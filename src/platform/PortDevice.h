@@ -34,6 +34,7 @@ class PortDevice final : public SerialDevice {
   }
   bool Vanished() override { return active_->Vanished(); }
   bool FixedSpeed() const override { return active_->FixedSpeed(); }
+  bool OutputHeld() const override { return active_->OutputHeld(); }
   std::string OpenRemark() const override { return active_->OpenRemark(); }
 
  private:

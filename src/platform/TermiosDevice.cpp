@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <thread>
 
 namespace k58 {
 
@@ -157,16 +158,17 @@ void TermiosDevice::WaitReadable(int milliseconds) {
 }
 
 bool TermiosDevice::Write(const char* data, std::size_t length, std::size_t& written) {
-  using Clock = std::chrono::steady_clock;
   written = 0;
+  held_ = false;
   if (fd_ < 0) return false;
   const auto budget = std::chrono::milliseconds(std::min<std::uint64_t>(
       std::uint64_t{multiplierMs_} * length + constantMs_, INT64_MAX / 2000000));
-  const auto deadline = Clock::now() + budget;
-  while (written < length) {
-    const ssize_t n = ::write(fd_, data + written, length - written);
+  const auto deadline = SteadyClock::now() + budget;
+  std::size_t handed = 0;  // to the driver; what has left the port is less
+  while (handed < length) {
+    const ssize_t n = ::write(fd_, data + handed, length - handed);
     if (n > 0) {
-      written += static_cast<std::size_t>(n);
+      handed += static_cast<std::size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -174,9 +176,10 @@ bool TermiosDevice::Write(const char* data, std::size_t length, std::size_t& wri
       NoteError(errno);
       return false;
     }
-    // Held back (full buffer, CTS off): wait for room until the time is up.
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return true;  // timed out: the short count tells
+    // The driver's buffer is full: wait for room until the time is up.
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    if (left <= 0) break;
     pollfd p{fd_, POLLOUT, 0};
     const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
     if (r < 0 && errno != EINTR) return false;
@@ -185,7 +188,38 @@ bool TermiosDevice::Write(const char* data, std::size_t length, std::size_t& wri
       return false;
     }
   }
-  return true;
+  const std::size_t queued = Drain(deadline);
+  written = handed - std::min(queued, handed);
+  if (queued == 0 && handed == length) return true;
+  if (gone_) return false;
+  // Held back by the handshake: what is still queued must not reach the
+  // adapter later, as the start of some other line.
+  ::tcflush(fd_, TCOFLUSH);
+  held_ = true;
+  return false;
+}
+
+// poll() says only that the driver has room; a byte has left when the output
+// queue no longer holds it. The kernel offers no bounded wait for that
+// (tcdrain has none), so the queue is asked again after pauses that grow from
+// about one character's time at the fastest speed. Ptys and devices without a
+// queue to ask about drain at once.
+std::size_t TermiosDevice::Drain(SteadyClock::time_point deadline) {
+  auto pause = std::chrono::microseconds(50);
+  constexpr auto kLongestPause = std::chrono::milliseconds(10);
+  for (;;) {
+    int queued = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return 0;
+    if (HungUp()) {
+      gone_ = true;
+      return static_cast<std::size_t>(queued);
+    }
+    const auto now = SteadyClock::now();
+    if (now >= deadline) return static_cast<std::size_t>(queued);
+    std::this_thread::sleep_for(
+        std::min<SteadyClock::duration>(pause, deadline - now));
+    pause = std::min<std::chrono::microseconds>(pause * 2, kLongestPause);
+  }
 }
 
 }  // namespace k58

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,16 +31,23 @@ class TermiosDevice final : public SerialDevice {
   void WaitReadable(int milliseconds) override;
   bool Write(const char* data, std::size_t length, std::size_t& written) override;
   bool Vanished() override;
+  bool OutputHeld() const override { return held_; }
 
   int Descriptor() const { return fd_; }
 
  private:
+  using SteadyClock = std::chrono::steady_clock;
+
   bool HungUp() const;
+  // Waits until the output queue is empty or the deadline passes; returns how
+  // many bytes are still queued.
+  std::size_t Drain(SteadyClock::time_point deadline);
   // Notes errno when it says the device itself is gone.
   void NoteError(int error);
 
   int fd_ = -1;
   bool gone_ = false;
+  bool held_ = false;
   int openError_ = 0;
   std::uint32_t multiplierMs_ = 0;
   std::uint32_t constantMs_ = 1500;

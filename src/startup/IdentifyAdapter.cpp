@@ -63,34 +63,40 @@ bool SetLine(SerialPort& port, int speed) { return port.PreparePort() && port.Se
 
 }  // namespace
 
-bool IdentifyAtAnySpeed(Session& session, const std::function<void(int speed)>& trying,
-                        PortProblem* why) {
+SpeedSearch IdentifyAtAnySpeed(Session& session, const std::function<void(int speed)>& trying) {
   SerialPort& port = session.port;
   const bool fixed = port.SpeedIsFixed();
+  SpeedSearch search;
   bool anySpeed = false;
+  // Nothing else on this line will answer at another speed either.
+  const auto stopped = [&](PortProblem why) {
+    search.why = why;
+    return search;
+  };
   for (int speed : kSearchSpeeds) {
-    if (!SetLine(port, speed)) continue;
+    if (!SetLine(port, speed)) {
+      if (port.DeviceVanished()) return stopped(PortProblem::Missing);
+      search.refusedSpeeds.push_back(speed);
+      continue;
+    }
     anySpeed = true;
     if (trying) trying(fixed ? 0 : speed);
     for (int attempt = 0; attempt < kAttemptsPerSpeed; ++attempt) {
       if (attempt > 0 && !SetLine(port, speed)) break;
       port.Events().RunPendingEvents();
       bool endless = false;
-      if (IdentifyAdapter(session, &endless)) return true;
-      // Nothing else on this line will answer at another speed either.
-      if (endless) {
-        if (why) *why = PortProblem::Chatter;
-        return false;
+      if (IdentifyAdapter(session, &endless)) {
+        search.found = true;
+        return search;
       }
+      if (endless) return stopped(PortProblem::Chatter);
+      if (port.OutputHeld()) return stopped(PortProblem::Held);
+      if (port.DeviceVanished()) return stopped(PortProblem::Missing);
     }
     if (fixed) break;
   }
-  if (why) {
-    *why = port.DeviceVanished() ? PortProblem::Missing
-           : anySpeed            ? PortProblem::NoAnswer
-                                 : PortProblem::SpeedRefused;
-  }
-  return false;
+  if (port.DeviceVanished()) return stopped(PortProblem::Missing);
+  return stopped(anySpeed ? PortProblem::NoAnswer : PortProblem::SpeedRefused);
 }
 
 }  // namespace k58

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "image/Session.h"
 #include "platform/OpenFailure.h"
@@ -18,17 +19,27 @@ inline constexpr int kAttemptsPerSpeed = 3;
 // device went on sending.
 bool IdentifyAdapter(Session& session, bool* endless = nullptr);
 
+// How the search on a port ended.
+struct SpeedSearch {
+  bool found = false;
+  // Why not: NoAnswer, Chatter (something sends without pause), Held (the
+  // handshake lets no byte out), Missing (the device went away) or
+  // SpeedRefused (no speed could be set, so no line went out).
+  PortProblem why = PortProblem::None;
+  // Speeds the device would not run at, fastest first: the adapter may be set
+  // to one of them.
+  std::vector<int> refusedSpeeds;
+};
+
 // The search on an open, prepared port: every speed in turn, up to three
 // identifications at each; where a speed change cannot reach the line (a raw
 // network port) the three attempts once, at the server's speed. Before each
 // attempt the whole line setting is applied again, since another program
-// may have reset it, and pending events run. True at the first
-// identification, the port then staying at that speed. Otherwise why says
-// why: NoAnswer, Chatter (something sends without pause; the search stops
-// there), SpeedRefused (no speed could be set, so no line went out) or
-// Missing (the device went away). `trying` hears each speed before its
-// attempts, 0 for the server's own.
-bool IdentifyAtAnySpeed(Session& session, const std::function<void(int speed)>& trying = {},
-                        PortProblem* why = nullptr);
+// may have reset it, and pending events run. A speed the device does not
+// take is not tried. It ends at the first identification, the port then
+// staying at that speed, or where more speeds cannot help: something that
+// sends without pause, a line the handshake holds, a device that vanished.
+// `trying` hears each speed before its attempts, 0 for the server's own.
+SpeedSearch IdentifyAtAnySpeed(Session& session, const std::function<void(int speed)>& trying = {});
 
 }  // namespace k58

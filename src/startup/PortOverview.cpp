@@ -60,6 +60,12 @@ std::string Shortened(const std::string& remark) {
 
 }  // namespace
 
+std::string SpeedList(const std::vector<int>& speeds) {
+  std::string text;
+  for (int speed : speeds) text += (text.empty() ? "" : ", ") + std::to_string(speed);
+  return text;
+}
+
 PortOverview OverviewOf(const SerialDevicesPresent& present) {
   return {[&present] { return MapComPorts(present); }, present.WatchedDirectories()};
 }
@@ -134,6 +140,12 @@ std::string FailureText(const PortFailure& failure) {
     case PortProblem::NotSerial:
       return Subject(m) + "はシリアルポートではありません。";
     case PortProblem::NoAnswer:
+      if (!failure.refusedSpeeds.empty()) {
+        return Subject(m) + "ではＴＡが応答しません。\n" +
+               (LooksLikeNetAddress(m.path) ? "サーバーが " : "このポートは ") +
+               SpeedList(failure.refusedSpeeds) +
+               " bit/s に設定できません。ＴＡがその速度に設定されている可能性があります。";
+      }
       if (RawNetwork(m.path)) {
         return Subject(m) +
                "ではＴＡが応答しません。\nサーバー側の回線速度をＴＡの速度（通常は 230400 "
@@ -145,6 +157,10 @@ std::string FailureText(const PortFailure& failure) {
       return Subject(m) +
              "では何かが休みなく送信を続けています。ＴＡではありません。\nＴＡをつないだポートを"
              "選択してください。";
+    case PortProblem::Held:
+      return Subject(m) +
+             "からデータを送り出せません（CTS がオフのままです）。\nＴＡの電源と、ケーブルが"
+             "ハンドシェーク信号線（RTS/CTS）を通すものか確認してください。";
     case PortProblem::SpeedRefused:
       if (LooksLikeNetAddress(m.path)) {
         return Subject(m) +

@@ -36,6 +36,9 @@ PortRow DescribePort(const PortMapping& mapping);
 // comes with the first cable). Network addresses have none.
 std::vector<std::string> NamedPathFolders(const PortTable& table);
 
+// "230400, 115200": speeds as the messages list them.
+std::string SpeedList(const std::vector<int>& speeds);
+
 // Why the port just searched has no adapter, and what the user can do; empty
 // when nothing failed.
 std::string FailureText(const PortFailure& failure);

@@ -42,9 +42,10 @@ bool PortSearch::SearchPort() {
     failure_.problem = PortProblem::NotSerial;
     return true;
   }
-  PortProblem why = PortProblem::NoAnswer;
-  if (IdentifyAtAnySpeed(session_, {}, &why)) return true;
-  failure_.problem = why;
+  const SpeedSearch search = IdentifyAtAnySpeed(session_);
+  if (search.found) return true;
+  failure_.problem = search.why;
+  failure_.refusedSpeeds = search.refusedSpeeds;
   return false;
 }
 

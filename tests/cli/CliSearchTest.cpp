@@ -2,6 +2,9 @@
 // virtual clock: the two-second silences of the search cost no real time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "CliFixtures.h"
 #include "link/SerialPort.h"
 #include "support/OddFiles.h"
@@ -38,52 +41,100 @@ TEST_F(CliSearchTest, NoAnswerAtAnySpeedIsReportedAfterEveryAttempt) {
 
 // Searches that find no adapter for a reason of their own say it, on the
 // virtual clock: a GPS receiver ends the search within seconds, a line that
-// takes no speed hears no line.
+// takes no speed hears no line, a UART that cannot run at a speed is not
+// tried at it, a handshake that holds every byte and a pulled cable end the
+// search at once.
 TEST(CliSearch, ASearchWithoutAnAdapterSaysWhatItFound) {
   const std::string gps =
       "$GPGGA,092750.000,5321.6802,N,00630.3372,W,1,8,1.03,61.7,M,55.2,M,,*76\r\n";
+  const std::vector<std::string> fifteen(15, "ATI3");
   const struct {
     const char* name;
-    bool gps;
-    bool refuseSpeeds;
+    std::function<void(ScriptedDevice&)> line;
     cli::Language language;
+    int code;
     std::string said;
     std::vector<std::string> lines;
+    double within;  // virtual seconds
   } rows[] = {
       {"a GPS receiver",
-       true,
-       false,
-       cli::Language::English,
+       [&](ScriptedDevice& d) {
+         for (int second = 0; second < 3 * 3600; ++second) d.Feed(gps, second);
+       },
+       cli::Language::English, cli::kExitNoAdapter,
        "k58ta: something on COM1 (/dev/ttyS0) sends without pause: it is not the adapter\n",
-       {"ATI3"}},
+       {"ATI3"}, 20.0},
       {"a GPS receiver, in Japanese",
-       true,
-       false,
-       cli::Language::Japanese,
+       [&](ScriptedDevice& d) {
+         for (int second = 0; second < 3 * 3600; ++second) d.Feed(gps, second);
+       },
+       cli::Language::Japanese, cli::kExitNoAdapter,
        "k58ta: COM1（/dev/ttyS0） では何かが休みなく送信を続けています。ＴＡではありません\n",
-       {"ATI3"}},
-      {"no speed can be set",
-       false,
-       true,
-       cli::Language::English,
+       {"ATI3"}, 20.0},
+      {"no speed can be set", [](ScriptedDevice& d) { d.FailSetSpeed = true; },
+       cli::Language::English, cli::kExitNoAdapter,
        "k58ta: COM1 (/dev/ttyS0) takes none of the line speeds from 9600 to 230400 bit/s; no line "
        "was sent\n",
-       {}},
+       {}, 5.0},
+      {"a UART that cannot run at 230400",
+       [](ScriptedDevice& d) { d.RefusedSpeeds = {230400}; }, cli::Language::English,
+       cli::kExitNoAdapter,
+       "k58ta: no adapter answers on COM1 (/dev/ttyS0) at the speeds it can run at; COM1 "
+       "(/dev/ttyS0) cannot run at 230400 bit/s; the adapter may be set to it\n",
+       fifteen, 60.0},
+      {"a line that cannot run at the two fastest, in Japanese",
+       [](ScriptedDevice& d) { d.RefusedSpeeds = {230400, 115200}; }, cli::Language::Japanese,
+       cli::kExitNoAdapter,
+       "k58ta: COM1（/dev/ttyS0） では設定できる速度でＴＡが応答しません。COM1（/dev/ttyS0） は "
+       "230400, 115200 bit/s に設定できません。ＴＡがその速度に設定されている可能性があります\n",
+       std::vector<std::string>(12, "ATI3"), 60.0},
+      {"the handshake holds every byte", [](ScriptedDevice& d) { d.HoldOutput = true; },
+       cli::Language::English, cli::kExitNoAdapter,
+       "k58ta: the adapter on COM1 (/dev/ttyS0) takes nothing: the handshake holds every byte (CTS "
+       "stays low); is the adapter switched on, and does the cable carry the handshake lines "
+       "(RTS/CTS)?\n",
+       {}, 3.0},
+      {"the cable is pulled during the search",
+       [](ScriptedDevice& d) {
+         d.responder = [&d](const std::string&) {
+           d.Vanish();
+           return std::string();
+         };
+       },
+       cli::Language::English, cli::kExitNoAdapter,
+       "k58ta: COM1 (/dev/ttyS0) vanished while the adapter was looked for: the cable was "
+       "pulled\n",
+       {"ATI3"}, 5.0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     VirtualClock clock;
     ScriptedDevice device{clock};
-    if (row.gps) {
-      for (int second = 0; second < 3 * 3600; ++second) device.Feed(gps, second);
-    }
-    device.FailSetSpeed = row.refuseSpeeds;
+    row.line(device);
     const test::CliResult result = test::RunK58ta({"info"}, device, clock, row.language);
-    EXPECT_EQ(result.code, cli::kExitNoAdapter);
+    EXPECT_EQ(result.code, row.code);
     EXPECT_EQ(result.err, row.said);
     EXPECT_EQ(device.Lines(), row.lines);
-    EXPECT_LT(clock.Elapsed(), 20.0);
+    // No line went out at a speed the device did not take.
+    for (int speed : device.LineSpeeds()) {
+      EXPECT_EQ(std::count(device.RefusedSpeeds.begin(), device.RefusedSpeeds.end(), speed), 0);
+    }
+    EXPECT_LT(clock.Elapsed(), row.within);
   }
+}
+
+// The kind tells a script that the port went away, not that the adapter
+// stayed silent.
+TEST(CliSearch, ACablePulledDuringTheSearchIsThePortsFailure) {
+  VirtualClock clock;
+  ScriptedDevice device{clock};
+  device.responder = [&device](const std::string&) {
+    device.Vanish();
+    return std::string();
+  };
+  const test::CliResult result = test::RunK58ta({"--json", "info"}, device, clock);
+  EXPECT_EQ(result.code, cli::kExitNoAdapter);
+  EXPECT_NE(result.out.find("\"kind\": \"port\""), std::string::npos) << result.out;
 }
 
 TEST_F(CliSearchTest, AnAdapterWhoseUpdateDidNotFinishIsRefusedAfterIdentification) {

@@ -249,17 +249,27 @@ TEST_F(PtyTest, AHungUpLineFailsReadsAndWritesAtOnce) {
   EXPECT_LT(SecondsSince(start), 0.5);  // no wait ran its full length
 }
 
-TEST_F(PtyTest, AWriteHeldBackEndsWithAShortCountWhenItsTimeIsUp) {
+// A line the far end does not take (a full pty here, CTS low on a UART)
+// fails when its time is up, as held, not as a vanished line. (That what a
+// UART still queued is dropped shows on the kernel's own drivers, in the
+// test machine: a pty keeps what its master side already buffered.)
+TEST_F(PtyTest, AWriteHeldBackFailsAsHeldWhenItsTimeIsUp) {
   ASSERT_TRUE(device.SetWriteTimeouts(0, 200));
   const std::string big(4 * 1024 * 1024, 'x');  // far more than the pty buffers
   std::size_t written = 0;
   const auto start = Steady::now();
-  EXPECT_TRUE(device.Write(big.data(), big.size(), written));
+  EXPECT_FALSE(device.Write(big.data(), big.size(), written));
   const double took = SecondsSince(start);
+  EXPECT_TRUE(device.OutputHeld());
+  EXPECT_FALSE(device.Vanished());
   EXPECT_LT(written, big.size());
-  EXPECT_GT(written, 0u);
   EXPECT_GE(took, 0.19);
   EXPECT_LT(took, 2.0);
+  // The line is usable again, and a write that goes out is not held.
+  Receive();
+  EXPECT_TRUE(device.Write("AT\r", 3, written));
+  EXPECT_FALSE(device.OutputHeld());
+  EXPECT_TRUE(Receive().ends_with("AT\r"));
 }
 
 }  // namespace

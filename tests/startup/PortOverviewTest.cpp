@@ -117,7 +117,19 @@ TEST(FailureText, SaysWhatThePortServerDid) {
     PortMapping mapping;
     std::string remark;
     std::string text;
+    std::vector<int> refused = {};
   } cases[] = {
+      {PortProblem::NoAnswer, cable, "",
+       "COM1（/dev/ttyUSB0）ではＴＡが応答しません。\nこのポートは 230400 bit/s に設定できません。"
+       "ＴＡがその速度に設定されている可能性があります。",
+       {230400}},
+      {PortProblem::NoAnswer, rfc2217, "",
+       "COM2（rfc2217://127.0.0.1:7000）ではＴＡが応答しません。\nサーバーが 230400, 115200 bit/s "
+       "に設定できません。ＴＡがその速度に設定されている可能性があります。",
+       {230400, 115200}},
+      {PortProblem::Held, cable, "",
+       "COM1（/dev/ttyUSB0）からデータを送り出せません（CTS がオフのままです）。\nＴＡの電源と、"
+       "ケーブルがハンドシェーク信号線（RTS/CTS）を通すものか確認してください。"},
       {PortProblem::Chatter, cable, "",
        "COM1（/dev/ttyUSB0）では何かが休みなく送信を続けています。ＴＡではありません。\n"
        "ＴＡをつないだポートを選択してください。"},
@@ -145,6 +157,7 @@ TEST(FailureText, SaysWhatThePortServerDid) {
     failure.problem = c.problem;
     failure.mapping = c.mapping;
     failure.remark = c.remark;
+    failure.refusedSpeeds = c.refused;
     EXPECT_EQ(FailureText(failure), c.text);
   }
 }

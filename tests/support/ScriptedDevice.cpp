@@ -29,6 +29,9 @@ bool ScriptedDevice::Prepare() { return open_ && !vanished_ && !FailPrepare; }
 
 bool ScriptedDevice::SetSpeed(int bitsPerSecond) {
   if (!open_ || vanished_ || FailSetSpeed) return false;
+  // A driver that cannot take the speed keeps the one it had.
+  if (std::find(RefusedSpeeds.begin(), RefusedSpeeds.end(), bitsPerSecond) != RefusedSpeeds.end())
+    return false;
   speed_ = bitsPerSecond;
   return true;
 }
@@ -80,8 +83,15 @@ void ScriptedDevice::WaitReadable(int milliseconds) {
 
 bool ScriptedDevice::Write(const char* data, std::size_t length, std::size_t& written) {
   written = 0;
+  held_ = false;
   writeSizes_.push_back(length);
   if (Broken() || FailWrites) return false;
+  if (HoldOutput) {
+    // Nothing leaves; the write gives up when its time-out has run.
+    clock_.Advance((std::uint64_t{multiplierMs_} * length + constantMs_) / 1000.0);
+    held_ = true;
+    return false;
+  }
   written = std::min(length, AcceptBytes);
   AcceptBytes -= written;
   for (std::size_t i = 0; i < written; ++i) {
@@ -94,6 +104,7 @@ bool ScriptedDevice::Write(const char* data, std::size_t length, std::size_t& wr
     const std::string line = std::move(partialLine_);
     partialLine_.clear();
     lines_.push_back(line);
+    lineSpeeds_.push_back(speed_);
     if (responder) Feed(responder(line), ResponseDelaySeconds);
   }
   return true;
@@ -113,6 +124,7 @@ void ScriptedDevice::ClearRecord() {
   written_.clear();
   partialLine_.clear();
   lines_.clear();
+  lineSpeeds_.clear();
   writeSizes_.clear();
   purges_ = 0;
   waits_ = 0;

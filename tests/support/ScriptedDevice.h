@@ -37,6 +37,7 @@ class ScriptedDevice : public k58::SerialDevice {
   ReadResult ReadNow(char& byte) override;
   void WaitReadable(int milliseconds) override;
   bool Write(const char* data, std::size_t length, std::size_t& written) override;
+  bool OutputHeld() const override { return held_; }
 
   // The far end.
   Responder responder;
@@ -63,6 +64,12 @@ class ScriptedDevice : public k58::SerialDevice {
   int OpenErrno = 0;
   bool FailPrepare = false;
   bool FailSetSpeed = false;
+  // Speeds the driver does not take: it keeps the speed it had, as an
+  // on-board UART asked for 230400 does.
+  std::vector<int> RefusedSpeeds;
+  // The handshake holds every byte (CTS low): writes take their whole
+  // time-out and fail with nothing sent.
+  bool HoldOutput = false;
   bool FailSetWriteTimeouts = false;
   bool FailReads = false;
   bool FailWrites = false;
@@ -73,6 +80,8 @@ class ScriptedDevice : public k58::SerialDevice {
   // What happened.
   const std::string& Written() const { return written_; }
   const std::vector<std::string>& Lines() const { return lines_; }
+  // The speed the line ran at as each of Lines() went out.
+  const std::vector<int>& LineSpeeds() const { return lineSpeeds_; }
   // The length of every write call, in order.
   const std::vector<std::size_t>& WriteSizes() const { return writeSizes_; }
   const std::string& OpenedPath() const { return path_; }
@@ -101,12 +110,14 @@ class ScriptedDevice : public k58::SerialDevice {
   std::string written_;
   std::string partialLine_;
   std::vector<std::string> lines_;
+  std::vector<int> lineSpeeds_;
   std::vector<std::size_t> writeSizes_;
   std::string path_;
   bool open_ = false;
   bool vanished_ = false;
   bool deadHandle_ = false;
   bool lineError_ = false;
+  bool held_ = false;
   int opens_ = 0;
   int speed_ = 9600;
   std::uint32_t multiplierMs_ = 0;
