@@ -43,6 +43,9 @@ struct SimConfig {
   // above). Empty: none.
   std::string stateFile;
   std::string transcriptFile;  // every received line is appended here; empty: none
+  // Every burst received at another speed than the adapter's is noted here
+  // ("5 bytes at 9600 bit/s"), so a test sees what went out at a wrong speed.
+  std::string noiseFile;
   std::vector<Fault> faults;
   bool byteDuringDownload = false;  // sends one byte while firmware blocks arrive
 

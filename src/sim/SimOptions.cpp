@@ -52,6 +52,7 @@ std::string SimUsage() {
          "  --state FILE         AT$S and firmware updates store the adapter's state here;\n"
          "                       read at start (its firmware version replaces --version)\n"
          "  --transcript FILE    append every received line to FILE\n"
+         "  --noise FILE         append a note of every burst received at another speed\n"
          "  --error CMD[@N]      answer ERROR to CMD (every time, or only the Nth time)\n"
          "  --silent CMD[@N]     lose CMD: no echo, no answer, nothing done\n"
          "  --mute CMD[@N]       carry out CMD but send nothing back\n"
@@ -114,6 +115,10 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
   });
   option("--transcript", [&](const std::string& value) {
     config.transcriptFile = value;
+    return true;
+  });
+  option("--noise", [&](const std::string& value) {
+    config.noiseFile = value;
     return true;
   });
   fault("--error", Fault::Action::Error);

@@ -92,7 +92,16 @@ struct SimServer::Impl {
   void FinishQuietDownload();
   bool SpeedMatches();
   void AppendTranscript(std::size_t from) const;
+  void NoteNoise(std::size_t bytes) const;
 };
+
+void SimServer::Impl::NoteNoise(std::size_t bytes) const {
+  const std::string& path = adapter.Config().noiseFile;
+  termios tio{};
+  if (path.empty() || ::tcgetattr(master, &tio) != 0) return;
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out << bytes << " bytes at " << BaudOf(::cfgetospeed(&tio)) << " bit/s\n";
+}
 
 void SimServer::Impl::AppendTranscript(std::size_t from) const {
   const std::string& path = adapter.Config().transcriptFile;
@@ -160,7 +169,10 @@ void SimServer::Impl::ReadMaster() {
   const ssize_t n = ::read(master, buffer, sizeof buffer);
   if (n <= 0) return;
   lastReceived = SteadyClock::now();
-  if (!SpeedMatches()) return;  // at a wrong speed the bytes are noise
+  if (!SpeedMatches()) {  // at a wrong speed the bytes are noise
+    NoteNoise(static_cast<std::size_t>(n));
+    return;
+  }
   const bool wasIdle = outbox.empty();
   const std::size_t linesBefore = adapter.Transcript().size();
   for (auto& output : adapter.Receive(std::string_view(buffer, static_cast<std::size_t>(n)))) {

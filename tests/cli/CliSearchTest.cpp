@@ -123,6 +123,22 @@ TEST(CliSearch, ASearchWithoutAnAdapterSaysWhatItFound) {
   }
 }
 
+// A port server that runs its device only at 9600 answers every other speed
+// change with its own speed; the search says so instead of "no adapter".
+TEST(CliSearch, APortServerThatRefusesSpeedsIsSaidToHaveRefusedThem) {
+  VirtualClock clock;
+  ScriptedDevice device{clock};
+  device.RefusedSpeeds = {230400, 115200, 57600, 38400, 19200};
+  const test::CliResult result =
+      test::RunK58ta({"--device", "rfc2217://127.0.0.1:7000", "info"}, device, clock);
+  EXPECT_EQ(result.code, cli::kExitNoAdapter);
+  EXPECT_EQ(result.err,
+            "k58ta: no adapter answers on rfc2217://127.0.0.1:7000 at the speeds its port server "
+            "takes; the server refused 230400, 115200, 57600, 38400, 19200 bit/s; the adapter "
+            "may be set to one of them\n");
+  EXPECT_EQ(device.LineSpeeds(), std::vector<int>(3, 9600));
+}
+
 // The kind tells a script that the port went away, not that the adapter
 // stayed silent.
 TEST(CliSearch, ACablePulledDuringTheSearchIsThePortsFailure) {
