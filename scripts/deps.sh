@@ -12,11 +12,22 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-de
           # the Debian package and its check
           dpkg-dev file desktop-file-utils groff-base lintian appstream
           clang-14 libclang-rt-14-dev)  # the fuzzers (libFuzzer, sanitizers)
+# The test machine for the kernel's own serial drivers (label vm), without
+# what the emulator recommends for desktops.
+lean=(qemu-system-x86 debootstrap cpio)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+lean_missing=()
+for p in "${lean[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || lean_missing+=("$p")
+done
+export DEBIAN_FRONTEND=noninteractive
 if ((${#missing[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
   apt-get install -y "${missing[@]}" || { apt-get update && apt-get install -y "${missing[@]}"; }
+fi
+if ((${#lean_missing[@]})); then
+  apt-get install -y --no-install-recommends "${lean_missing[@]}" ||
+    { apt-get update && apt-get install -y --no-install-recommends "${lean_missing[@]}"; }
 fi

@@ -18,8 +18,13 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_R
       -DK58_WERROR=ON
 cmake --build build/test -j "$jobs"
 took "release build"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build/test --output-on-failure -j "$test_jobs"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build/test --output-on-failure -j "$test_jobs" -LE vm
 took "release tests"
+# The kernel's own serial drivers in a QEMU machine: its system is made first
+# (a Debian 12 minbase from the mirror apt uses), then two machines at a time,
+# since each emulates two processors in software.
+ctest --test-dir build/test --output-on-failure -j 2 -L vm
+took "vm tests"
 # Line tables are all a sanitizer report needs. The tests are listed when they
 # run, not at build time, so the build does not start every sanitized program.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" \

@@ -3,7 +3,7 @@
 # with udev and kmod, the distribution's kernel and only the modules the tests
 # use, packed as one initramfs that the kernel unpacks as its root. The
 # unpacked tree is removed again; what stays is the kernel and the archive
-# (about 60 MB), so a machine with little disk left can still run the tests.
+# (about 70 MB), so a machine with little disk left can still run the tests.
 #
 #   tests/vm/make-image.sh OUTDIR        # OUTDIR/vmlinuz, OUTDIR/root.cpio
 set -euo pipefail
@@ -58,7 +58,8 @@ chroot "$tree" /usr/sbin/depmod "$version"
 # What nobody reads in there.
 rm -rf "$tree"/usr/share/{doc,man,info,locale,i18n,common-licenses,zoneinfo} \
        "$tree"/var/cache/apt/* "$tree"/var/lib/apt/lists/* "$tree"/usr/lib/firmware \
-       "$tree"/usr/share/bash-completion
+       "$tree"/usr/share/bash-completion "$tree"/usr/lib/udev/hwdb.bin "$tree"/usr/lib/udev/hwdb.d \
+       "$tree"/var/cache/debconf/*-old "$tree"/usr/bin/perl* "$tree"/usr/lib/x86_64-linux-gnu/perl-base
 install -m 0755 "$here/guest-init.sh" "$tree/init"
 mkdir -p "$tree/x"
 

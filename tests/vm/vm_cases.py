@@ -91,7 +91,12 @@ class Machine:
         self.modem_file.write_text(inputs + "\n")
 
     def start(self, job):
-        (self.exchange / "job.sh").write_text("K=$K58_BUILD/src/app/k58ta\n" + job)
+        prelude = "K=$K58_BUILD/src/app/k58ta\n"
+        if self.usb:
+            # USB enumeration may end after udev has settled once.
+            prelude += (f"for i in $(seq 300); do [ -e {BY_ID} ] && break; sleep 0.1; done\n"
+                        "udevadm settle --timeout=30\n")
+        (self.exchange / "job.sh").write_text(prelude + job)
         build = self.args.build
         command = [
             "qemu-system-x86_64", "-accel", "tcg,thread=multi", "-smp", "2", "-m", "1024",
