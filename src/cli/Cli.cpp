@@ -9,6 +9,7 @@
 #include "cli/CommandHost.h"
 #include "cli/Commands.h"
 #include "cli/Failures.h"
+#include "cli/LastSpeeds.h"
 #include "image/ReadSettingsImage.h"
 #include "image/Session.h"
 #include "link/EventPump.h"
@@ -210,22 +211,30 @@ int Run::Connect() {
     port.ClosePort();
     return Fail(Failure::Port, Say(Msg::CannotOpen, {where}));
   }
-  PortProblem why = PortProblem::NoAnswer;
-  const bool found = IdentifyAtAnySpeed(
-      session_,
-      [&](int speed) {
-        progress_.Show(speed == 0 ? Say(Msg::SearchingAtServerSpeed, {where})
-                                  : Say(Msg::Searching, {where, std::to_string(speed)}));
-      },
-      &why);
-  progress_.Clear();
-  if (!found) {
-    const Msg said = SearchFailure(why, LooksLikeNetAddress(path), port.SpeedIsFixed());
-    return Fail(Failure::NoAdapter, Say(said, {where}));
-  }
   adapter_ = direct ? AdapterAsOpened(0, path, session_.opener.DevicesPresent())
                     : AdapterAsOpened(number, session_.opener.LastAttempt().mapping.path,
                                       session_.opener.DevicesPresent());
+  const std::string key = SpeedKey(adapter_);
+  const std::optional<int> last = LastSpeed(sys_.lastSpeedsFile, key);
+  const std::vector<int> speeds = SpeedsToTry(options_.speed, last, kSearchSpeeds);
+  PortProblem why = PortProblem::NoAnswer;
+  int answered = 0;
+  const bool found = IdentifyAtAnySpeed(
+      session_,
+      [&](int speed) {
+        answered = speed;
+        progress_.Show(speed == 0 ? Say(Msg::SearchingAtServerSpeed, {where})
+                                  : Say(Msg::Searching, {where, std::to_string(speed)}));
+      },
+      &why, speeds);
+  progress_.Clear();
+  if (!found) {
+    Msg said = SearchFailure(why, LooksLikeNetAddress(path), port.SpeedIsFixed());
+    if (said == Msg::NoAdapter && options_.speed) said = Msg::NoAdapterAtSpeed;
+    return Fail(Failure::NoAdapter, Say(said, {where, std::to_string(options_.speed.value_or(0))}));
+  }
+  // A server's own speed (0) is no speed of the device's.
+  if (answered != 0 && last != answered) KeepLastSpeed(sys_.lastSpeedsFile, key, answered);
   // An unfinished adapter can be updated, and shown for what it is.
   if (session_.AdapterMode == kUpdateIncomplete && !FindCommand(options_.command)->runsUnfinished)
     return Fail(Failure::UpdateIncomplete, Say(Msg::UpdateOnly));

@@ -64,11 +64,11 @@ bool SetLine(SerialPort& port, int speed) { return port.PreparePort() && port.Se
 }  // namespace
 
 bool IdentifyAtAnySpeed(Session& session, const std::function<void(int speed)>& trying,
-                        PortProblem* why) {
+                        PortProblem* why, std::span<const int> speeds) {
   SerialPort& port = session.port;
   const bool fixed = port.SpeedIsFixed();
   bool anySpeed = false;
-  for (int speed : kSearchSpeeds) {
+  for (int speed : speeds) {
     if (!SetLine(port, speed)) continue;
     anySpeed = true;
     if (trying) trying(fixed ? 0 : speed);

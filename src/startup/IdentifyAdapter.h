@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 
 #include "image/Session.h"
 #include "platform/OpenFailure.h"
@@ -27,8 +28,10 @@ bool IdentifyAdapter(Session& session, bool* endless = nullptr);
 // why: NoAnswer, Chatter (something sends without pause; the search stops
 // there), SpeedRefused (no speed could be set, so no line went out) or
 // Missing (the device went away). `trying` hears each speed before its
-// attempts, 0 for the server's own.
+// attempts, 0 for the server's own. `speeds` are tried in their order; a
+// caller that knows better than the fastest first (the speed that answered
+// last time, the one a user named) gives its own.
 bool IdentifyAtAnySpeed(Session& session, const std::function<void(int speed)>& trying = {},
-                        PortProblem* why = nullptr);
+                        PortProblem* why = nullptr, std::span<const int> speeds = kSearchSpeeds);
 
 }  // namespace k58
