@@ -67,6 +67,9 @@ expect_exactly "$commands" k58ta ""
 expect_exactly "$commands" k58ta --port 2 ""
 expect_exactly "$commands" k58ta -- ""
 expect_exactly "$commands" k58ta --json --speed=9600 ""
+# As bash splits the words at "=" and ":".
+expect_exactly "$commands" k58ta --port = 2 ""
+expect_exactly "$commands" k58ta --device rfc2217 : //cabinet-3 : 7000 ""
 
 # Each command's options after it, with its other options already given.
 while read -r command option; do
