@@ -39,6 +39,7 @@ for file in /usr/share/k58ta/K58TA.Hlp /usr/share/applications/k58ta-setup.deskt
   /usr/share/icons/hicolor/scalable/apps/k58ta-setup.svg \
   /usr/share/fontconfig/conf.avail/60-k58ta-fonts.conf /usr/share/doc/k58ta/copyright \
   /usr/share/doc/k58ta/changelog.Debian.gz /usr/share/lintian/overrides/k58ta \
+  /usr/share/doc/k58ta/README.md /usr/share/bash-completion/completions/k58ta \
   /usr/share/metainfo/org.example.k58ta_setup.metainfo.xml \
   /usr/share/ansible/collections/ansible_collections/k58ta/adapter/galaxy.yml \
   /usr/share/ansible/collections/ansible_collections/k58ta/adapter/meta/runtime.yml \
@@ -122,6 +123,22 @@ fi
 [[ -f $work/run/shots/HelpViewer.png ]] || fail "the installed k58ta-setup found no help"
 "$root/usr/bin/k58ta-sim" --help | grep -q -- --link || fail "the installed k58ta-sim does not run"
 
+# The README is the users' (how to start, connect and use it), not the
+# developers' (how to build it).
+readme=$root/usr/share/doc/k58ta/README.md
+for topic in dialout "k58ta --device" ansible-playbook .local/state/k58ta; do
+  grep -qF -- "$topic" "$readme" || fail "the installed README says nothing of $topic"
+done
+if grep -nE 'scripts/|build/|cmake|ctest' "$readme"; then
+  fail "the installed README is about building the programs"
+fi
+# The installed completion completes the installed k58ta.
+bash "$(dirname "$0")/check-completion.sh" "$root/usr/bin/k58ta" \
+  "$root/usr/share/bash-completion/completions/k58ta" >"$work/completion.log" 2>&1 || {
+  cat "$work/completion.log" >&2
+  fail "the installed bash completion does not complete the installed k58ta"
+}
+
 for schema in "${schemas[@]}"; do
   python3 - "$root/usr/share/k58ta/schema/$schema.schema.json" "$schema" <<'PYTHON' ||
 import json, sys
@@ -148,4 +165,4 @@ if ((failures)); then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "package checked: lintian, ${#programs[@]} programs, help, menu entry, software centre entry, icon, manual pages, JSON schemas, Ansible collection"
+echo "package checked: lintian, ${#programs[@]} programs, help, menu entry, software centre entry, icon, manual pages, README, bash completion, JSON schemas, Ansible collection"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "cli/LastSpeeds.h"
 #include "platform/PortDevice.h"
 #include "platform/SystemClock.h"
 #include "settings/AutoBackups.h"
@@ -25,5 +26,6 @@ int main(int argc, char** argv) {
   // Where k58ta-setup keeps it when started in the same folder.
   system.comPortFile = k58::ComPortFilePath(false);
   system.backupFolder = k58::AutoBackups::DefaultFolder();
+  system.lastSpeedsFile = k58::cli::LastSpeedsFile();
   return k58::cli::RunCli(std::vector<std::string>(argv + 1, argv + argc), system);
 }

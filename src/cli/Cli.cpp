@@ -9,6 +9,7 @@
 #include "cli/CommandHost.h"
 #include "cli/Commands.h"
 #include "cli/Failures.h"
+#include "cli/LastSpeeds.h"
 #include "image/ReadSettingsImage.h"
 #include "image/Session.h"
 #include "link/EventPump.h"
@@ -210,20 +211,33 @@ int Run::Connect() {
     port.ClosePort();
     return Fail(Failure::Port, Say(Msg::CannotOpen, {where}));
   }
-  const SpeedSearch search = IdentifyAtAnySpeed(session_, [&](int speed) {
-    progress_.Show(speed == 0 ? Say(Msg::SearchingAtServerSpeed, {where})
-                              : Say(Msg::Searching, {where, std::to_string(speed)}));
-  });
-  progress_.Clear();
-  if (!search.found) {
-    // A device gone is the port's failure, not the adapter's silence.
-    return Fail(search.why == PortProblem::Missing ? Failure::Port : Failure::NoAdapter,
-                SearchFailureText(sys_.language, search.why, search.refusedSpeeds, where,
-                                  LooksLikeNetAddress(path), port.SpeedIsFixed()));
-  }
   adapter_ = direct ? AdapterAsOpened(0, path, session_.opener.DevicesPresent())
                     : AdapterAsOpened(number, session_.opener.LastAttempt().mapping.path,
                                       session_.opener.DevicesPresent());
+  const std::string key = SpeedKey(adapter_);
+  const std::optional<int> last = LastSpeed(sys_.lastSpeedsFile, key);
+  const std::vector<int> speeds = SpeedsToTry(options_.speed, last, kSearchSpeeds);
+  int answered = 0;
+  const SpeedSearch search = IdentifyAtAnySpeed(
+      session_,
+      [&](int speed) {
+        answered = speed;
+        progress_.Show(speed == 0 ? Say(Msg::SearchingAtServerSpeed, {where})
+                                  : Say(Msg::Searching, {where, std::to_string(speed)}));
+      },
+      speeds);
+  progress_.Clear();
+  if (!search.found) {
+    const bool onlyNamed = options_.speed && search.why == PortProblem::NoAnswer;
+    // A device gone is the port's failure, not the adapter's silence.
+    return Fail(search.why == PortProblem::Missing ? Failure::Port : Failure::NoAdapter,
+                onlyNamed ? Say(Msg::NoAdapterAtSpeed, {where, std::to_string(*options_.speed)})
+                          : SearchFailureText(sys_.language, search.why, search.refusedSpeeds,
+                                              where, LooksLikeNetAddress(path),
+                                              port.SpeedIsFixed()));
+  }
+  // A server's own speed (0) is no speed of the device's.
+  if (answered != 0 && last != answered) KeepLastSpeed(sys_.lastSpeedsFile, key, answered);
   // An unfinished adapter can be updated, and shown for what it is.
   if (session_.AdapterMode == kUpdateIncomplete && !FindCommand(options_.command)->runsUnfinished)
     return Fail(Failure::UpdateIncomplete, Say(Msg::UpdateOnly));

@@ -32,6 +32,8 @@ struct CliSystem {
   const SerialDevicesPresent* devicesPresent = &SystemSerialDevices();
   LocalClock now = LocalNow;  // dates a backup and names an automatic one
   std::string backupFolder;   // of the automatic backups
+  // The speed each device last answered at, tried first; empty: none kept.
+  std::string lastSpeedsFile;
   // Where a question is answered, and whether a person is there to answer it
   // (standard input is a terminal).
   std::istream* in = nullptr;

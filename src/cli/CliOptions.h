@@ -17,9 +17,10 @@ struct CliOptions {
   bool noBackup = false;      // restore and apply --no-backup
   bool noStore = false;       // apply --no-store
   bool clear = false;         // charges and log --clear
-  bool yes = false;           // --yes: reset and the clearing without asking
+  bool yes = false;           // --yes: reset, the clearing and update without asking
   bool keepSettings = false;  // update --keep-settings
   std::optional<int> port;
+  std::optional<int> speed;  // --speed: the one line speed tried
   std::string device;
   std::string trace;
   bool help = false;

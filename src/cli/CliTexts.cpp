@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/Commands.h"
+#include "startup/IdentifyAdapter.h"
 #include "startup/PortOverview.h"
 
 namespace k58::cli {
@@ -13,14 +14,14 @@ namespace {
 // Before the commands' lines (each command's own are in its row of the
 // commands table), and after them.
 constexpr Bilingual kUsageHead = {
-    R"(usage: k58ta [--port N | --device PATH] [--trace FILE] [--json] COMMAND
+    R"(usage: k58ta [--port N | --device PATH] [--speed N] [--trace FILE] [--json] COMMAND
 
 Shows, backs up and restores the settings of the QNT Milto K-58TA ISDN terminal
 adapter over a serial line, and updates its firmware.
 
 commands:
 )",
-    R"(使い方: k58ta [--port N | --device パス] [--trace ファイル] [--json] コマンド
+    R"(使い方: k58ta [--port N | --device パス] [--speed N] [--trace ファイル] [--json] コマンド
 
 ＱＮＴミルトＫ－５８ＴＡの設定をシリアル回線経由で表示・保存・復元し、バージョンアップします。
 
@@ -33,12 +34,15 @@ options:
   --device PATH   a serial device by its path, for example /dev/ttyUSB0, or a
                   port server's port: rfc2217://HOST:PORT or tcp://HOST:PORT
   --trace FILE    record every line sent and received, with times, in FILE
+  --speed N       try only N bit/s (230400, 115200, 57600, 38400, 19200 or 9600);
+                  without it the speed that last answered on the device comes
+                  first, then the others from 230400 down
   --json          one JSON document on standard output, for scripts (any command;
                   a failure answers {"error": {"exitStatus", "kind", "message"}})
   -h, --help      this text
   --version       the version
-  --yes           reset and --clear without asking; on a terminal they ask
-                  first, elsewhere they need --yes
+  --yes           reset, --clear and update without asking; on a terminal they
+                  ask first, elsewhere reset and --clear need --yes
 
 COMn is the device in the environment variable K58TA_COMn when it is set,
 else the one ~/.config/k58ta/ports.conf names, else the n-th serial device
@@ -77,12 +81,15 @@ exit status:
   --device パス   シリアルデバイスをパスで指定（例: /dev/ttyUSB0）、または
                   ポートサーバーのポート（rfc2217://ホスト:ポート、tcp://ホスト:ポート）
   --trace ファイル 送受信したすべての行を時刻付きでファイルに記録
+  --speed N       N bit/s だけを試す（230400、115200、57600、38400、19200、9600）。
+                  省略時はそのデバイスで前回応答した速度を先に、続いて残りを
+                  230400 から順に試す
   --json          結果を JSON で標準出力に出力（全コマンド、スクリプト用。
                   失敗時は {"error": {"exitStatus", "kind", "message"}}）
   -h, --help      この説明
   --version       バージョンの表示
-  --yes           reset と --clear を確認なしで実行（端末では確認し、それ以外
-                  では --yes が必要）
+  --yes           reset、--clear、update を確認なしで実行（端末では確認し、
+                  それ以外では reset と --clear に --yes が必要）
 
 COMn は環境変数 K58TA_COMn があればそのデバイス、なければ ~/.config/k58ta/ports.conf
 で指定したデバイス、それもなければ n 番目に見つかったシリアルデバイス（USB シリアル
@@ -121,6 +128,13 @@ constexpr std::pair<Msg, Bilingual> kTexts[] = {
     {Msg::MissingValue, {"{0} needs a value", "{0} には値が必要です"}},
     {Msg::BadValue, {"bad value for {0}: {1}", "{0} の値が正しくありません: {1}"}},
     {Msg::NoCommand, {"no command given", "コマンドが指定されていません"}},
+    {Msg::BadSpeed,
+     {"bad value for --speed: {0}; the adapter's speeds are {1}",
+      "--speed の値が正しくありません: {0}（ＴＡの速度は {1}）"}},
+    {Msg::YesWithoutClear,
+     {"{0} --yes: --yes goes with --clear ({0} --clear --yes); without it nothing is asked",
+      "{0} --yes: --yes は --clear と共に指定します（{0} --clear --yes）。--clear が"
+      "なければ確認はありません"}},
     {Msg::BadAddress,
      {"{0} is no network address: {1}; write rfc2217://HOST:PORT or tcp://HOST:PORT",
       "{0} はネットワークアドレスとして正しくありません（{1}）。rfc2217://ホスト:ポート または "
@@ -134,6 +148,9 @@ constexpr std::pair<Msg, Bilingual> kTexts[] = {
     {Msg::CannotOpen, {"cannot open {0} as a serial line", "{0} をシリアル回線として開けません"}},
     {Msg::NoAdapter,
      {"no adapter answers on {0} at any speed", "{0} ではどの速度でもＴＡが応答しません"}},
+    {Msg::NoAdapterAtSpeed,
+     {"no adapter answers on {0} at {1} bit/s, the only speed --speed lets it try",
+      "{0} では {1} bit/s でＴＡが応答しません（--speed で指定した速度だけを試しました）"}},
     {Msg::NoAdapterAtServerSpeed,
      {"no adapter answers on {0}: over tcp:// the line speed is the port server's own, and it "
       "must be the adapter's (230400 bit/s unless changed), 8N1, RTS/CTS",
@@ -153,6 +170,9 @@ constexpr std::pair<Msg, Bilingual> kTexts[] = {
       "adapter may be set to {2}",
       "{0} では設定できる速度でＴＡが応答しません。{0} は {1} bit/s に設定できません。ＴＡが"
       "その速度に設定されている可能性があります"}},
+    {Msg::CannotRunAt,
+     {"{0} cannot run at {1} bit/s; no line was sent",
+      "{0} は {1} bit/s に設定できません。何も送信していません"}},
     {Msg::ServerRefusedSpeeds,
      {"no adapter answers on {0} at the speeds its port server takes; the server refused {1} "
       "bit/s; the adapter may be set to {2}",
@@ -267,6 +287,11 @@ constexpr std::pair<Msg, Bilingual> kTexts[] = {
      {"Clear the accumulated charges of TEL1, TEL2 and the data port?",
       "ＴＥＬ１、ＴＥＬ２、データポートの累積料金情報をクリアしますか？"}},
     {Msg::AskClearLog, {"Clear the communication log?", "通信記録をクリアしますか？"}},
+    {Msg::AskUpdate,
+     {"Update the adapter's firmware with {0} ({1} bytes)? Its settings are kept in the backups "
+      "folder first.",
+      "{0}（{1} バイト）でＱＮＴミルトＫ－５８ＴＡをバージョンアップしますか？（現在の設定値は"
+      "バックアップフォルダに保存します）"}},
     {Msg::NeedsYes,
      {"{0} changes the adapter for good: give --yes when no one is at a terminal to confirm it",
       "{0} はＴＡの内容を元に戻せない形で変更します。端末で確認できない場合は --yes を"
@@ -292,7 +317,9 @@ constexpr std::pair<Msg, Bilingual> kTexts[] = {
     {Msg::DiffHeader, {"register|setting|adapter||file", "レジスタ|設定項目|ＴＡ||ファイル"}},
     {Msg::DiffSame, {"no difference", "違いはありません"}},
     {Msg::DiffCount, {"{0} differences", "違い {0} 件"}},
-    {Msg::DiffOnlyAdapter, {"{0} ({1}): not in the file", "{0}（{1}）: ファイルにありません"}},
+    {Msg::DiffNotInFile,
+     {"{0} settings not in the file (they keep the adapter's values)",
+      "ファイルにない設定項目 {0} 件（ＴＡの設定値のまま）"}},
     {Msg::DiffFirmwareLacks,
      {"{0} ({1}): the adapter's firmware lacks it",
       "{0}（{1}）: ＴＡのファームウェアにありません"}},
@@ -340,6 +367,9 @@ std::string SearchFailureText(Language language, PortProblem why, const std::vec
     case PortProblem::Missing:
       return Text(language, Msg::VanishedInSearch, {where});
     case PortProblem::SpeedRefused:
+      // Fewer than all: the search was told which speeds to try.
+      if (!network && refused.size() < std::size(kSearchSpeeds))
+        return Text(language, Msg::CannotRunAt, {where, SpeedList(refused)});
       return Text(language, network ? Msg::SpeedRefused : Msg::NoSpeed, {where});
     default:
       break;

@@ -76,8 +76,9 @@ int ApplyCommand(CommandHost& host);
 
 // reset, charges --clear and log --clear change what cannot be brought back
 // by a file: on a terminal the user is asked first; elsewhere --yes must say
-// so. The exit status when the command is not to run; nullopt to go on (also
-// for every other command).
+// so. update asks on a terminal too, and elsewhere runs unasked. The exit
+// status when the command is not to run; nullopt to go on (also for every
+// other command).
 std::optional<int> ConfirmFirst(CommandHost& host);
 // k58ta reset: the automatic backup, then the factory reset and the read-out
 // again, as 初期値に戻す.

@@ -23,7 +23,7 @@ int CheckFirmware(CommandHost& host) { return CheckFirmwareFile(host.Options(), 
 int CheckNewFile(CommandHost& host) {
   const std::string& file = host.Options().file;
   std::string error;
-  if (NewFile probe; !probe.Create(file, error))
+  if (NewFile probe; !probe.Create(file, error, host.System().language))
     return host.Fail(Failure::File, host.Say(Msg::CannotWrite, {file, error}));
   return kExitOk;
 }
@@ -144,22 +144,26 @@ constexpr CommandSpec kCommands[] = {
 )"}},
     {.name = "update",
      .takesFile = true,
-     .options = kKeepSettings,
+     .options = kKeepSettings | kYes,
      .runsUnfinished = true,
      .before = CheckFirmware,
+     .asks = Msg::AskUpdate,
+     .unaskedWithoutTerminal = true,
      .run = UpdateCommand,
-     .help = {R"(  update FILE [--keep-settings]
+     .help = {R"(  update FILE [--keep-settings] [--yes]
                             update the firmware with FILE as the update window
                             does, after keeping the settings in the backups
                             folder, and wait for the adapter to answer again;
                             --keep-settings writes back, and stores, the
-                            settings the new firmware changed
+                            settings the new firmware changed; on a terminal
+                            it asks first, unless --yes
 )",
-              R"(  update ファイル [--keep-settings]
+              R"(  update ファイル [--keep-settings] [--yes]
                             ＴＡの設定値をバックアップフォルダに保存してから、
                             ファイルでバージョンアップし、ＴＡの応答を待つ。
                             --keep-settings では新しいファームウェアで変わった
-                            設定値を書き戻して保存する
+                            設定値を書き戻して保存する。端末では先に確認する
+                            （--yes では確認しない）
 )"}},
     {.name = "ports",
      .opensPort = false,

@@ -37,6 +37,9 @@ struct CommandSpec {
   // The question asked before it changes what no file brings back; with
   // --clear only, for a command that takes --clear.
   std::optional<Msg> asks = std::nullopt;
+  // Without a terminal it runs unasked instead of needing --yes: scripts
+  // and the Ansible module call it so.
+  bool unaskedWithoutTerminal = false;
   int (*run)(CommandHost& host) = nullptr;
   Bilingual help = {};  // its lines under "commands:"
 };

@@ -1,8 +1,10 @@
 // k58ta reset, charges --clear and log --clear: what the main window's
 // 初期値に戻す and the クリア buttons of the charges and the log windows send,
-// through the same Qt-free code, with a question or --yes before any of it.
+// through the same Qt-free code, with a question or --yes before any of it;
+// and the question before a firmware update.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -44,9 +46,18 @@ std::optional<int> ConfirmFirst(CommandHost& host) {
   CliSystem& sys = host.System();
   const std::optional<Msg> question = QuestionOf(options);
   if (!question || options.yes) return std::nullopt;
-  if (!sys.interactive || !sys.in)
+  if (!sys.interactive || !sys.in) {
+    if (FindCommand(options.command)->unaskedWithoutTerminal) return std::nullopt;
     return host.Fail(Failure::Usage, host.Say(Msg::NeedsYes, {options.command}));
-  sys.err << host.Say(*question) << " [y/N] " << std::flush;
+  }
+  // The file the command would send, for the question that names it.
+  std::string size;
+  if (!options.file.empty()) {
+    std::error_code unknown;
+    const std::uintmax_t bytes = std::filesystem::file_size(options.file, unknown);
+    size = unknown ? "?" : std::to_string(bytes);
+  }
+  sys.err << host.Say(*question, {options.file, size}) << " [y/N] " << std::flush;
   std::string answer;
   std::getline(*sys.in, answer);
   if (SaysYes(answer)) return std::nullopt;

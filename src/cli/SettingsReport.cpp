@@ -87,12 +87,19 @@ DiffReport Diff(const SettingsImage& adapter, const Backup& backup, Language lan
     rows.push_back({std::string(d.place->reg), FullLabel(*d.place), Printable(d.adapter), "→",
                     Printable(d.file)});
   }
+  // What the file leaves out is no difference, only counted: a partial file
+  // would bury the few that matter under a hundred lines.
   std::string notes;
+  int notInFile = 0;
   for (const EntryNote& note : differences.notes) {
-    notes += Text(language, note.firmwareLacks ? Msg::DiffFirmwareLacks : Msg::DiffOnlyAdapter,
-                  {FullLabel(*note.place), note.place->reg}) +
+    if (!note.firmwareLacks) {
+      ++notInFile;
+      continue;
+    }
+    notes += Text(language, Msg::DiffFirmwareLacks, {FullLabel(*note.place), note.place->reg}) +
              "\n";
   }
+  if (notInFile) notes += Text(language, Msg::DiffNotInFile, {std::to_string(notInFile)}) + "\n";
   report.text = (report.differences ? Tabulated(rows) : std::string()) + notes +
                 (report.differences == 0
                      ? Text(language, Msg::DiffSame)
@@ -200,7 +207,9 @@ Json DiffObject(const BackupDifferences& found) {
 std::string DiffJson(const SettingsImage& adapter, const Backup& backup, int& differences) {
   const BackupDifferences found = CompareWithBackup(adapter, backup);
   differences = static_cast<int>(found.changed.size());
-  return Dump(DiffObject(found));
+  Json document = DiffObject(found);
+  document["notInFileCount"] = document["notInFile"].size();
+  return Dump(document);
 }
 
 std::string BackupsJson(const std::string& folder, const std::vector<BackupListing>& backups) {

@@ -150,8 +150,17 @@ NewFile::~NewFile() {
   Unregister(slot_);
 }
 
-bool NewFile::Create(const std::string& path, std::string& error) {
+bool NewFile::Create(const std::string& path, std::string& error, Language language) {
   path_ = path;
+  // Known now rather than at the rename after the read-out; and root's
+  // rename would put a file in place of a device.
+  if (struct stat target {}; ::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+    FileOpening opening;
+    opening.fault = FileOpening::Fault::NotRegular;
+    opening.type = target.st_mode & S_IFMT;
+    error = FileFaultText(opening, 0, language);
+    return false;
+  }
   std::string pattern = path + ".XXXXXX";
   fd_ = ::mkstemp(pattern.data());
   if (fd_ < 0) {

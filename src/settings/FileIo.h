@@ -28,8 +28,9 @@ class NewFile {
   NewFile& operator=(const NewFile&) = delete;
 
   // Makes the new file; false with the reason (a missing folder, no right to
-  // write there).
-  bool Create(const std::string& path, std::string& error);
+  // write there, a folder or a device under that name, which the file could
+  // never replace or must not).
+  bool Create(const std::string& path, std::string& error, Language language = Language::English);
   // Writes the text and puts the file in place.
   bool Commit(const std::string& text, std::string& error);
 

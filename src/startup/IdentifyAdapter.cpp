@@ -63,7 +63,8 @@ bool SetLine(SerialPort& port, int speed) { return port.PreparePort() && port.Se
 
 }  // namespace
 
-SpeedSearch IdentifyAtAnySpeed(Session& session, const std::function<void(int speed)>& trying) {
+SpeedSearch IdentifyAtAnySpeed(Session& session, const std::function<void(int speed)>& trying,
+                               std::span<const int> speeds) {
   SerialPort& port = session.port;
   const bool fixed = port.SpeedIsFixed();
   SpeedSearch search;
@@ -73,7 +74,7 @@ SpeedSearch IdentifyAtAnySpeed(Session& session, const std::function<void(int sp
     search.why = why;
     return search;
   };
-  for (int speed : kSearchSpeeds) {
+  for (int speed : speeds) {
     if (!SetLine(port, speed)) {
       if (port.DeviceVanished()) return stopped(PortProblem::Missing);
       search.refusedSpeeds.push_back(speed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "image/Session.h"
@@ -40,6 +41,10 @@ struct SpeedSearch {
 // staying at that speed, or where more speeds cannot help: something that
 // sends without pause, a line the handshake holds, a device that vanished.
 // `trying` hears each speed before its attempts, 0 for the server's own.
-SpeedSearch IdentifyAtAnySpeed(Session& session, const std::function<void(int speed)>& trying = {});
+// `speeds` are tried in their order; a caller that knows better than the
+// fastest first (the speed that answered last time, the one a user named)
+// gives its own.
+SpeedSearch IdentifyAtAnySpeed(Session& session, const std::function<void(int speed)>& trying = {},
+                               std::span<const int> speeds = kSearchSpeeds);
 
 }  // namespace k58

@@ -22,7 +22,8 @@ inline CliResult RunK58ta(const std::vector<std::string>& args, SerialDevice& de
                           cli::Language language = cli::Language::English, bool progress = false,
                           const std::string& comPortFile = "", const std::string& backupFolder = "",
                           const SerialDevicesPresent& present = NineUarts(),
-                          LocalClock now = FixedLocalTime) {
+                          LocalClock now = FixedLocalTime,
+                          const std::string& lastSpeedsFile = "") {
   std::ostringstream out;
   std::ostringstream err;
   cli::CliSystem system{device, clock, out, err};
@@ -32,6 +33,7 @@ inline CliResult RunK58ta(const std::vector<std::string>& args, SerialDevice& de
   system.devicesPresent = &present;
   system.now = std::move(now);
   system.backupFolder = backupFolder;
+  system.lastSpeedsFile = lastSpeedsFile;
   const int code = cli::RunCli(args, system);
   KeepJsonDocument(args, code, out.str());
   return {code, out.str(), err.str()};

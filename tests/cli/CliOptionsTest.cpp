@@ -35,6 +35,11 @@ TEST(CliOptions, ReadsEveryCommandWithItsOptionsBeforeOrAfterIt) {
        false,
        "t.txt"},
       {{"restore", "--", "-odd-name.json"}, "restore", "-odd-name.json", std::nullopt, ""},
+      // "--" ends the options, not the words before the command.
+      {{"--", "show"}, "show", "", std::nullopt, ""},
+      {{"--port", "2", "--", "backup", "-odd.json"}, "backup", "-odd.json", 2, ""},
+      {{"--trace", "show", "--", "diff", "--json"}, "diff", "--json", std::nullopt, "", false,
+       false, "show"},
       {{"--port", "1", "--port", "2", "info"}, "info", "", 2, ""},
       {{"store"}, "store", "", std::nullopt, ""},
       {{"charges"}, "charges", "", std::nullopt, ""},
@@ -156,6 +161,27 @@ TEST(CliOptions, RefusesWhatItDoesNotUnderstandInTheUsersLanguage) {
       {{"store", "--yes"}, "unknown argument: --yes", "不明な引数です: --yes"},
       {{"update"}, "update needs a value", "update には値が必要です"},
       {{"update", "--keep-settings"}, "update needs a value", "update には値が必要です"},
+      // --yes confirms a clearing; alone it would confirm nothing.
+      {{"charges", "--yes"},
+       "charges --yes: --yes goes with --clear (charges --clear --yes); without it nothing is "
+       "asked",
+       "charges --yes: --yes は --clear と共に指定します（charges --clear --yes）。--clear が"
+       "なければ確認はありません"},
+      {{"log", "--yes", "--json"},
+       "log --yes: --yes goes with --clear (log --clear --yes); without it nothing is asked",
+       "log --yes: --yes は --clear と共に指定します（log --clear --yes）。--clear が"
+       "なければ確認はありません"},
+      {{"--", "--json", "show"}, "unknown argument: --json", "不明な引数です: --json"},
+      {{"--speed", "1200", "info"},
+       "bad value for --speed: 1200; the adapter's speeds are 230400, 115200, 57600, 38400, "
+       "19200, 9600",
+       "--speed の値が正しくありません: 1200（ＴＡの速度は 230400, 115200, 57600, 38400, 19200, "
+       "9600）"},
+      {{"info", "--speed", "09600"},
+       "bad value for --speed: 09600; the adapter's speeds are 230400, 115200, 57600, 38400, "
+       "19200, 9600",
+       "--speed の値が正しくありません: 09600（ＴＡの速度は 230400, 115200, 57600, 38400, "
+       "19200, 9600）"},
       {{"apply", "a.json", "--keep-settings"},
        "unknown argument: --keep-settings",
        "不明な引数です: --keep-settings"},
@@ -169,6 +195,20 @@ TEST(CliOptions, RefusesWhatItDoesNotUnderstandInTheUsersLanguage) {
       EXPECT_EQ(error, language == Language::English ? c.english : c.japanese);
     }
   }
+}
+
+TEST(CliOptions, ASpeedIsOneOfTheSearchesBeforeOrAfterTheCommand) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--speed", "9600", "info"}, {"info", "--speed=9600"}}) {
+    CliOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseCliOptions(args, Language::English, options, error)) << error;
+    EXPECT_EQ(options.speed, 9600);
+  }
+  CliOptions none;
+  std::string error;
+  ASSERT_TRUE(ParseCliOptions({"info"}, Language::English, none, error)) << error;
+  EXPECT_EQ(none.speed, std::nullopt);
 }
 
 TEST(CliOptions, HelpAndVersionNeedNothingElse) {
@@ -206,6 +246,8 @@ TEST(CliOptions, EveryCommandTakesTheOptionsOfItsRowAndNoOthers) {
     for (const auto& flag : flags) {
       SCOPED_TRACE(std::string(command.name) + " " + flag.name);
       std::vector<std::string> args = named;
+      // A clearing command's --yes confirms its --clear.
+      if (flag.bit == kYes && (command.options & kClear)) args.push_back("--clear");
       args.push_back(flag.name);
       CliOptions options;
       std::string error;

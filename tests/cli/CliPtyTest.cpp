@@ -80,11 +80,54 @@ TEST_F(Commands, DiffNamesEachDifferenceInTheDialogsWordsAndExitsOneForAny) {
   EXPECT_TRUE(differ.out.ends_with("2 differences\n")) << differ.out;
 }
 
+// A file that names a few settings is compared on those: what it leaves out
+// is counted in one line, not listed.
+TEST_F(Commands, DiffAgainstAPartialFileListsWhatDiffersAndCountsTheRest) {
+  sim::SimServer& adapter = Serve();
+  const std::string whole = folder.File("whole.json");
+  ASSERT_EQ(Run(adapter, {"backup", whole}).code, 0);
+  nlohmann::ordered_json partial = nlohmann::ordered_json::parse(test::TempFolder::Read(whole));
+  const std::size_t held = partial["entries"].size();
+  nlohmann::ordered_json kept = nlohmann::ordered_json::object();
+  for (const char* reg : {"$A8", "$B8"}) kept[reg] = partial["entries"][reg];
+  partial["entries"] = kept;
+  const std::string file = folder.Write("partial.json", partial.dump(2));
+  adapter.WithAdapter([](sim::SimulatedAdapter& a) { a.SetValue("$A8", "1"); });
+
+  const CliResult text = Run(adapter, {"diff", file});
+  EXPECT_EQ(text.code, cli::kExitDifferent) << text.err;
+  const std::string left = std::to_string(held - 2);
+  EXPECT_NE(LineOf(text.out, "$A8").find("→  0 (呼出信号１)"), std::string::npos) << text.out;
+  EXPECT_EQ(LineOf(text.out, "$B8"), "") << "a setting that does not differ is listed";
+  EXPECT_TRUE(text.out.ends_with("\n" + left +
+                                 " settings not in the file (they keep the adapter's values)\n"
+                                 "1 differences\n"))
+      << text.out;
+  EXPECT_EQ(std::count(text.out.begin(), text.out.end(), '\n'), 4) << text.out;
+
+  const CliResult json = Run(adapter, {"diff", file, "--json"});
+  EXPECT_EQ(json.code, cli::kExitDifferent) << json.err;
+  const auto document = nlohmann::json::parse(json.out);
+  EXPECT_EQ(document["notInFileCount"], held - 2);
+  EXPECT_EQ(document["notInFile"].size(), held - 2);
+  EXPECT_EQ(document["differences"].size(), 1u);
+}
+
 TEST_F(Commands, BackupIsWrittenWholeOrNotAtAll) {
   sim::SimServer& adapter = Serve();
   const CliResult nowhere = Run(adapter, {"backup", "/nonexistent-folder/k58ta.json"});
   EXPECT_EQ(nowhere.code, cli::kExitFileError);
   EXPECT_TRUE(adapter.Transcript().empty()) << "the read-out ran for a file that cannot be made";
+  // Nor for a folder, which no file could replace, or a device, which one
+  // must not; the target is left as it was.
+  for (const std::string& target : {folder.File(""), std::string("/dev/null")}) {
+    const CliResult odd = Run(adapter, {"backup", target});
+    EXPECT_EQ(odd.code, cli::kExitFileError);
+    EXPECT_TRUE(odd.err.starts_with("k58ta: cannot write " + target + ": not a regular file but "))
+        << odd.err;
+    EXPECT_TRUE(adapter.Transcript().empty()) << target;
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 
   const std::string file = folder.Write("k58ta.json", "an older backup");
   sim::SimConfig failing;

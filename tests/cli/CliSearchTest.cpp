@@ -1,11 +1,15 @@
 // Finding the adapter from the command line, on a scripted line with the
 // virtual clock: the two-second silences of the search cost no real time.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
 
 #include <algorithm>
 #include <functional>
 
 #include "CliFixtures.h"
+#include "ScriptedAdapter.h"
 #include "link/SerialPort.h"
 #include "support/OddFiles.h"
 #include "support/ScriptedDevice.h"
@@ -37,6 +41,126 @@ TEST_F(CliSearchTest, NoAnswerAtAnySpeedIsReportedAfterEveryAttempt) {
   EXPECT_TRUE(result.err.ends_with("k58ta: no adapter answers on COM1 (/dev/ttyS0) at any speed\n"))
       << result.err;
   EXPECT_TRUE(result.out.empty());
+}
+
+// An adapter set to 9600 bit/s, the slowest speed: the first call pays the
+// silences of every faster one, the next call on that device starts where it
+// answered. The speed of every identification is recorded.
+class RememberedSpeed : public ::testing::Test {
+ protected:
+  RememberedSpeed() {
+    adapter.fault = [this](std::size_t, const std::string& line) -> std::optional<std::string> {
+      if (line == "ATI3") speeds.push_back(adapter.device.Speed());
+      if (adapter.device.Speed() != answersAt) return std::string();  // garbage to it: silence
+      return std::nullopt;
+    };
+  }
+  // `info` on the device, with the speeds it tried and the seconds it took.
+  test::CliResult Info(std::vector<std::string> more = {}, const std::string& device = "/dev/ttyUSB0") {
+    speeds.clear();
+    const double start = adapter.clock.Elapsed();
+    std::vector<std::string> args = {"--device", device, "info"};
+    args.insert(args.end(), more.begin(), more.end());
+    const test::CliResult result =
+        test::RunK58ta(args, adapter.device, adapter.clock, cli::Language::English, false, "", "",
+                       NineUarts(), test::FixedLocalTime, file);
+    seconds = adapter.clock.Elapsed() - start;
+    return result;
+  }
+  // Every speed from the fastest down to the adapter's, three times each but
+  // the adapter's; then info's own ATI3.
+  static std::vector<int> FullSearch() {
+    std::vector<int> tried;
+    for (const int speed : {230400, 115200, 57600, 38400, 19200}) tried.insert(tried.end(), 3, speed);
+    return tried;
+  }
+
+  test::TempFolder folder;
+  std::string file = folder.File("state/k58ta/line-speeds");
+  test::ScriptedAdapter adapter;
+  int answersAt = 9600;
+  std::vector<int> speeds;
+  double seconds = 0;
+};
+
+TEST_F(RememberedSpeed, TheSpeedThatAnsweredLastOnADeviceIsTriedFirstThere) {
+  ASSERT_EQ(Info().code, cli::kExitOk);
+  std::vector<int> full = FullSearch();
+  full.insert(full.end(), {9600, 9600});
+  EXPECT_EQ(speeds, full);
+  EXPECT_GE(seconds, 30.0);
+  EXPECT_EQ(test::TempFolder::Read(file), "9600 /dev/ttyUSB0\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  // One attempt, not sixteen.
+  ASSERT_EQ(Info().code, cli::kExitOk);
+  EXPECT_EQ(speeds, (std::vector<int>{9600, 9600}));
+  EXPECT_LT(seconds, 5.0);
+
+  // Another device knows nothing of it; each keeps its own.
+  ASSERT_EQ(Info({}, "/dev/ttyUSB1").code, cli::kExitOk);
+  EXPECT_EQ(speeds.size(), full.size());
+  EXPECT_EQ(test::TempFolder::Read(file), "9600 /dev/ttyUSB1\n9600 /dev/ttyUSB0\n");
+
+  // The adapter changed to 57600: the remembered speed first, then the
+  // others from the fastest down, and the new one kept.
+  answersAt = 57600;
+  ASSERT_EQ(Info().code, cli::kExitOk);
+  EXPECT_EQ(speeds, (std::vector<int>{9600, 9600, 9600, 230400, 230400, 230400, 115200, 115200,
+                                      115200, 57600, 57600}));
+  EXPECT_EQ(test::TempFolder::Read(file), "57600 /dev/ttyUSB0\n9600 /dev/ttyUSB1\n");
+}
+
+TEST_F(RememberedSpeed, SpeedTriesThatSpeedAloneAndItIsKeptWhenItAnswers) {
+  const test::CliResult wrong = Info({"--speed", "230400"});
+  EXPECT_EQ(wrong.code, cli::kExitNoAdapter);
+  EXPECT_EQ(speeds, std::vector<int>(3, 230400));
+  EXPECT_EQ(wrong.err,
+            "k58ta: no adapter answers on /dev/ttyUSB0 at 230400 bit/s, the only speed --speed "
+            "lets it try\n");
+  EXPECT_FALSE(std::filesystem::exists(file)) << "a speed that did not answer was kept";
+
+  ASSERT_EQ(Info({"--speed", "9600"}).code, cli::kExitOk);
+  EXPECT_EQ(speeds, (std::vector<int>{9600, 9600}));
+  ASSERT_EQ(Info().code, cli::kExitOk);
+  EXPECT_EQ(speeds, (std::vector<int>{9600, 9600}));
+}
+
+// The file is the program's own, but anything may be found under its name:
+// whatever it holds, the search goes on as without it, and a file that can
+// be replaced is replaced by a sound one.
+TEST_F(RememberedSpeed, ABrokenFileIsNoHarm) {
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::string text;
+    bool folder;
+    bool rewritten;
+  } cases[] = {
+      {"garbage", "\x00\xff\n fast /dev/ttyUSB0\n1200 /dev/ttyUSB0\n9600\n"s, false,
+       true},
+      {"a speed no search tries", "460800 /dev/ttyUSB0\n", false, true},
+      {"a folder", "", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder.File("state"));
+    std::filesystem::create_directories(folder.File("state/k58ta"));
+    if (c.folder) {
+      std::filesystem::create_directory(file);
+    } else {
+      std::ofstream(file, std::ios::binary) << c.text;
+    }
+    ASSERT_EQ(Info().code, cli::kExitOk);
+    std::vector<int> full = FullSearch();
+    full.insert(full.end(), {9600, 9600});
+    EXPECT_EQ(speeds, full);
+    if (c.rewritten) {
+      EXPECT_EQ(test::TempFolder::Read(file), "9600 /dev/ttyUSB0\n");
+    }
+  }
 }
 
 // Searches that find no adapter for a reason of their own say it, on the
@@ -137,6 +261,18 @@ TEST(CliSearch, APortServerThatRefusesSpeedsIsSaidToHaveRefusedThem) {
             "takes; the server refused 230400, 115200, 57600, 38400, 19200 bit/s; the adapter "
             "may be set to one of them\n");
   EXPECT_EQ(device.LineSpeeds(), std::vector<int>(3, 9600));
+}
+
+// Named with --speed, a speed the UART cannot run at sends nothing and says so.
+TEST(CliSearch, ASpeedNamedThatTheLineCannotRunAtSendsNothing) {
+  VirtualClock clock;
+  ScriptedDevice device{clock};
+  device.RefusedSpeeds = {230400};
+  const test::CliResult result =
+      test::RunK58ta({"--device", "/dev/ttyS1", "--speed", "230400", "info"}, device, clock);
+  EXPECT_EQ(result.code, cli::kExitNoAdapter);
+  EXPECT_EQ(result.err, "k58ta: /dev/ttyS1 cannot run at 230400 bit/s; no line was sent\n");
+  EXPECT_TRUE(device.Lines().empty());
 }
 
 // The kind tells a script that the port went away, not that the adapter

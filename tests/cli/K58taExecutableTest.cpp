@@ -90,6 +90,8 @@ class K58taExecutable : public ::testing::Test {
   Outcome K58ta(std::vector<std::string> args, const std::string& lang = "C.UTF-8",
                 std::vector<std::string> environment = {}) {
     environment.push_back("LANG=" + lang);
+    // What k58ta keeps of its own stays in the test's folder.
+    environment.push_back("XDG_STATE_HOME=" + (dir_ / "state").string());
     const pid_t pid = Spawn(k58ta_, args, environment, "k58ta");
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -157,6 +159,27 @@ TEST_F(K58taExecutable, TalksToTheSimulatedAdapterByDeviceOrAsComN) {
 
   const Outcome missing = K58ta({"--device", (dir_ / "nothing").string(), "info"});
   EXPECT_EQ(missing.code, 3);
+}
+
+// An adapter at 9600 bit/s answers the next call at once: k58ta keeps the
+// speed that answered on the device in the state folder and tries it first.
+TEST_F(K58taExecutable, TheNextCallOnADeviceTriesTheSpeedThatAnsweredThereFirst) {
+  const std::string link = StartSim({"--baud", "9600"});
+  const Outcome named = K58ta({"--device", link, "--speed", "9600", "info"});
+  ASSERT_EQ(named.code, 0) << named.err;
+  EXPECT_EQ(Slurp(dir_ / "state/k58ta/line-speeds"), "9600 " + link + "\n");
+
+  const std::string trace = (dir_ / "trace.txt").string();
+  const Outcome next = K58ta({"--device", link, "--trace", trace, "info"});
+  ASSERT_EQ(next.code, 0) << next.err;
+  // One attempt: the line set once, at that speed.
+  std::istringstream lines(Slurp(trace));
+  std::vector<std::string> speeds;
+  for (std::string line; std::getline(lines, line);) {
+    if (const std::size_t at = line.find(" ! speed "); at != std::string::npos)
+      speeds.push_back(line.substr(at + 9));
+  }
+  EXPECT_EQ(speeds, std::vector<std::string>{"9600 bit/s"}) << Slurp(trace);
 }
 
 // Run in the home folder (a login shell, a remote job), k58ta takes the last

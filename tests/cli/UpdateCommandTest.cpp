@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "../faults/FirmwareFaults.h"
 #include "CliFixtures.h"
@@ -320,6 +321,57 @@ TEST_F(UpdateCommand, ABackupThatCannotBeKeptSendsNothingOfTheUpdate) {
   const std::vector<std::string> lines = device.Lines();
   EXPECT_EQ(std::find(lines.begin(), lines.end(), "AT&#K58"), lines.end());
   EXPECT_TRUE(device.blocks.empty());
+}
+
+// On a terminal the update is asked for first, as reset is, naming the file
+// and its size; nothing goes out before the answer. Without a terminal it
+// runs as scripts and the Ansible module call it (every other test here).
+TEST_F(UpdateCommand, OnATerminalItAsksFirstUnlessYesIsGiven) {
+  device.Start(config);
+  const auto asked = [&](const std::string& answer, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"--device", "/dev/ttyUSB0", "update", file};
+    args.insert(args.end(), more.begin(), more.end());
+    std::istringstream in(answer);
+    std::ostringstream out;
+    std::ostringstream err;
+    cli::CliSystem system{device, clock, out, err};
+    system.comPortFile = "/nonexistent/COMPORT.DAT";
+    system.backupFolder = backups;
+    system.in = &in;
+    system.interactive = true;
+    const int code = cli::RunCli(args, system);
+    return test::CliResult{code, out.str(), err.str()};
+  };
+  const std::string question = "Update the adapter's firmware with " + file + " (" +
+                               std::to_string(kImageSize) +
+                               " bytes)? Its settings are kept in the backups folder first. [y/N] ";
+
+  const test::CliResult declined = asked("n\n");
+  EXPECT_TRUE(declined.err.starts_with(question)) << declined.err;
+  EXPECT_NE(declined.err.find("not confirmed; nothing was sent"), std::string::npos);
+  EXPECT_EQ(device.Written(), "");
+
+  const test::CliResult confirmed = asked("y\n");
+  EXPECT_EQ(confirmed.code, cli::kExitOk) << confirmed.err;
+  EXPECT_TRUE(confirmed.err.starts_with(question)) << confirmed.err;
+  EXPECT_EQ(SentImage(), imageBytes);
+}
+
+TEST_F(UpdateCommand, YesUpdatesOnATerminalWithoutAsking) {
+  device.Start(config);
+  std::istringstream nothing;
+  std::ostringstream out;
+  std::ostringstream err;
+  cli::CliSystem system{device, clock, out, err};
+  system.comPortFile = "/nonexistent/COMPORT.DAT";
+  system.backupFolder = backups;
+  system.in = &nothing;
+  system.interactive = true;
+  EXPECT_EQ(cli::RunCli({"--device", "/dev/ttyUSB0", "update", file, "--yes"}, system),
+            cli::kExitOk)
+      << err.str();
+  EXPECT_EQ(err.str().find("[y/N]"), std::string::npos) << err.str();
+  EXPECT_EQ(SentImage(), imageBytes);
 }
 
 // A terminal sees the percentage of each block as the window shows it.
