@@ -27,9 +27,9 @@ using Json = nlohmann::ordered_json;
 // How long a freshly updated adapter may take to answer its identification.
 constexpr int kRestartSeconds = 60;
 
-constexpr Bilingual kUnreadableFirmware = {
-    "cannot read {0} whole as a firmware file; nothing was sent",
-    "{0} をファームウェアファイルとして読めません。何も送信していません"};
+constexpr Bilingual kUnusableFirmware = {
+    "cannot send {0} as a firmware file: {1}; nothing was sent",
+    "{0} はファームウェアファイルとして使用できません: {1}。何も送信していません"};
 
 // The boxes the transfer would show are the window's; k58ta says the same
 // in its own words, from the transfer's report.
@@ -182,7 +182,7 @@ int Updater::TransferFailed(const TransferReport& report) {
   switch (report.stage) {
     case Stage::File:
     case Stage::None:
-      return Failed(Failure::File, Say(kUnreadableFirmware, {file}));
+      return Failed(Failure::File, Say(kUnusableFirmware, {file, report.fileFault}));
     case Stage::Command: {
       doc_["adapterState"] = unfinishedBefore_ ? "unfinished" : "unchanged";
       if (why.empty()) {
@@ -396,8 +396,9 @@ int Updater::KeepSettings() {
 
 int CheckFirmwareFile(const CliOptions& options, CliSystem& sys) {
   std::string image;
-  if (ReadFirmwareFile(options.file, image)) return kExitOk;
-  const std::string message = Say(sys.language, kUnreadableFirmware, {options.file});
+  std::string why;
+  if (ReadFirmwareFile(options.file, image, &why, sys.language)) return kExitOk;
+  const std::string message = Say(sys.language, kUnusableFirmware, {options.file, why});
   sys.err << "k58ta: " << message << "\n";
   if (options.json) sys.out << ErrorJson(Failure::File, message);
   return ExitStatus(Failure::File);

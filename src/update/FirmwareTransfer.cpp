@@ -16,10 +16,11 @@ constexpr std::int32_t kBlockWriteConstantMs = 2147483647;
 
 // The file goes whole into memory before the adapter hears anything, so an
 // unreadable file never leaves it waiting in download mode.
-bool ReadImage(SerialPort& port, const std::string& path, TransferView& view, std::string& image) {
+bool ReadImage(SerialPort& port, const std::string& path, TransferView& view, std::string& image,
+               std::string& why) {
   view.ShowStatus(kReadingStatus, false);
   port.Events().RunPendingEvents();
-  const bool read = ReadFirmwareFile(path, image);
+  const bool read = ReadFirmwareFile(path, image, &why);
   port.Events().RunPendingEvents();
   return read;
 }
@@ -89,7 +90,7 @@ bool RunFirmwareTransfer(Session& session, Messages& messages, const std::string
   report = TransferReport{};
   SerialPort& port = session.port;
   std::string image;
-  if (!ReadImage(port, path, view, image)) {
+  if (!ReadImage(port, path, view, image, report.fileFault)) {
     report.stage = TransferReport::Stage::File;
     messages.Show(StandardBox::FileReadError);
     return false;

@@ -45,6 +45,7 @@ struct TransferReport {
   CommandFailure failure = CommandFailure::None;
   std::size_t fileSize = 0;
   std::size_t bytesSent = 0;  // of the file: the blocks written whole
+  std::string fileFault;      // Stage::File: why, in English
 };
 
 // Sends the update file at path to the adapter: reads it whole, puts the

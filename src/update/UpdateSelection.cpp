@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "shell/SettingsFiles.h"
+#include "update/FirmwareFile.h"
 
 namespace k58 {
 namespace {
@@ -48,6 +49,14 @@ std::size_t RootOf(const std::string& path, const std::vector<std::string>& root
 bool StartUpdate(Session& session, Messages& messages, const AutoBackups& backups,
                  const std::string& chosenPath, const std::function<bool()>& runTransfer) {
   if (chosenPath.empty()) return false;
+  // The adapter must not be put into download mode for a file it cannot get.
+  std::string image;
+  std::string why;
+  if (!ReadFirmwareFile(chosenPath, image, &why, Language::Japanese)) {
+    messages.Warn(kStandardBoxTitle, std::string(kUnusableFirmwareText) + "\r" + chosenPath + "\r" +
+                                         why + "\r何も送信していません。");
+    return false;
+  }
   if (messages.Ask(kConfirmUpdateTitle, kConfirmUpdateText, Buttons::OkCancel) != Answer::Ok)
     return false;
   // An update can leave the adapter with other settings than it had.
