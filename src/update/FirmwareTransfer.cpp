@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "update/FirmwareFile.h"
+#include "update/Sha256.h"
 
 namespace k58 {
 namespace {
@@ -96,6 +97,7 @@ bool RunFirmwareTransfer(Session& session, Messages& messages, const std::string
     return false;
   }
   report.fileSize = image.size();
+  report.sha256 = Sha256Hex(image);
   std::string answer;
   if (!EnterDownloadMode(session.link, messages, answer, report)) return false;
   port.StartTimer();

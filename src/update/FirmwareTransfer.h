@@ -46,6 +46,7 @@ struct TransferReport {
   std::size_t fileSize = 0;
   std::size_t bytesSent = 0;  // of the file: the blocks written whole
   std::string fileFault;      // Stage::File: why, in English
+  std::string sha256;         // of the file as read for the transfer; empty until then
 };
 
 // Sends the update file at path to the adapter: reads it whole, puts the

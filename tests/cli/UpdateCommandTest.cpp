@@ -242,8 +242,10 @@ TEST_F(UpdateCommand, AnUnfinishedAdapterIsUpdatedWithoutABackup) {
   EXPECT_EQ(SentImage(), imageBytes);
   EXPECT_NE(result.out.find("its settings cannot be read, so none are kept"), std::string::npos)
       << result.out;
-  EXPECT_NE(result.out.find("--keep-settings: there are no settings to bring back"),
-            std::string::npos);
+  EXPECT_NE(result.out.find("--keep-settings: no update backup of this adapter (ttyUSB0) in " +
+                            backups + ": there are no settings to bring back"),
+            std::string::npos)
+      << result.out;
   EXPECT_NE(result.out.find("now runs firmware 1.60 (before: 0.00)"), std::string::npos);
   // Before the download only the identification went out.
   const std::vector<std::string> lines = device.Lines();
