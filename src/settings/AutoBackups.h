@@ -70,6 +70,8 @@ class AutoBackups {
   static std::string DefaultFolder();
 
   const std::string& Folder() const { return folder_; }
+  // The local time its clock gives, as backups are dated.
+  std::tm Now() const { return clock_(); }
 
   // Writes the image of the adapter as a backup taken now, making the folder
   // (for its owner only) when it is missing, then lets that adapter's oldest

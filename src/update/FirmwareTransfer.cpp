@@ -78,6 +78,21 @@ CommandFailure ConfirmationFailure(const SerialPort& port, const std::string& an
 
 }  // namespace
 
+std::string TransferResult(const TransferReport& report) {
+  if (report.stage == TransferReport::Stage::None) return "ok";
+  if (report.stage == TransferReport::Stage::File) return "file";
+  switch (report.failure) {
+    case CommandFailure::NoAnswer:
+      return "noAnswer";
+    case CommandFailure::Unexpected:
+      return "unexpectedAnswer";
+    case CommandFailure::LineLost:
+      return "lineLost";
+    default:
+      return "refused";
+  }
+}
+
 std::string PercentText(std::size_t blockStart, std::size_t fileSize) {
   // Exact in integers; an image held in memory is far from overflowing them.
   const std::size_t percent = fileSize == 0 ? 0 : blockStart * 100 / fileSize;

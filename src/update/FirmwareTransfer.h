@@ -49,6 +49,10 @@ struct TransferReport {
   std::string sha256;         // of the file as read for the transfer; empty until then
 };
 
+// How a transfer ended, as the update history names it: "ok", "file", or the
+// kind of the failure ("refused", "noAnswer", "unexpectedAnswer", "lineLost").
+std::string TransferResult(const TransferReport& report);
+
 // Sends the update file at path to the adapter: reads it whole, puts the
 // adapter into download mode, waits the adapter's 15 seconds, sends the file
 // in 512-byte blocks and waits for the adapter's confirmation. Shows the file

@@ -7,6 +7,7 @@
 #include "image/Messages.h"
 #include "image/Session.h"
 #include "settings/AutoBackups.h"
+#include "update/FirmwareTransfer.h"
 
 namespace k58 {
 
@@ -46,8 +47,11 @@ std::size_t RootOf(const std::string& path, const std::vector<std::string>& root
 // update has none), runs the transfer, reports its outcome and leaves
 // AdapterMode at 2. True when a transfer ran, after which the program has to
 // end; false when there was nothing to do (no file chosen, the file refused,
-// the question cancelled, or no going on without the backup).
+// the question cancelled, or no going on without the backup). A transfer that
+// ran is recorded in the update history beside the backups, with how it
+// ended as runTransfer reports it.
+using RunTransfer = std::function<bool(TransferReport& report)>;
 bool StartUpdate(Session& session, Messages& messages, const AutoBackups& backups,
-                 const std::string& chosenPath, const std::function<bool()>& runTransfer);
+                 const std::string& chosenPath, const RunTransfer& runTransfer);
 
 }  // namespace k58

@@ -9,6 +9,7 @@
 #include "support/TempBackups.h"
 #include "support/VirtualClock.h"
 #include "update/FirmwareFile.h"
+#include "update/UpdateHistory.h"
 #include "update/UpdateSelection.h"
 
 namespace k58 {
@@ -74,7 +75,7 @@ struct StartRig {
   std::string firmware = FirmwareIn(kept.dir);
   int transfers = 0;
   bool Start(const std::string& path, bool succeeds) {
-    return StartUpdate(session, messages, kept.backups, path, [&] {
+    return StartUpdate(session, messages, kept.backups, path, [&](TransferReport&) {
       ++transfers;
       return succeeds;
     });
@@ -189,10 +190,20 @@ TEST(StartUpdate, KeepsTheAdaptersSettingsBeforeTheTransferFromNormalModeOnly) {
     TempBackups kept;
     rig.messages.answers = {Answer::Ok};
     std::size_t keptBeforeTransfer = 0;
-    ASSERT_TRUE(StartUpdate(rig.session, rig.messages, kept.backups, FirmwareIn(kept.dir), [&] {
-      keptBeforeTransfer = kept.Kept().size();
-      return true;
-    }));
+    ASSERT_TRUE(StartUpdate(rig.session, rig.messages, kept.backups, FirmwareIn(kept.dir),
+                            [&](TransferReport&) {
+                              keptBeforeTransfer = kept.Kept().size();
+                              return true;
+                            }));
+    // The history names the version it started from and that backup.
+    std::vector<UpdateRecord> records;
+    std::string error;
+    ASSERT_TRUE(UpdateHistory(UpdateHistory::BesideBackups(kept.backups.Folder()))
+                    .Read(records, error));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].result, "ok");
+    EXPECT_EQ(records[0].before, mode == kNormal ? "1.40" : "0.00");
+    EXPECT_EQ(records[0].backup, mode == kNormal ? kept.Kept().at(0).path : "");
     if (mode == kUpdateIncomplete) {
       EXPECT_EQ(keptBeforeTransfer, 0u);
       EXPECT_FALSE(std::filesystem::exists(kept.backups.Folder()));
