@@ -125,7 +125,7 @@ bool UpdateHistory::Append(const UpdateRecord& record, std::string& error) const
   if (!MakeOwnFolders(path_.substr(0, path_.rfind('/')), error)) return false;
   // Never through a planted link, never waiting on a FIFO.
   const int fd = ::open(path_.c_str(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+                        O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd < 0) {
     error = std::strerror(errno);
     return false;
@@ -136,8 +136,11 @@ bool UpdateHistory::Append(const UpdateRecord& record, std::string& error) const
     ::close(fd);
     return false;
   }
-  const std::string line =
-      RecordJson(record).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  std::string line = RecordJson(record).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  // A line cut short before (a full disk, a killed program) must not swallow this one.
+  char last = '\n';
+  if (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n')
+    line.insert(0, "\n");
   ssize_t n;
   do {
     n = ::write(fd, line.data(), line.size());

@@ -51,7 +51,8 @@ TEST(UpdateHistory, KeepsEachRecordAndSkipsWhatIsNoRecord) {
   EXPECT_EQ(history.Path(), dir.File("k58ta/updates.jsonl"));
   std::string error;
   ASSERT_TRUE(history.Append(Record("/dev/ttyUSB0", "refused"), error)) << error;
-  std::ofstream(history.Path(), std::ios::app) << "{\"date\": \"yesterday\"}\nnot json\n";
+  // Lines that are no record, the last cut short without its line end.
+  std::ofstream(history.Path(), std::ios::app) << "{\"date\": \"yesterday\"}\n{\"date";
   ASSERT_TRUE(history.Append(Record("/dev/ttyUSB1", "ok"), error)) << error;
   ASSERT_TRUE(history.Append(Record("/dev/ttyUSB0", "ok"), error)) << error;
   struct stat info {};
