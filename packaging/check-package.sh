@@ -53,7 +53,7 @@ done
 # A schema for every document k58ta prints, each one JSON Schema that
 # names its draft and its own address.
 schemas=(common error show backup diff restore apply update info charges log ports backups store
-  reset)
+  reset updates)
 for schema in "${schemas[@]}"; do
   expect_file "/usr/share/k58ta/schema/$schema.schema.json" -rw-r--r--
 done

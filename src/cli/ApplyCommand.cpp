@@ -42,7 +42,8 @@ std::string ApplyJson(const Applied& applied) {
                    {"changed", !applied.dialogs.empty()},
                    {"differences", diff["differences"]},
                    {"notInFile", diff["notInFile"]},
-                   {"firmwareLacks", diff["firmwareLacks"]}};
+                   {"firmwareLacks", diff["firmwareLacks"]},
+                   {"firmwareCannotHold", diff["firmwareCannotHold"]}};
   for (const auto& [key, value] : restore.items()) {
     if (key != "file" && key != "error") document[key] = value;
   }

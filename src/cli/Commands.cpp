@@ -165,6 +165,17 @@ constexpr CommandSpec kCommands[] = {
                             設定値を書き戻して保存する。端末では先に確認する
                             （--yes では確認しない）
 )"}},
+    {.name = "updates",
+     .opensPort = false,
+     .run = UpdatesCommand,
+     .help = {R"(  updates [--json]          the firmware updates k58ta made, newest first: when,
+                            file and SHA-256, version before and after, result,
+                            the settings kept before
+)",
+              R"(  updates [--json]          k58ta のバージョンアップの記録（新しい順）: 日時、
+                            ファイルと SHA-256、前後のバージョン、結果、
+                            バージョンアップ前の設定値
+)"}},
     {.name = "ports",
      .opensPort = false,
      .run = PortsCommand,

@@ -10,6 +10,7 @@
 #include "cli/CommandHost.h"
 #include "cli/PortsReport.h"
 #include "cli/SettingsReport.h"
+#include "cli/UpdateCommand.h"
 #include "display/CallCharges.h"
 #include "display/CallLog.h"
 #include "display/ShiftJis.h"
@@ -147,12 +148,17 @@ int InfoCommand(CommandHost& host) {
                      {"unfinished", unfinished},
                      {"k58ta", kProgramVersion},
                      {"adapter", AdapterObject(host.Adapter())}};
-    if (unfinished)
+    if (unfinished) {
+      // What left it so, and what brings its settings back.
+      const Json last = LastUpdateObject(host);
+      for (const auto& [key, value] : last.items()) document[key] = value;
       document["error"] = ErrorObject(Failure::UpdateIncomplete, host.Say(Msg::UpdateOnly));
+    }
     sys.out << DocumentText(document);
   } else {
     sys.out << Tabulated({{host.Say(Msg::Version), Printable(version)},
                           {host.Say(Msg::ProductName), Printable(product)}});
+    if (unfinished) sys.out << LastUpdateText(host);
   }
   if (!unfinished) return kExitOk;
   // The document says it already.

@@ -99,6 +99,16 @@ DiffReport Diff(const SettingsImage& adapter, const Backup& backup, Language lan
     notes += Text(language, Msg::DiffFirmwareLacks, {FullLabel(*note.place), note.place->reg}) +
              "\n";
   }
+  for (const HeldOtherwise& held : differences.heldOtherwise) {
+    notes +=
+        k58::Say(
+            language,
+            {"{0} ({1}): the adapter's firmware cannot hold the file's {2}; it holds {3}",
+             "{0}（{1}）: ファイルの値 {2} はＴＡのファームウェアでは保持できないため {3} "
+             "になります"},
+            {FullLabel(*held.place), held.place->reg, Printable(held.file), Printable(held.held)}) +
+        "\n";
+  }
   if (notInFile) notes += Text(language, Msg::DiffNotInFile, {std::to_string(notInFile)}) + "\n";
   report.text = (report.differences ? Tabulated(rows) : std::string()) + notes +
                 (report.differences == 0
@@ -198,10 +208,19 @@ Json DiffObject(const BackupDifferences& found) {
   Json firmwareLacks = Json::array();
   for (const EntryNote& note : found.notes)
     (note.firmwareLacks ? firmwareLacks : notInFile).push_back(Setting(*note.place));
+  // Values it has the register for, but not the value: what it holds instead.
+  Json cannotHold = Json::array();
+  for (const HeldOtherwise& held : found.heldOtherwise) {
+    Json item = Setting(*held.place);
+    item["fileValue"] = held.file;
+    item["heldValue"] = held.held;
+    cannotHold.push_back(std::move(item));
+  }
   return {{"same", found.changed.empty()},
           {"differences", changed},
           {"notInFile", notInFile},
-          {"firmwareLacks", firmwareLacks}};
+          {"firmwareLacks", firmwareLacks},
+          {"firmwareCannotHold", cannotHold}};
 }
 
 std::string DiffJson(const SettingsImage& adapter, const Backup& backup, int& differences) {

@@ -12,12 +12,15 @@
 #include "image/ReadSettingsImage.h"
 #include "settings/AutoBackups.h"
 #include "settings/BackupFile.h"
+#include "settings/FileIo.h"
 #include "settings/Restore.h"
 #include "settings/SettingsCatalog.h"
 #include "settings/SettingsWords.h"
+#include "settings/TextTable.h"
 #include "startup/IdentifyAdapter.h"
 #include "update/FirmwareFile.h"
 #include "update/FirmwareTransfer.h"
+#include "update/UpdateHistory.h"
 
 namespace k58::cli {
 namespace {
@@ -27,9 +30,9 @@ using Json = nlohmann::ordered_json;
 // How long a freshly updated adapter may take to answer its identification.
 constexpr int kRestartSeconds = 60;
 
-constexpr Bilingual kUnreadableFirmware = {
-    "cannot read {0} whole as a firmware file; nothing was sent",
-    "{0} をファームウェアファイルとして読めません。何も送信していません"};
+constexpr Bilingual kUnusableFirmware = {
+    "cannot send {0} as a firmware file: {1}; nothing was sent",
+    "{0} はファームウェアファイルとして使用できません: {1}。何も送信していません"};
 
 // The boxes the transfer would show are the window's; k58ta says the same
 // in its own words, from the transfer's report.
@@ -55,9 +58,12 @@ class Updater final : private TransferView {
     if (!options_.json) sys_.out << line << "\n";
   }
   int Finish(int code) {
+    Record();
     if (options_.json) sys_.out << DocumentText(doc_);
     return code;
   }
+  void Record();
+  int FindKeptSettings();
   // A failure of the update itself: the words on standard error, and in
   // the document its exit status, kind and message.
   int Failed(Failure kind, const std::string& message) {
@@ -93,6 +99,10 @@ class Updater final : private TransferView {
   SettingsImage before_;
   bool unfinishedBefore_ = false;
   std::string backupPath_;
+  // Where --keep-settings brings the settings back from, and its text.
+  std::string keepFrom_;
+  std::string keepText_;
+  std::string sha256_;
 };
 
 int Updater::Run() {
@@ -119,16 +129,87 @@ int Updater::Run() {
              "ＴＡはバージョンアップ未完状態（V0.00）のため設定値を読み出せません。"
              "バージョンアップ前の設定値は保存しません"}));
     if (options_.keepSettings) {
-      Report(Say({"--keep-settings: there are no settings to bring back",
-                  "--keep-settings: 戻す設定値がありません"}));
+      if (const int code = FindKeptSettings(); code != kExitOk) return code;
     }
   } else {
     // Nothing has been sent yet: the read-out's own error document is the answer.
     if (const int code = host_.ReadImage(before_); code != kExitOk) return code;
     doc_["before"]["firmware"] = VersionText(before_.RomVersion);
     if (const int code = KeepBackup(before_); code != kExitOk) return code;
+    keepFrom_ = backupPath_;
+    keepText_ = BackupText(before_, IsoDate(sys_.now()), host_.Adapter());
   }
   return Transfer();
+}
+
+// An unfinished adapter's settings cannot be read, but the update that left
+// it so kept them: the newest update backup of this adapter brings them
+// back. Which one, or that there is none, is said before anything is sent,
+// and a backup that cannot serve stops the update before it starts.
+int Updater::FindKeptSettings() {
+  const AutoBackups backups(sys_.backupFolder, sys_.now);
+  const std::string key = AdapterKey(host_.Adapter());
+  const std::optional<BackupListing> newest = backups.Newest(BackupReason::Update, key);
+  if (!newest) {
+    Report(Say({"--keep-settings: no update backup of this adapter ({0}) in {1}: there are no "
+                "settings to bring back",
+                "--keep-settings: {1} にこのＴＡ（{0}）のバージョンアップ前の設定値がないため、"
+                "戻す設定値がありません"},
+               {key.empty() ? "—" : key, backups.Folder()}));
+    return kExitOk;
+  }
+  std::string error;
+  Backup checked;
+  if (!ReadFileText(newest->path, kLargestBackup, keepText_, error, sys_.language)) {
+    return Failed(Failure::File,
+                  Say({"--keep-settings: cannot read {0}, the newest update backup of this "
+                       "adapter: {1}; nothing was sent",
+                       "--keep-settings: このＴＡの最新のバージョンアップ前の設定値 {0} を読めま"
+                       "せん: {1}。何も送信していません"},
+                      {newest->path, error}));
+  }
+  if (const std::optional<FileFault> fault = ReadBackup(keepText_, SettingsImage(), checked)) {
+    return Failed(
+        Failure::File,
+        Say({"--keep-settings: {0}, the newest update backup of this adapter, is "
+             "unsound at {1}: {2}; nothing was sent",
+             "--keep-settings: このＴＡの最新のバージョンアップ前の設定値 {0} が正しく"
+             "ありません（{1}: {2}）。何も送信していません"},
+            {newest->path, FaultPlace(sys_.language, *fault), FaultText(sys_.language, *fault)}));
+  }
+  keepFrom_ = newest->path;
+  Report(Say({"--keep-settings: the settings come back from {0}, the newest update backup of "
+              "this adapter ({1})",
+              "--keep-settings: このＴＡの最新のバージョンアップ前の設定値 {0}（{1}）から設定値"
+              "を戻します"},
+             {keepFrom_, newest->isoDate.empty() ? newest->date : newest->isoDate}));
+  return kExitOk;
+}
+
+// Each run that reached the adapter leaves its outcome in the history; a
+// history that cannot be written is said, and changes nothing else.
+void Updater::Record() {
+  const UpdateHistory history(UpdateHistory::BesideBackups(sys_.backupFolder));
+  if (history.Path().empty()) return;
+  UpdateRecord record;
+  record.date = OffsetDate(IsoDate(sys_.now()));
+  record.adapter = host_.Adapter();
+  record.file = options_.file;
+  record.sha256 = sha256_;
+  const auto text = [](const Json& value) {
+    return value.is_string() ? value.get<std::string>() : std::string();
+  };
+  record.before = text(doc_["before"]["firmware"]);
+  if (doc_["after"].is_object()) record.after = text(doc_["after"]["firmware"]);
+  record.result = doc_["ok"].get<bool>() ? std::string("ok") : text(doc_["error"]["kind"]);
+  record.transferred = doc_["transferred"].get<std::size_t>();
+  record.backup = text(doc_["backup"]);
+  std::string error;
+  if (!history.Append(record, error)) {
+    host_.Tell(Say({"the update is not recorded in {0}: {1}",
+                    "バージョンアップの記録を {0} に書き込めません: {1}"},
+                   {history.Path(), error}));
+  }
 }
 
 // The adapter's settings as read, kept before the first byte of the update,
@@ -159,6 +240,7 @@ int Updater::Transfer() {
   host_.Progress({});
   doc_["bytes"] = report.fileSize;
   doc_["transferred"] = report.bytesSent;
+  sha256_ = report.sha256;
   if (!done) return TransferFailed(report);
   // Back to the time-outs of command lines.
   session.port.SetWriteTimeouts(0, 10000);
@@ -182,7 +264,7 @@ int Updater::TransferFailed(const TransferReport& report) {
   switch (report.stage) {
     case Stage::File:
     case Stage::None:
-      return Failed(Failure::File, Say(kUnreadableFirmware, {file}));
+      return Failed(Failure::File, Say(kUnusableFirmware, {file, report.fileFault}));
     case Stage::Command: {
       doc_["adapterState"] = unfinishedBefore_ ? "unfinished" : "unchanged";
       if (why.empty()) {
@@ -296,7 +378,7 @@ int Updater::AwaitRestart() {
   Report(Say({"the adapter now runs firmware {0} (before: {1})",
               "ＴＡのファームウェアは {0} になりました（更新前: {1}）"},
              {versionText, doc_["before"]["firmware"].get<std::string>()}));
-  if (options_.keepSettings && !unfinishedBefore_) return KeepSettings();
+  if (options_.keepSettings && !keepFrom_.empty()) return KeepSettings();
   doc_["ok"] = true;
   return Finish(kExitOk);
 }
@@ -319,13 +401,12 @@ int Updater::KeepSettings() {
                        "apply {0}\" brings back the ones before the update",
                        "バージョンアップは終了しましたが、設定値を読み出せません。k58ta apply {0} "
                        "でバージョンアップ前の設定値に戻せます"},
-                      {backupPath_}));
+                      {keepFrom_}));
   }
   // Through the backup's own format, as apply of the kept file reads it.
   Backup backup;
-  if (const std::optional<FileFault> fault =
-          ReadBackup(BackupText(before_, IsoDate(sys_.now()), host_.Adapter()), now, backup)) {
-    return Failed(Failure::File, backupPath_ + ": " + FaultText(sys_.language, *fault));
+  if (const std::optional<FileFault> fault = ReadBackup(keepText_, now, backup)) {
+    return Failed(Failure::File, keepFrom_ + ": " + FaultText(sys_.language, *fault));
   }
   const std::vector<const SettingsGroup*> differing =
       DialogsHolding(CompareWithBackup(now, backup));
@@ -353,7 +434,7 @@ int Updater::KeepSettings() {
                        {"sent", group.sent},
                        {"failed", FailedLineObject(group)}});
   }
-  doc_["keptSettings"] = {{"from", backupPath_},
+  doc_["keptSettings"] = {{"from", keepFrom_},
                           {"dialogsDiffering", differing.size()},
                           {"linesSent", sent},
                           {"dialogs", dialogs}};
@@ -367,7 +448,7 @@ int Updater::KeepSettings() {
             {failed->failedLine,
              CommandFailedText(sys_.language, failed->failure, failed->failedLineWentOut,
                                failed->failedLine, host_.Where()),
-             backupPath_}));
+             keepFrom_}));
   }
   if (differing.empty()) {
     Report(Say({"the new firmware kept every setting: nothing to bring back",
@@ -396,8 +477,9 @@ int Updater::KeepSettings() {
 
 int CheckFirmwareFile(const CliOptions& options, CliSystem& sys) {
   std::string image;
-  if (ReadFirmwareFile(options.file, image)) return kExitOk;
-  const std::string message = Say(sys.language, kUnreadableFirmware, {options.file});
+  std::string why;
+  if (ReadFirmwareFile(options.file, image, &why, sys.language)) return kExitOk;
+  const std::string message = Say(sys.language, kUnusableFirmware, {options.file, why});
   sys.err << "k58ta: " << message << "\n";
   if (options.json) sys.out << ErrorJson(Failure::File, message);
   return ExitStatus(Failure::File);
@@ -406,6 +488,113 @@ int CheckFirmwareFile(const CliOptions& options, CliSystem& sys) {
 int UpdateCommand(CommandHost& host) {
   Updater updater(host);
   return updater.Run();
+}
+
+namespace {
+
+Json RecordObject(const UpdateRecord& r) {
+  const auto textOrNull = [](const std::string& text) {
+    return text.empty() ? Json() : Json(text);
+  };
+  return {{"date", r.date},
+          {"adapter", AdapterObject(r.adapter)},
+          {"file", r.file},
+          {"sha256", textOrNull(r.sha256)},
+          {"before", textOrNull(r.before)},
+          {"after", textOrNull(r.after)},
+          {"result", r.result},
+          {"transferred", r.transferred},
+          {"backup", textOrNull(r.backup)}};
+}
+
+UpdateHistory HistoryOf(const CliSystem& sys) {
+  return UpdateHistory(UpdateHistory::BesideBackups(sys.backupFolder));
+}
+
+std::string Or(const std::string& text, const char* otherwise) {
+  return text.empty() ? std::string(otherwise) : text;
+}
+
+}  // namespace
+
+int UpdatesCommand(CommandHost& host) {
+  CliSystem& sys = host.System();
+  const UpdateHistory history = HistoryOf(sys);
+  std::vector<UpdateRecord> records;
+  std::string error;
+  std::size_t skipped = 0;
+  if (!history.Read(records, error, &skipped))
+    return host.Fail(Failure::File, host.Say(Msg::CannotRead, {history.Path(), error}));
+  if (skipped > 0) {
+    host.Tell(k58::Say(sys.language,
+                       {"{0}: {1} lines that are no update record were left out",
+                        "{0}: 記録として読めない {1} 行を除きました"},
+                       {history.Path(), std::to_string(skipped)}));
+  }
+  if (host.Options().json) {
+    Json list = Json::array();
+    for (auto it = records.rbegin(); it != records.rend(); ++it) list.push_back(RecordObject(*it));
+    sys.out << DocumentText({{"history", history.Path()}, {"updates", list}});
+    return kExitOk;
+  }
+  if (records.empty()) {
+    sys.out << k58::Say(sys.language,
+                        {"no firmware update recorded in {0}",
+                         "{0} にバージョンアップの記録はありません"},
+                        {history.Path()})
+            << "\n";
+    return kExitOk;
+  }
+  std::vector<std::vector<std::string>> rows = {
+      sys.language == Language::Japanese
+          ? std::vector<std::string>{"日時", "ＴＡ", "バージョン", "結果", "ファイル", "SHA-256",
+                                     "バージョンアップ前の設定値"}
+          : std::vector<std::string>{"date", "adapter", "firmware", "result", "file", "SHA-256",
+                                     "settings before"}};
+  for (auto it = records.rbegin(); it != records.rend(); ++it) {
+    rows.push_back({it->date, Or(AdapterKey(it->adapter), "—"),
+                    Or(it->before, "?") + " → " + Or(it->after, "?"), it->result,
+                    Printable(it->file), it->sha256.substr(0, 16), Or(Printable(it->backup), "—")});
+  }
+  sys.out << Tabulated(rows);
+  return kExitOk;
+}
+
+Json LastUpdateObject(CommandHost& host) {
+  CliSystem& sys = host.System();
+  const std::string key = AdapterKey(host.Adapter());
+  const std::optional<UpdateRecord> last = HistoryOf(sys).LastOf(key);
+  const std::optional<BackupListing> backup =
+      AutoBackups(sys.backupFolder, sys.now).Newest(BackupReason::Update, key);
+  return {{"lastUpdate", last ? RecordObject(*last) : Json()},
+          {"settingsBackup", backup ? Json(backup->path) : Json()}};
+}
+
+std::string LastUpdateText(CommandHost& host) {
+  const Json found = LastUpdateObject(host);
+  const Language language = host.System().language;
+  std::string text;
+  if (const Json& last = found["lastUpdate"]; last.is_object()) {
+    const auto field = [&](const char* key) {
+      return last[key].is_string() ? last[key].get<std::string>() : std::string("?");
+    };
+    text += k58::Say(language,
+                     {"last update: {0}, {1} ({2} → {3}): {4}",
+                      "最後のバージョンアップ: {0}、{1}（{2} → {3}）: {4}"},
+                     {field("date"), Printable(field("file")), field("before"), field("after"),
+                      field("result")}) +
+            "\n";
+  }
+  if (const Json& backup = found["settingsBackup"]; backup.is_string()) {
+    text += k58::Say(language,
+                     {"settings before the update: {0} (k58ta update FILE --keep-settings brings "
+                      "them back)",
+                      "バージョンアップ前の設定値: {0}（k58ta update ファイル --keep-settings で"
+                      "戻せます）"},
+                     {Printable(backup.get<std::string>())}) +
+            "\n";
+  }
+  return text;
 }
 
 }  // namespace k58::cli

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+#include <string>
+
 #include "cli/CommandHost.h"
 
 namespace k58::cli {
@@ -14,5 +17,14 @@ int CheckFirmwareFile(const CliOptions& options, CliSystem& sys);
 // firmware changed written back from that backup, as apply writes them, and
 // stored.
 int UpdateCommand(CommandHost& host);
+
+// k58ta updates: every update k58ta recorded, newest first.
+int UpdatesCommand(CommandHost& host);
+
+// The last recorded update of the host's adapter and the backup that
+// --keep-settings would bring back, as info names them on an unfinished
+// adapter: the lines for people, or the object for its document.
+std::string LastUpdateText(CommandHost& host);
+nlohmann::ordered_json LastUpdateObject(CommandHost& host);
 
 }  // namespace k58::cli

@@ -153,9 +153,18 @@ bool ReadFolder(const std::string& folder, std::vector<NameParts>& found, std::s
   return true;
 }
 
+std::string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir == '/')
+    return user->pw_dir;
+  return {};
+}
+
+}  // namespace
+
 // Makes the folder and any missing folder above it, for the owner only: the
 // state folder holds the user's own data and no one else's to read.
-bool MakeFolders(const std::string& folder, std::string& error) {
+bool MakeOwnFolders(const std::string& folder, std::string& error) {
   for (std::size_t at = 1; at <= folder.size(); ++at) {
     if (at != folder.size() && folder[at] != '/') continue;
     const std::string part = folder.substr(0, at);
@@ -175,15 +184,6 @@ bool MakeFolders(const std::string& folder, std::string& error) {
   }
   return true;
 }
-
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
-  if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir == '/')
-    return user->pw_dir;
-  return {};
-}
-
-}  // namespace
 
 std::string_view ReasonName(BackupReason reason) {
   switch (reason) {
@@ -264,7 +264,7 @@ bool AutoBackups::Write(const SettingsImage& image, BackupReason reason, const A
     error = "no home folder";
     return false;
   }
-  if (!MakeFolders(folder_, error)) return false;
+  if (!MakeOwnFolders(folder_, error)) return false;
   const std::tm now = clock_();
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now);
@@ -287,6 +287,18 @@ bool AutoBackups::List(std::vector<BackupListing>& backups, std::string& error) 
   backups.clear();
   for (auto it = found.rbegin(); it != found.rend(); ++it) backups.push_back(it->listing);
   return true;
+}
+
+std::optional<BackupListing> AutoBackups::Newest(BackupReason reason,
+                                                 const std::string& adapterKey) const {
+  std::vector<NameParts> found;
+  std::string ignored;
+  if (!ReadFolder(folder_, found, ignored)) return std::nullopt;
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    if (it->listing.adapter == adapterKey && it->listing.reason == ReasonName(reason))
+      return it->listing;
+  }
+  return std::nullopt;
 }
 
 // Only whole files under their final names are seen (a file being written

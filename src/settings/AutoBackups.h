@@ -45,7 +45,7 @@ std::string OffsetDate(std::string_view date);
 
 // One backup found in the folder, as its name tells it.
 struct BackupListing {
-  std::string date;      // "2025-03-01 14:05:09"
+  std::string date;  // "2025-03-01 14:05:09"
   // "2025-03-01T14:05:09+09:00": the date the file records, else its
   // modification time in UTC; empty when neither is known.
   std::string isoDate;
@@ -57,6 +57,10 @@ struct BackupListing {
 
 inline constexpr int kKeptBackups = 20;
 
+// Makes the folder and any missing folder above it, for the owner only;
+// false with the reason.
+bool MakeOwnFolders(const std::string& folder, std::string& error);
+
 class AutoBackups {
  public:
   explicit AutoBackups(std::string folder, LocalClock clock = LocalNow);
@@ -66,6 +70,8 @@ class AutoBackups {
   static std::string DefaultFolder();
 
   const std::string& Folder() const { return folder_; }
+  // The local time its clock gives, as backups are dated.
+  std::tm Now() const { return clock_(); }
 
   // Writes the image of the adapter as a backup taken now, making the folder
   // (for its owner only) when it is missing, then lets that adapter's oldest
@@ -78,6 +84,10 @@ class AutoBackups {
   // Every backup in the folder, newest first by the time each records; none when the folder is
   // missing. False with the reason when the folder cannot be read.
   bool List(std::vector<BackupListing>& backups, std::string& error) const;
+
+  // The newest backup of the adapter with that AdapterKey kept for that
+  // reason, by the time each records; nothing when there is none.
+  std::optional<BackupListing> Newest(BackupReason reason, const std::string& adapterKey) const;
 
  private:
   void Prune(const std::string& adapterKey, const std::string& written) const;

@@ -32,6 +32,17 @@ class GroupSender final : public ForwardingSender {
   GroupRestore& group_;
 };
 
+class CountingSender final : public CommandSender {
+ public:
+  bool SendCommand(const std::string&) override {
+    ++count;
+    return true;
+  }
+  int count = 0;
+};
+
+}  // namespace
+
 void CopyEntry(const SettingsImage& from, SettingsImage& to, std::string_view reg) {
   switch (from.KindOf(reg)) {
     case EntryKind::Text:
@@ -44,17 +55,6 @@ void CopyEntry(const SettingsImage& from, SettingsImage& to, std::string_view re
       to.Int(reg) = from.Int(reg);
   }
 }
-
-class CountingSender final : public CommandSender {
- public:
-  bool SendCommand(const std::string&) override {
-    ++count;
-    return true;
-  }
-  int count = 0;
-};
-
-}  // namespace
 
 RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
                        CommandSender& sender, const DialogChoice& only) {
@@ -94,6 +94,11 @@ const GroupRestore* FailedGroup(const RestoreOutcome& outcome) {
     if (group.failed) return &group;
   }
   return nullptr;
+}
+
+SettingsImage RestoredImage(const SettingsImage& backup, const SettingsImage& target) {
+  CountingSender taken;
+  return Restore(backup, target, taken).adapter;
 }
 
 int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target,

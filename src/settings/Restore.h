@@ -52,6 +52,14 @@ RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
 // The dialog whose command stopped the restore; nullptr when none did.
 const GroupRestore* FailedGroup(const RestoreOutcome& outcome);
 
+// One entry's value, whatever its kind, from one image into the other.
+void CopyEntry(const SettingsImage& from, SettingsImage& to, std::string_view reg);
+
+// The target's settings after a restore that the adapter takes whole: each
+// entry the dialogs write as their rows would send it to the target's
+// firmware, the rest as the target had them.
+SettingsImage RestoredImage(const SettingsImage& backup, const SettingsImage& target);
+
 // How many command lines the restore sends when none fails.
 int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target,
                         const DialogChoice& only = {});

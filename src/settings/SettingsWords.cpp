@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "image/ReadSettingsImage.h"
+#include "settings/Restore.h"
 
 namespace k58 {
 
@@ -33,8 +34,18 @@ std::string VersionText(float romVersion) {
 BackupDifferences CompareWithBackup(const SettingsImage& adapter, const Backup& backup) {
   SettingsImage file = backup.image;
   file.RomVersion = adapter.RomVersion;  // both as the adapter's dialogs show them
+  // What the adapter would hold once the file is written to it: an older
+  // firmware drops what it cannot hold (and keeps its own value where no row
+  // is sent to it), and a comparison with the file's own values would find
+  // that difference again after every run. An entry no dialog writes is as
+  // the file has it.
+  SettingsImage held = RestoredImage(file, adapter);
+  for (const EntryPlace& place : EntryPlaces()) {
+    if (!place.group) CopyEntry(file, held, place.reg);
+  }
   const auto adapterWords = ValueWords(adapter);
   const auto fileWords = ValueWords(file);
+  const auto heldWords = ValueWords(held);
   const auto shown = [](const SettingsImage& image, const auto& words, std::string_view reg) {
     const auto it = words.find(reg);
     return WithWords(ValueText(image, reg), it == words.end() ? std::string() : it->second);
@@ -46,9 +57,16 @@ BackupDifferences CompareWithBackup(const SettingsImage& adapter, const Backup& 
     const bool inAdapter = ReadOutFills(place.reg, adapter.RomVersion);
     if (inFile != inAdapter) {
       differences.notes.push_back({&place, inFile});
-    } else if (inFile && !adapter.SameValue(file, place.reg)) {
+      continue;
+    }
+    if (!inFile) continue;
+    if (!held.SameValue(file, place.reg)) {
+      differences.heldOtherwise.push_back(
+          {&place, shown(file, fileWords, place.reg), shown(held, heldWords, place.reg)});
+    }
+    if (!adapter.SameValue(held, place.reg)) {
       differences.changed.push_back(
-          {&place, shown(adapter, adapterWords, place.reg), shown(file, fileWords, place.reg)});
+          {&place, shown(adapter, adapterWords, place.reg), shown(held, heldWords, place.reg)});
     }
   }
   return differences;

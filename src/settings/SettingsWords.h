@@ -35,11 +35,23 @@ struct EntryNote {
   bool firmwareLacks = false;  // in the file only; else in the adapter only
 };
 
+// A value of the file that the adapter's firmware cannot hold, and what a
+// restore would make of it there (the third i-number's bit dropped before
+// firmware 1.4: 7 becomes 3).
+struct HeldOtherwise {
+  const EntryPlace* place = nullptr;
+  std::string file;  // the file's value with its words
+  std::string held;  // as the restore would write it to this firmware
+};
+
 // Entry by entry, in the dialogs' order, what a backup would change on an
-// adapter, both read as the adapter's firmware shows them.
+// adapter, both read as the adapter's firmware shows them. The file's values
+// are compared as a restore would write them to that firmware, so a file
+// applied once finds nothing to change the second time.
 struct BackupDifferences {
-  std::vector<EntryDifference> changed;
+  std::vector<EntryDifference> changed;  // `file` as it would be written
   std::vector<EntryNote> notes;
+  std::vector<HeldOtherwise> heldOtherwise;
 };
 BackupDifferences CompareWithBackup(const SettingsImage& adapter, const Backup& backup);
 

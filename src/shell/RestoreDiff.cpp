@@ -112,6 +112,15 @@ void RestoreDiff::Fill(const SettingsImage& adapter, const Backup& backup) {
     row->setToolTip(1, row->text(1));
     row->setToolTip(2, row->text(2));
   }
+  for (const HeldOtherwise& held : found.heldOtherwise) {
+    auto* row = new QTreeWidgetItem(
+        list_, {Setting(*held.place) + QStringLiteral(": ファイルの値 ") + Q(held.file) +
+                QStringLiteral(" はＴＡのファームウェアでは保持できないため ") + Q(held.held) +
+                QStringLiteral(" を復元します")});
+    row->setFirstColumnSpanned(true);
+    row->setToolTip(0, row->text(0) + QStringLiteral(" (") + Q(std::string(held.place->reg)) +
+                           QLatin1Char(')'));
+  }
   for (const EntryNote& note : found.notes) {
     const QString why = note.firmwareLacks
                             ? QStringLiteral("ＴＡのファームウェアにないため復元しません")

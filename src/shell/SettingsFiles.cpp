@@ -83,10 +83,12 @@ std::optional<Backup> OpenSettingsFile(const std::string& path, const SettingsIm
 }
 
 bool KeepBackupOrAsk(const AutoBackups& backups, const Session& session, BackupReason reason,
-                     Messages& messages) {
+                     Messages& messages, std::string* written) {
   std::string path;
   std::string error;
-  if (backups.Write(session.image, reason, AdapterOf(session), path, error)) return true;
+  const bool kept = backups.Write(session.image, reason, AdapterOf(session), path, error);
+  if (written) *written = kept ? path : std::string();
+  if (kept) return true;
   return messages.Ask(kBackupTitle,
                       "現在の設定のバックアップを保存できません。\r" + backups.Folder() + "\r" +
                           error + "\rこのまま続けますか？",

@@ -42,9 +42,10 @@ std::optional<Backup> OpenSettingsFile(const std::string& path, const SettingsIm
 
 // Keeps the session's settings as read before something overwrites them,
 // with the adapter they came from. When that fails the user is told why and
-// asked whether to go on; true to go on.
+// asked whether to go on; true to go on. `written`, when given, receives the
+// backup's path (empty when none was written).
 bool KeepBackupOrAsk(const AutoBackups& backups, const Session& session, BackupReason reason,
-                     Messages& messages);
+                     Messages& messages, std::string* written = nullptr);
 
 // Sends a backup dialog by dialog as k58ta restore does, the adapter busy
 // meanwhile; `progress` hears before each line how many have gone and how

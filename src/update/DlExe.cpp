@@ -47,7 +47,7 @@ void DlExe::ShowProgress(const std::string& percent) {
 
 void DlExe::Work() {
   succeeded_ = RunFirmwareTransfer(ctx_.session, ctx_.messages,
-                                   QFile::encodeName(path_).toStdString(), *this);
+                                   QFile::encodeName(path_).toStdString(), *this, &report_);
 }
 
 }  // namespace k58

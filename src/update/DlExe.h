@@ -18,6 +18,8 @@ class DlExe : public WorkDialog, private TransferView {
   DlExe(AppContext& ctx, const QString& path, QWidget* owner);
   // The outcome, once the window has closed.
   bool UpdateSucceeded() const { return succeeded_; }
+  // Where the transfer stopped and why, for the update history.
+  const TransferReport& Report() const { return report_; }
 
   // As the window looks while blocks are sent (for rendering it).
   void ShowProgress(const std::string& percent);
@@ -33,6 +35,7 @@ class DlExe : public WorkDialog, private TransferView {
   QLabel* percent_;
   QLabel* unit_;
   bool succeeded_ = false;
+  TransferReport report_;
 };
 
 }  // namespace k58

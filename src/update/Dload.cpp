@@ -259,11 +259,13 @@ void Dload::FileChosen(const QModelIndex& index) {
 void Dload::StartClicked() {
   AppContext& ctx = Context();
   const QString path = text1_->text();
-  const bool ran = StartUpdate(ctx.session, ctx.messages, ctx.backups, path.toStdString(), [&] {
-    DlExe transfer(ctx, path, this);
-    transfer.exec();
-    return transfer.UpdateSucceeded();
-  });
+  const bool ran = StartUpdate(ctx.session, ctx.messages, ctx.backups, path.toStdString(),
+                               [&](TransferReport& report) {
+                                 DlExe transfer(ctx, path, this);
+                                 transfer.exec();
+                                 report = transfer.Report();
+                                 return transfer.UpdateSucceeded();
+                               });
   if (!ran) return;
   // The adapter has to be found anew: the program ends.
   QWidget* main = ParentWindow();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "update/FirmwareFile.h"
+#include "update/Sha256.h"
 
 namespace k58 {
 namespace {
@@ -16,10 +17,11 @@ constexpr std::int32_t kBlockWriteConstantMs = 2147483647;
 
 // The file goes whole into memory before the adapter hears anything, so an
 // unreadable file never leaves it waiting in download mode.
-bool ReadImage(SerialPort& port, const std::string& path, TransferView& view, std::string& image) {
+bool ReadImage(SerialPort& port, const std::string& path, TransferView& view, std::string& image,
+               std::string& why) {
   view.ShowStatus(kReadingStatus, false);
   port.Events().RunPendingEvents();
-  const bool read = ReadFirmwareFile(path, image);
+  const bool read = ReadFirmwareFile(path, image, &why);
   port.Events().RunPendingEvents();
   return read;
 }
@@ -76,6 +78,21 @@ CommandFailure ConfirmationFailure(const SerialPort& port, const std::string& an
 
 }  // namespace
 
+std::string TransferResult(const TransferReport& report) {
+  if (report.stage == TransferReport::Stage::None) return "ok";
+  if (report.stage == TransferReport::Stage::File) return "file";
+  switch (report.failure) {
+    case CommandFailure::NoAnswer:
+      return "noAnswer";
+    case CommandFailure::Unexpected:
+      return "unexpectedAnswer";
+    case CommandFailure::LineLost:
+      return "lineLost";
+    default:
+      return "refused";
+  }
+}
+
 std::string PercentText(std::size_t blockStart, std::size_t fileSize) {
   // Exact in integers; an image held in memory is far from overflowing them.
   const std::size_t percent = fileSize == 0 ? 0 : blockStart * 100 / fileSize;
@@ -89,12 +106,13 @@ bool RunFirmwareTransfer(Session& session, Messages& messages, const std::string
   report = TransferReport{};
   SerialPort& port = session.port;
   std::string image;
-  if (!ReadImage(port, path, view, image)) {
+  if (!ReadImage(port, path, view, image, report.fileFault)) {
     report.stage = TransferReport::Stage::File;
     messages.Show(StandardBox::FileReadError);
     return false;
   }
   report.fileSize = image.size();
+  report.sha256 = Sha256Hex(image);
   std::string answer;
   if (!EnterDownloadMode(session.link, messages, answer, report)) return false;
   port.StartTimer();

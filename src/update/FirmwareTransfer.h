@@ -45,7 +45,13 @@ struct TransferReport {
   CommandFailure failure = CommandFailure::None;
   std::size_t fileSize = 0;
   std::size_t bytesSent = 0;  // of the file: the blocks written whole
+  std::string fileFault;      // Stage::File: why, in English
+  std::string sha256;         // of the file as read for the transfer; empty until then
 };
+
+// How a transfer ended, as the update history names it: "ok", "file", or the
+// kind of the failure ("refused", "noAnswer", "unexpectedAnswer", "lineLost").
+std::string TransferResult(const TransferReport& report);
 
 // Sends the update file at path to the adapter: reads it whole, puts the
 // adapter into download mode, waits the adapter's 15 seconds, sends the file

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "settings/SettingsWords.h"
 #include "shell/SettingsFiles.h"
+#include "update/FirmwareFile.h"
+#include "update/UpdateHistory.h"
 
 namespace k58 {
 namespace {
@@ -45,16 +48,54 @@ std::size_t RootOf(const std::string& path, const std::vector<std::string>& root
   return best;
 }
 
+namespace {
+
+// The window does not wait for the new firmware to answer: the version after
+// is not known. A history that cannot be written changes nothing of the update.
+void Record(const AutoBackups& backups, const Session& session, const std::string& path,
+            const std::string& backup, const TransferReport& report, bool succeeded) {
+  const UpdateHistory history(UpdateHistory::BesideBackups(backups.Folder()));
+  if (history.Path().empty()) return;
+  UpdateRecord record;
+  record.date = OffsetDate(IsoDate(backups.Now()));
+  record.adapter = AdapterOf(session);
+  record.file = path;
+  record.sha256 = report.sha256;
+  record.before =
+      session.AdapterMode == kNormal ? VersionText(session.image.RomVersion) : std::string("0.00");
+  // A transfer that never ran to its end reports nothing of why.
+  const std::string result = TransferResult(report);
+  record.result = succeeded || result != "ok" ? result : std::string("unknown");
+  record.transferred = report.bytesSent;
+  record.backup = backup;
+  std::string ignored;
+  history.Append(record, ignored);
+}
+
+}  // namespace
+
 bool StartUpdate(Session& session, Messages& messages, const AutoBackups& backups,
-                 const std::string& chosenPath, const std::function<bool()>& runTransfer) {
+                 const std::string& chosenPath, const RunTransfer& runTransfer) {
   if (chosenPath.empty()) return false;
+  // The adapter must not be put into download mode for a file it cannot get.
+  std::string image;
+  std::string why;
+  if (!ReadFirmwareFile(chosenPath, image, &why, Language::Japanese)) {
+    messages.Warn(kStandardBoxTitle, std::string(kUnusableFirmwareText) + "\r" + chosenPath + "\r" +
+                                         why + "\r何も送信していません。");
+    return false;
+  }
   if (messages.Ask(kConfirmUpdateTitle, kConfirmUpdateText, Buttons::OkCancel) != Answer::Ok)
     return false;
   // An update can leave the adapter with other settings than it had.
+  std::string backup;
   if (session.AdapterMode == kNormal &&
-      !KeepBackupOrAsk(backups, session, BackupReason::Update, messages))
+      !KeepBackupOrAsk(backups, session, BackupReason::Update, messages, &backup))
     return false;
-  if (runTransfer())
+  TransferReport report;
+  const bool succeeded = runTransfer(report);
+  Record(backups, session, chosenPath, backup, report, succeeded);
+  if (succeeded)
     messages.Inform(kUpdateDoneTitle, kUpdateDoneText);
   else
     messages.Warn(kUpdateFailedTitle, kUpdateFailedText);

@@ -7,6 +7,7 @@
 #include "image/Messages.h"
 #include "image/Session.h"
 #include "settings/AutoBackups.h"
+#include "update/FirmwareTransfer.h"
 
 namespace k58 {
 
@@ -22,6 +23,9 @@ inline constexpr const char* kUpdateFailedTitle = "ﾊﾞｰｼﾞｮﾝｱｯ�
 inline constexpr const char* kUpdateFailedText =
     "ﾊﾞｰｼﾞｮﾝｱｯﾌﾟに失敗しました。\r"
     "設定ﾕｰﾃｨﾘﾃｨを終了します。";
+// A file that cannot serve is refused with its reason before anything else.
+inline constexpr const char* kUnusableFirmwareText =
+    "バージョンアップファイルとして使用できません。";
 
 // The file pattern box keeps wildcards but no character that would make the
 // pattern a path or a list. Deletes them all from text; when something went
@@ -37,12 +41,17 @@ std::string ChosenPath(const std::string& folder, const std::string& fileName);
 // or one of its parents); 0 when none does.
 std::size_t RootOf(const std::string& path, const std::vector<std::string>& roots);
 
-// "バージョンアップ開始": asks for confirmation, keeps the settings as read
-// (from normal mode; an unfinished update has none), runs the transfer,
-// reports its outcome and leaves AdapterMode at 2. True when a transfer ran,
-// after which the program has to end; false when there was nothing to do (no
-// file chosen, the question cancelled, or no going on without the backup).
+// "バージョンアップ開始": refuses a file that cannot be sent (missing,
+// unreadable, not a regular file, too large, empty) with its reason, asks for
+// confirmation, keeps the settings as read (from normal mode; an unfinished
+// update has none), runs the transfer, reports its outcome and leaves
+// AdapterMode at 2. True when a transfer ran, after which the program has to
+// end; false when there was nothing to do (no file chosen, the file refused,
+// the question cancelled, or no going on without the backup). A transfer that
+// ran is recorded in the update history beside the backups, with how it
+// ended as runTransfer reports it.
+using RunTransfer = std::function<bool(TransferReport& report)>;
 bool StartUpdate(Session& session, Messages& messages, const AutoBackups& backups,
-                 const std::string& chosenPath, const std::function<bool()>& runTransfer);
+                 const std::string& chosenPath, const RunTransfer& runTransfer);
 
 }  // namespace k58

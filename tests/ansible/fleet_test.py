@@ -77,7 +77,11 @@ class Adapter:
         with open(self.state, 'w') as out:
             out.write('k58ta-sim state 1\n')
             out.writelines('%s=%s\n' % item for item in state.items())
-        log = os.path.join(folder, name + '.log')
+        self.log = os.path.join(folder, name + '.log')
+        self.start(*faults)
+
+    def start(self, *faults):
+        log = self.log
         with open(log, 'w') as errors:
             self.process = subprocess.Popen(
                 [SIM, '--link', self.device, '--transcript', self.transcript,
@@ -90,7 +94,15 @@ class Adapter:
         if not os.path.islink(self.device):
             self.stop()
             with open(log) as errors:
-                raise RuntimeError('k58ta-sim did not start for %s: %s' % (name, errors.read()))
+                raise RuntimeError('k58ta-sim did not start for %s: %s' % (self.name, errors.read()))
+
+    def restart(self, *faults):
+        """The same adapter, its stored settings and firmware as it left them."""
+        self.stop()
+        deadline = time.monotonic() + 10
+        while os.path.lexists(self.device) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.start(*faults)
 
     def heard(self):
         if not os.path.exists(self.transcript):
@@ -494,6 +506,29 @@ class FleetPlay(unittest.TestCase):
         self.assertNotIn('ta2', done.recap())
         # Left unfinished, as the failure said.
         self.assertEqual(self.k58ta(refusing, 'info')['firmware'], '0.00')
+
+    def test_firmware_rerun_of_a_failed_rollout_brings_the_settings_back(self):
+        # The new firmware comes with the factory settings; the first transfer is refused.
+        adapter = self.adapter('ta1', {'$A8': '1'}, '--version', '1.40', '--download-fail',
+                               '--download-resets')
+        firmware = self.firmware_file()
+        failed = self.play.run('firmware.yml', [adapter], k58ta_firmware=firmware,
+                               k58ta_firmware_version='1.60')
+        result = failed.failure('ta1')
+        self.assertIsNotNone(result, failed)
+        self.assertEqual(result['adapter_state'], 'unfinished')
+        backup = result['backup']
+        self.assertIn('-v1.40-update-', backup)
+        # Once it takes files again, the same play finishes it with its settings.
+        adapter.restart('--download-resets')
+        done = self.play.run('firmware.yml', [adapter], '-v', k58ta_firmware=firmware,
+                             k58ta_firmware_version='1.60')
+        self.assertEqual(done.recap(), {'ta1': dict(ok=1, changed=1, failed=0)}, done)
+        self.assertIn('"settings_from": "%s"' % backup, done.out)
+        self.assertEqual(adapter.set_commands()[-1], 'AT$S')
+        shown = self.k58ta(adapter, 'show')
+        self.assertEqual(shown['firmware'], '1.60')
+        self.assertEqual([e['value'] for e in shown['entries'] if e['register'] == '$A8'], [1])
 
     def test_info_reports_an_unfinished_adapter_and_gathers_charges_and_log(self):
         adapters = [self.adapter('ta1', {}), self.adapter('ta2', {}, '--version', '0.00')]

@@ -2,7 +2,9 @@
 // identification and read-out (exactly what "show" sends), then only the
 // dialogs that hold a difference, each as restore writes it, then AT$S.
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "CliPtyRig.h"
 
@@ -249,6 +251,67 @@ TEST_F(Apply, AnUnsoundFileSendsNothingAndARefusedStoreFails) {
   EXPECT_EQ(report["storeFailed"]["kind"], "refused");
   EXPECT_EQ(report["error"]["kind"], "refused");
   EXPECT_EQ(report["dialogs"][1]["written"], true);
+}
+
+// A file from a 1.60 adapter with every setting away from the factory's,
+// the third i-number included, applied twice to each firmware: the first run
+// writes what that firmware can hold, the second finds nothing to change and
+// hears nothing but the read-out. Before 1.40 the third i-number's bit is
+// named as what the firmware cannot hold, and the comparison goes by the
+// value it holds (7 → 3).
+TEST_F(Apply, ASecondRunChangesNothingOnEveryFirmware) {
+  sim::SimServer& source = Serve();
+  Unfactory(source);
+  source.WithAdapter([](sim::SimulatedAdapter& a) {
+    for (const auto& [reg, value] :
+         {std::pair{"$A22", "7"}, {"$B22", "5"}, {"$N22", "6"}, {"$A21", "3"}})
+      EXPECT_TRUE(a.SetValue(reg, value)) << reg;
+  });
+  const std::string file = folder.File("from-1.60.json");
+  ASSERT_EQ(Run(source, {"backup", file}).code, 0);
+
+  const struct {
+    const char* version;
+    std::map<std::string, std::pair<std::string, std::string>> cannotHold;  // file → held
+  } cases[] = {
+      {"1.00", {}},
+      {"1.10", {}},
+      {"1.20", {{"$A22", {"7", "3"}}, {"$B22", {"5", "1"}}, {"$N22", {"6", "2"}}}},
+      {"1.30", {{"$A22", {"7", "3"}}, {"$B22", {"5", "1"}}, {"$N22", {"6", "2"}}}},
+      {"1.40", {}},
+      {"1.50", {}},
+      {"1.60", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    sim::SimConfig config;
+    config.version = c.version;
+    sim::SimServer& adapter = Serve(config);
+    const CliResult first = Run(adapter, {"--json", "apply", file});
+    ASSERT_EQ(first.code, 0) << first.err;
+    const Json applied = Json::parse(first.out);
+    EXPECT_TRUE(applied["changed"].get<bool>());
+    std::map<std::string, std::pair<std::string, std::string>> cannotHold;
+    for (const Json& held : applied["firmwareCannotHold"])
+      cannotHold[held["register"]] = {held["fileValue"], held["heldValue"]};
+    EXPECT_EQ(cannotHold, c.cannotHold);
+    const std::size_t backups = std::distance(std::filesystem::directory_iterator(backupFolder),
+                                              std::filesystem::directory_iterator());
+
+    adapter.ClearTranscript();
+    const CliResult second = Run(adapter, {"--json", "apply", file});
+    ASSERT_EQ(second.code, 0) << second.err;
+    const Json again = Json::parse(second.out);
+    EXPECT_FALSE(again["changed"].get<bool>());
+    EXPECT_EQ(again["differences"], Json::array()) << again["differences"].dump();
+    EXPECT_EQ(again["firmwareCannotHold"].size(), c.cannotHold.size());
+    EXPECT_EQ(SetCommands(adapter), std::vector<std::string>{});
+    // No backup either: the original settings are never pruned away.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(backupFolder),
+                            std::filesystem::directory_iterator()),
+              static_cast<std::ptrdiff_t>(backups));
+    EXPECT_EQ(Run(adapter, {"diff", file}).code, 0);
+  }
 }
 
 }  // namespace

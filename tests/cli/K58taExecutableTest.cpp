@@ -205,9 +205,9 @@ TEST_F(K58taExecutable, ABackupEndedDuringItsReadOutLeavesNothing) {
   for (const int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
     fs::remove(trace);
-    const pid_t pid = Spawn(k58ta_, {"--device", link, "--trace", trace.string(), "backup",
-                                     "k58ta.json"},
-                            {"LANG=C.UTF-8"}, "k58ta");
+    const pid_t pid =
+        Spawn(k58ta_, {"--device", link, "--trace", trace.string(), "backup", "k58ta.json"},
+              {"LANG=C.UTF-8"}, "k58ta");
     // Well into the read-out: its query of the $N registers has gone out.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (Slurp(trace).find("> AT$N0") == std::string::npos &&

@@ -4,6 +4,9 @@
 // 10-second waits and the minute of waiting for the restart cost nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -11,6 +14,8 @@
 #include "../faults/FirmwareFaults.h"
 #include "CliFixtures.h"
 #include "sim/SimulatedAdapter.h"
+#include "support/OddFiles.h"
+#include "update/FirmwareFile.h"
 
 namespace k58 {
 namespace {
@@ -238,8 +243,10 @@ TEST_F(UpdateCommand, AnUnfinishedAdapterIsUpdatedWithoutABackup) {
   EXPECT_EQ(SentImage(), imageBytes);
   EXPECT_NE(result.out.find("its settings cannot be read, so none are kept"), std::string::npos)
       << result.out;
-  EXPECT_NE(result.out.find("--keep-settings: there are no settings to bring back"),
-            std::string::npos);
+  EXPECT_NE(result.out.find("--keep-settings: no update backup of this adapter (ttyUSB0) in " +
+                            backups + ": there are no settings to bring back"),
+            std::string::npos)
+      << result.out;
   EXPECT_NE(result.out.find("now runs firmware 1.60 (before: 0.00)"), std::string::npos);
   // Before the download only the identification went out.
   const std::vector<std::string> lines = device.Lines();
@@ -301,14 +308,44 @@ TEST_F(UpdateCommand, KeepSettingsWritesNothingWhenTheFirmwareKeptThem) {
   }
 }
 
-TEST_F(UpdateCommand, AFileThatCannotBeReadIsRefusedBeforeTheLineIsOpened) {
-  file = folder.File("missing.BIN");
-  const test::CliResult result = Update({"--json"});
-  EXPECT_EQ(result.code, cli::kExitFileError);
-  EXPECT_EQ(device.Written(), "");
-  const Json doc = Document(result);
-  EXPECT_EQ(doc["error"]["kind"], "file");
-  EXPECT_NE(result.err.find("nothing was sent"), std::string::npos);
+// Whatever makes the file unusable, it is refused with its reason before the
+// line is opened: an empty one would leave the adapter in download mode.
+TEST_F(UpdateCommand, AFileThatCannotBeSentIsRefusedWithItsReasonBeforeTheLineIsOpened) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+  } cases[] = {
+      {"empty", [](const std::string& p) { std::ofstream(p, std::ios::trunc).flush(); },
+       "empty: it holds no byte"},
+      {"missing", [](const std::string& p) { std::filesystem::remove(p); },
+       "No such file or directory"},
+      {"FIFO", [](const std::string& p) { test::MakeOddFile(test::OddKind::Fifo, p, 0); },
+       "not a regular file but a FIFO"},
+      {"folder", [](const std::string& p) { test::MakeOddFile(test::OddKind::Folder, p, 0); },
+       "not a regular file but a folder"},
+      {"too large",
+       [](const std::string& p) {
+         test::MakeOddFile(test::OddKind::Oversized, p, kLargestFirmware);
+       },
+       "16777217 bytes, more than the 16777216 allowed"},
+      {"unreadable",
+       [](const std::string& p) { test::MakeOddFile(test::OddKind::Unreadable, p, 0); },
+       "Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    file = folder.Write(std::string(c.what) + ".BIN", "x");
+    c.make(file);
+    const std::size_t before = device.Written().size();
+    const test::CliResult result = Update({"--json"});
+    EXPECT_EQ(result.code, cli::kExitFileError);
+    EXPECT_EQ(device.Written().size(), before);
+    const Json doc = Document(result);
+    EXPECT_EQ(doc["error"]["kind"], "file");
+    EXPECT_EQ(doc["error"]["message"],
+              "cannot send " + file + " as a firmware file: " + c.reason + "; nothing was sent");
+  }
 }
 
 // Without the backup nothing of the update goes out, as the window would not

@@ -6,6 +6,8 @@
 
 #include "FirmwareFaults.h"
 #include "support/TempBackups.h"
+#include "update/Sha256.h"
+#include "update/UpdateHistory.h"
 #include "update/UpdateSelection.h"
 
 namespace k58 {
@@ -24,8 +26,8 @@ TEST(FirmwareFaultMatrix, TransferStopsAtTheFaultAndReportsItOnce) {
       FaultyDownload& device = rig.device;
 
       TempBackups kept;
-      ASSERT_TRUE(
-          StartUpdate(session, messages, kept.backups, path, [&] { return rig.Run(path); }));
+      ASSERT_TRUE(StartUpdate(session, messages, kept.backups, path,
+                              [&](TransferReport& report) { return rig.Run(path, &report); }));
 
       const DownloadOutcome expected = ExpectedDownload(position, fault);
       using Kind = RecordingMessages::Box::Kind;
@@ -44,6 +46,24 @@ TEST(FirmwareFaultMatrix, TransferStopsAtTheFaultAndReportsItOnce) {
       EXPECT_EQ(device.Written(),
                 "AT&#K58\r" + rig.image.substr(
                                   0, std::min(kImageSize, expected.blocks * kFirmwareBlockSize)));
+      // The history says how it ended, as k58ta's own updates do.
+      std::vector<UpdateRecord> records;
+      std::string error;
+      ASSERT_TRUE(
+          UpdateHistory(UpdateHistory::BesideBackups(kept.backups.Folder())).Read(records, error));
+      ASSERT_EQ(records.size(), 1u);
+      const char* result = expected.updated                     ? "ok"
+                           : fault == Fault::Vanished           ? "lineLost"
+                           : position > 0 && position < kBlocks ? "unexpectedAnswer"
+                           : fault == Fault::Error              ? "refused"
+                                                                : "noAnswer";
+      EXPECT_EQ(records[0].result, result);
+      EXPECT_EQ(records[0].file, path);
+      EXPECT_EQ(records[0].sha256, Sha256Hex(rig.image));
+      EXPECT_EQ(records[0].transferred,
+                std::min(kImageSize, device.blocks.size() * kFirmwareBlockSize));
+      EXPECT_EQ(records[0].backup, kept.Kept().at(0).path);
+      EXPECT_EQ(records[0].after, "");
       // The next start searches the adapter anew, whatever happened.
       EXPECT_EQ(session.AdapterMode, kUpdateIncomplete);
       EXPECT_FALSE(session.AdapterBusy);

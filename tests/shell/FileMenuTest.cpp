@@ -357,6 +357,41 @@ TEST(FileMenu, RestoresAfterTheDifferencesInAProgressWindowThatStaysUntilTheEnd)
   ExpectSameSettings(ReadFile(kept[0].path).image, before);
 }
 
+// A 1.30 adapter cannot hold the third i-number: the list compares the file's
+// 7 as the 3 the adapter would hold, and names what it cannot hold instead
+// of listing a difference that no restore could remove.
+TEST(FileMenu, TheDifferencesGoByWhatTheFirmwareCanHold) {
+  MenuRig rig(Adapter(230400, true, true, "1.30"));
+  ASSERT_TRUE(rig.adapter.SetValue("$A22", "3"));
+  rig.Start();
+  const SettingsImage wanted = test::WritableImage("1.60");
+  ASSERT_EQ(wanted.Int("$A22"), 7);
+  const std::string path = rig.files.File("from-1.60.json");
+  TempDir::Write(path, BackupText(wanted, "2025-01-02T03:04:05+0900"));
+
+  QStringList changed;
+  QStringList notes;
+  FileDialog::Instance().SetNextFileName(QString::fromStdString(path));
+  const WhenShown look("RestoreDiff", [&](QWidget* w) {
+    auto* list = w->findChild<QTreeWidget*>(QStringLiteral("List1"));
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* row = list->topLevelItem(i);
+      (row->isFirstColumnSpanned() ? notes : changed) << row->toolTip(0);
+    }
+    ClickButton(w, "Command2");
+  });
+  Action(rig.main, "FILE_RESTORE")->trigger();
+  Settle();
+
+  EXPECT_FALSE(changed.filter(QStringLiteral("($A22)")).size()) << changed.join('\n').toStdString();
+  const QStringList held = notes.filter(QStringLiteral("($A22)"));
+  ASSERT_EQ(held.size(), 1) << notes.join('\n').toStdString();
+  EXPECT_TRUE(held[0].contains(
+      QStringLiteral(": ファイルの値 7 はＴＡのファームウェアでは保持できないため 3 を復元します")))
+      << held[0].toStdString();
+  EXPECT_TRUE(rig.device.Lines().empty());
+}
+
 TEST(FileMenu, CancelInTheDifferencesSendsAndKeepsNothing) {
   MenuRig rig;
   rig.Start();

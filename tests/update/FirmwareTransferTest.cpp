@@ -20,7 +20,6 @@ TEST(FirmwareTransfer, SendsTheFileInBlocksAnnouncingEachWithItsPercentage) {
       {1024, {512, 512}, {" 0", " 50"}},
       {1000, {512, 488}, {" 0", " 51"}},
       {100, {100}, {" 1"}},
-      {0, {}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
@@ -152,13 +151,15 @@ TEST(FirmwareTransfer, UnreadableFileShowsTheFileErrorAndSendsNothing) {
   const std::string fifo = rig.dir.File("pipe.BIN");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::vector<std::string> paths = {
-      rig.dir.File("gone.BIN"),  // chosen, then deleted
-      rig.dir.Path().string(),   // a directory
-      "/dev/null",               // a device
+      rig.dir.File("gone.BIN"),   // chosen, then deleted
+      rig.dir.File("empty.BIN"),  // emptied since it was chosen: no block would follow
+      rig.dir.Path().string(),    // a directory
+      "/dev/null",                // a device
       fifo,
       "/proc/self/status",  // says it is empty, yet has content: not read whole
       "",
   };
+  TempDir::Write(rig.dir.File("empty.BIN"), "");
   const std::string locked = rig.dir.File("locked.BIN");
   TempDir::Write(locked, std::string(1000, 'x'));
   ::chmod(locked.c_str(), 0);
@@ -184,10 +185,14 @@ TEST(FirmwareFile, ReadsEveryByteOfTheFile) {
   std::string image = "old";
   ASSERT_TRUE(ReadFirmwareFile(path, image));
   EXPECT_EQ(image, content);
+  // No byte: nothing would follow the download command.
   TempDir::Write(path, "");
-  ASSERT_TRUE(ReadFirmwareFile(path, image));
+  std::string why;
+  EXPECT_FALSE(ReadFirmwareFile(path, image, &why));
+  EXPECT_EQ(why, "empty: it holds no byte");
   EXPECT_EQ(image, "");
-  EXPECT_FALSE(ReadFirmwareFile(dir.File("none"), image));
+  EXPECT_FALSE(ReadFirmwareFile(dir.File("none"), image, &why));
+  EXPECT_EQ(why, "No such file or directory");
   EXPECT_EQ(image, "");
   // Nothing under the name may hold the window or fill memory.
   for (const test::OddFile& odd : test::kOddFiles) {

@@ -91,7 +91,9 @@ struct TransferRigWith {
     return path;
   }
 
-  bool Run(const std::string& path) { return RunFirmwareTransfer(session, messages, path, view); }
+  bool Run(const std::string& path, TransferReport* report = nullptr) {
+    return RunFirmwareTransfer(session, messages, path, view, report);
+  }
 
   std::string Sent() const {
     std::string all;

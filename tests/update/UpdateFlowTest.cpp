@@ -38,8 +38,8 @@ void Settle() {
 bool ChooseFile(QWidget* dload, const QString& path) {
   auto* list = dload->findChild<QListView*>(QStringLiteral("File1"));
   const QString name = QFileInfo(path).fileName();
-  const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
-                                                     name, 1, Qt::MatchExactly);
+  const QModelIndexList found =
+      list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
   if (found.isEmpty()) return false;
   const QModelIndex index = found.front();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
@@ -48,7 +48,8 @@ bool ChooseFile(QWidget* dload, const QString& path) {
 
 // The whole update as a user runs it: the main window's button, the file,
 // the question, the transfer window, the outcome box and the end of the
-// program, against the simulated adapter on a pty.
+// program, against the simulated adapter on a pty. A file gone since it was
+// chosen is refused before anything and ends nothing.
 TEST(UpdateFromTheMainWindow, EndsTheProgramWhateverTheOutcome) {
   // The adapter refuses the download command or the image, sends a byte
   // between blocks, or its cable is pulled when the first block is due.
@@ -105,7 +106,20 @@ TEST(UpdateFromTheMainWindow, EndsTheProgramWhateverTheOutcome) {
     dload->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
     Settle();
 
-    const bool withBox = c == Case::FileGone || c == Case::CommandError;
+    if (c == Case::FileGone) {
+      // Refused with its reason before the question; the user may choose again.
+      ASSERT_EQ(messages.shown.size(), 1u);
+      EXPECT_EQ(messages.shown[0].kind, RecordingMessages::Box::Kind::Warning);
+      EXPECT_NE(messages.shown[0].text.find(file), std::string::npos);
+      EXPECT_TRUE(line.server->Transcript().empty());  // the adapter heard nothing
+      EXPECT_EQ(line.session.AdapterMode, kNormal);
+      EXPECT_TRUE(TopLevel("DLOAD"));
+      EXPECT_TRUE(line.session.port.IsOpen());
+      dload->close();
+      QDir::setCurrent(previous);
+      continue;
+    }
+    const bool withBox = c == Case::CommandError;
     ASSERT_EQ(messages.shown.size(), withBox ? 3u : 2u);
     EXPECT_EQ(messages.shown.front().title, "ﾊﾞｰｼﾞｮﾝｱｯﾌﾟ実行の確認");
     const auto& outcome = messages.shown.back();
@@ -114,10 +128,7 @@ TEST(UpdateFromTheMainWindow, EndsTheProgramWhateverTheOutcome) {
     EXPECT_EQ(outcome.kind, c == Case::Succeeds ? Kind::Information : Kind::Warning);
     std::string received;
     line.server->WithAdapter([&](sim::SimulatedAdapter& a) { received = a.DownloadedBytes(); });
-    if (c == Case::FileGone) {
-      EXPECT_EQ(messages.Standard(), std::vector<StandardBox>{StandardBox::FileReadError});
-      EXPECT_TRUE(line.server->Transcript().empty());  // the adapter heard nothing
-    } else if (c == Case::CommandError) {
+    if (c == Case::CommandError) {
       EXPECT_EQ(messages.Standard(), std::vector<StandardBox>{StandardBox::AtCommandError});
       EXPECT_TRUE(shown.isEmpty());
       EXPECT_EQ(received, "");

@@ -3,10 +3,13 @@
 #include "../startup/SimRig.h"
 #include "image/ReadSettingsImage.h"
 #include "settings/BackupFile.h"
+#include "support/OddFiles.h"
 #include "support/RecordingMessages.h"
 #include "support/ScriptedDevice.h"
 #include "support/TempBackups.h"
 #include "support/VirtualClock.h"
+#include "update/FirmwareFile.h"
+#include "update/UpdateHistory.h"
 #include "update/UpdateSelection.h"
 
 namespace k58 {
@@ -55,6 +58,13 @@ TEST(RootOf, TheLongestRootThatHoldsThePath) {
   EXPECT_EQ(RootOf("/x", {"/home/user"}), 0u);  // none holds it
 }
 
+// A firmware file of a few blocks in the folder.
+std::string FirmwareIn(const TempDir& dir) {
+  const std::string path = dir.File("FW.BIN");
+  TempDir::Write(path, std::string(1500, '\x5a'));
+  return path;
+}
+
 struct StartRig {
   VirtualClock clock;
   ScriptedDevice device{clock};
@@ -62,9 +72,10 @@ struct StartRig {
   Session session{device, clock, events};
   RecordingMessages messages;
   TempBackups kept;
+  std::string firmware = FirmwareIn(kept.dir);
   int transfers = 0;
   bool Start(const std::string& path, bool succeeds) {
-    return StartUpdate(session, messages, kept.backups, path, [&] {
+    return StartUpdate(session, messages, kept.backups, path, [&](TransferReport&) {
       ++transfers;
       return succeeds;
     });
@@ -79,11 +90,57 @@ TEST(StartUpdate, WithoutAFileNothingHappens) {
   EXPECT_EQ(rig.session.AdapterMode, kNormal);
 }
 
+// A file the adapter cannot get is refused with its reason before the
+// question, in normal and in update-only mode: nothing asked, kept or sent.
+TEST(StartUpdate, AFileThatCannotBeSentIsRefusedWithItsReason) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+  } cases[] = {
+      {"empty", [](const std::string& p) { TempDir::Write(p, ""); },
+       "空のファイルです（0 バイト）"},
+      {"gone", [](const std::string& p) { std::filesystem::remove(p); },
+       "No such file or directory"},
+      {"FIFO", [](const std::string& p) { test::MakeOddFile(test::OddKind::Fifo, p, 0); },
+       "通常のファイルではありません"},
+      {"folder", [](const std::string& p) { test::MakeOddFile(test::OddKind::Folder, p, 0); },
+       "通常のファイルではありません"},
+      {"too large",
+       [](const std::string& p) {
+         test::MakeOddFile(test::OddKind::Oversized, p, kLargestFirmware);
+       },
+       "大きすぎます（16777217 バイト、上限 16777216 バイト）"},
+      {"unreadable",
+       [](const std::string& p) { test::MakeOddFile(test::OddKind::Unreadable, p, 0); },
+       "Too many levels of symbolic links"},
+  };
+  for (const auto& c : cases) {
+    for (int mode : {kNormal, kUpdateIncomplete}) {
+      SCOPED_TRACE(std::string(c.what) + (mode == kNormal ? " normal" : " unfinished"));
+      StartRig rig;
+      rig.session.AdapterMode = mode;
+      c.make(rig.firmware);
+      EXPECT_FALSE(rig.Start(rig.firmware, true));  // an unscripted question would throw
+      EXPECT_EQ(rig.transfers, 0);
+      ASSERT_EQ(rig.messages.shown.size(), 1u);
+      const RecordingMessages::Box& box = rig.messages.shown[0];
+      EXPECT_EQ(box.kind, RecordingMessages::Box::Kind::Warning);
+      EXPECT_EQ(box.title, "ｴﾗｰﾒｯｾｰｼﾞ");
+      EXPECT_EQ(box.text, "バージョンアップファイルとして使用できません。\r" + rig.firmware + "\r" +
+                              c.reason + "\r何も送信していません。");
+      EXPECT_TRUE(rig.kept.Kept().empty());
+      EXPECT_EQ(rig.device.Written(), "");
+      EXPECT_EQ(rig.session.AdapterMode, mode);
+    }
+  }
+}
+
 TEST(StartUpdate, CancelInTheQuestionLeavesEverythingAsItWas) {
   StartRig rig;
   rig.session.AdapterMode = kNormal;
   rig.messages.answers = {Answer::Cancel};
-  EXPECT_FALSE(rig.Start("/x/FW.BIN", true));
+  EXPECT_FALSE(rig.Start(rig.firmware, true));
   EXPECT_EQ(rig.transfers, 0);
   ASSERT_EQ(rig.messages.shown.size(), 1u);
   EXPECT_EQ(rig.messages.shown[0].title, "ﾊﾞｰｼﾞｮﾝｱｯﾌﾟ実行の確認");
@@ -109,7 +166,7 @@ TEST(StartUpdate, EitherOutcomeIsReportedAndLeavesUpdateOnlyMode) {
     StartRig rig;
     rig.session.AdapterMode = kNormal;
     rig.messages.answers = {Answer::Ok};
-    EXPECT_TRUE(rig.Start("/x/FW.BIN", c.succeeds));
+    EXPECT_TRUE(rig.Start(rig.firmware, c.succeeds));
     EXPECT_EQ(rig.transfers, 1);
     ASSERT_EQ(rig.messages.shown.size(), 2u);
     EXPECT_EQ(rig.messages.shown[1].kind, c.kind);
@@ -133,10 +190,20 @@ TEST(StartUpdate, KeepsTheAdaptersSettingsBeforeTheTransferFromNormalModeOnly) {
     TempBackups kept;
     rig.messages.answers = {Answer::Ok};
     std::size_t keptBeforeTransfer = 0;
-    ASSERT_TRUE(StartUpdate(rig.session, rig.messages, kept.backups, "/x/FW.BIN", [&] {
-      keptBeforeTransfer = kept.Kept().size();
-      return true;
-    }));
+    ASSERT_TRUE(StartUpdate(rig.session, rig.messages, kept.backups, FirmwareIn(kept.dir),
+                            [&](TransferReport&) {
+                              keptBeforeTransfer = kept.Kept().size();
+                              return true;
+                            }));
+    // The history names the version it started from and that backup.
+    std::vector<UpdateRecord> records;
+    std::string error;
+    ASSERT_TRUE(UpdateHistory(UpdateHistory::BesideBackups(kept.backups.Folder()))
+                    .Read(records, error));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].result, "ok");
+    EXPECT_EQ(records[0].before, mode == kNormal ? "1.40" : "0.00");
+    EXPECT_EQ(records[0].backup, mode == kNormal ? kept.Kept().at(0).path : "");
     if (mode == kUpdateIncomplete) {
       EXPECT_EQ(keptBeforeTransfer, 0u);
       EXPECT_FALSE(std::filesystem::exists(kept.backups.Folder()));
@@ -166,7 +233,7 @@ TEST(StartUpdate, WithoutAPlaceForTheBackupItAsksAndGoesOnOnlyWhenTold) {
     TempDir::Write(blocked, "");
     rig.kept.backups = AutoBackups(blocked + "/backups");
     rig.messages.answers = {Answer::Ok, answer};
-    EXPECT_EQ(rig.Start("/x/FW.BIN", true), answer == Answer::Ok);
+    EXPECT_EQ(rig.Start(rig.firmware, true), answer == Answer::Ok);
     EXPECT_EQ(rig.transfers, answer == Answer::Ok ? 1 : 0);
     ASSERT_GE(rig.messages.shown.size(), 2u);
     EXPECT_EQ(rig.messages.shown[1].title, "自動バックアップ");

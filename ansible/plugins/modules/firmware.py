@@ -18,7 +18,10 @@ description:
     it, then waits until the adapter answers again. The task is C(changed) when the adapter then
     reports I(version), and fails saying what it reports otherwise.
   - An adapter whose last update did not finish (it reports version 0.00 and can do
-    nothing but an update) is always updated; it has no settings to keep.
+    nothing but an update) is always updated; its settings cannot be read, so with
+    I(keep_settings) they come back from the newest update backup of that adapter, the one
+    kept before the update that failed. So a failed rollout run again does not end at the
+    factory settings.
   - With I(keep_settings), what the new firmware changed of the settings is written back
     from the backup, only the dialogs that hold a difference, and stored (C(AT$S)).
 version_added: "1.60.0"
@@ -107,6 +110,13 @@ backup:
   returned: when an update ran on an adapter that was not unfinished
   type: str
   sample: /home/ta/.local/state/k58ta/backups/k58ta-20261216-100401-v1.40-update-ttyUSB0.json
+settings_from:
+  description:
+    - The backup the settings were brought back from with I(keep_settings), also the one kept
+      before an earlier, failed update of an unfinished adapter; null when none was.
+  returned: when an update ran
+  type: str
+  sample: /home/ta/.local/state/k58ta/backups/k58ta-20261216-100401-v1.40-update-ttyUSB0.json
 stored:
   description: Whether settings brought back were stored in the adapter's non-volatile memory.
   returned: when an update ran
@@ -189,6 +199,8 @@ def update(module, result):
     result['update'] = done
     result['sent'] = True
     result['backup'] = done.get('backup')
+    kept = done.get('keptSettings')
+    result['settings_from'] = kept.get('from') if isinstance(kept, dict) else None
     result['stored'] = bool(done.get('stored'))
     result['after'] = done['after']['firmware']
     if not same_version(result['after'], wanted):
