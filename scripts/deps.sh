@@ -11,7 +11,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-de
           python3-jsonschema  # every k58ta --json document the tests make, checked against its schema
           # the Debian package and its check
           dpkg-dev file desktop-file-utils groff-base lintian appstream
-          clang-14 libclang-rt-14-dev)  # the fuzzers (libFuzzer, sanitizers)
+          clang-14 libclang-rt-14-dev  # the fuzzers (libFuzzer, sanitizers)
+          locales)  # a comma-decimal locale (below) for the tests of numbers
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -19,4 +20,9 @@ done
 if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get install -y "${missing[@]}" || { apt-get update && apt-get install -y "${missing[@]}"; }
+fi
+# The programs run under a locale whose decimal separator is a comma, in the
+# tests: generated once from the locales package's own definitions.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

@@ -100,12 +100,7 @@ class Run final : public CommandHost {
   int FailCommand(const std::string& command) override {
     return Fail(FailedOn(session_.link, command));
   }
-  int Fail(FailedCommand failed) override {
-    if (session_.port.LineFailed()) failed.failure = CommandFailure::LineLost;
-    return Fail(
-        FailureOf(failed.failure),
-        CommandFailedText(sys_.language, failed.failure, failed.wentOut, failed.command, where_));
-  }
+  int Fail(FailedCommand failed) override { return Fail(KindOf(failed), FailedText(failed)); }
   int LoadBackup(const SettingsImage& base, Backup& backup) override;
   int ReadImage(SettingsImage& image) override;
   int KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::ostream& report,

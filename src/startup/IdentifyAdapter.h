@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "image/Session.h"
 #include "platform/OpenFailure.h"
@@ -15,8 +16,8 @@ inline constexpr int kAttemptsPerSpeed = 3;
 // answer how the adapter frames its answers and whether its last firmware
 // update finished. Sets AdapterMode, EchoOn and VerboseCodes. endless, when
 // given, tells whether the answer was cut off at its overall bound: the
-// device went on sending.
-bool IdentifyAdapter(Session& session, bool* endless = nullptr);
+// device went on sending; answer, when given, gets the answer as it came.
+bool IdentifyAdapter(Session& session, bool* endless = nullptr, std::string* answer = nullptr);
 
 // The search on an open, prepared port: every speed in turn, up to three
 // identifications at each; where a speed change cannot reach the line (a raw

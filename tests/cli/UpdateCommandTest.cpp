@@ -276,7 +276,7 @@ TEST_F(UpdateCommand, KeepSettingsBringsBackOnlyTheDialogsTheNewFirmwareChanged)
   EXPECT_EQ(lines.back(), "AT$S");
   int sent = 0;
   for (const Json& dialog : doc["keptSettings"]["dialogs"]) sent += dialog["sent"].size();
-  EXPECT_EQ(doc["keptSettings"]["linesSent"], sent);
+  EXPECT_EQ(doc["keptSettings"]["linesSent"], sent + 1) << "AT$S counts too";
   std::vector<std::string> tail(lines.end() - 1 - sent, lines.end() - 1);
   std::vector<std::string> expected;
   for (const Json& dialog : doc["keptSettings"]["dialogs"]) {
