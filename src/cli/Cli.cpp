@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "cli/CommandHost.h"
@@ -14,6 +15,7 @@
 #include "link/EventPump.h"
 #include "link/LineTrace.h"
 #include "platform/NetAddress.h"
+#include "platform/RegularFile.h"
 #include "settings/AdapterId.h"
 #include "settings/BackupFile.h"
 #include "settings/FileIo.h"
@@ -153,9 +155,12 @@ int Run::Execute() {
 // --trace FILE: every line of the session, from its first.
 int Run::OpenTrace() {
   if (options_.trace.empty()) return kExitOk;
-  std::string error;
-  if (!trace_.Open(options_.trace, "k58ta", error))
-    return Fail(Failure::File, Say(Msg::CannotWrite, {options_.trace, error}));
+  FileOpening opening;
+  if (!trace_.Open(CreateRegularFile(options_.trace, opening), "k58ta")) {
+    const std::string why =
+        opening ? std::string(std::strerror(errno)) : FileFaultWords(opening, 0, sys_.language);
+    return Fail(Failure::File, Say(Msg::CannotWrite, {options_.trace, why}));
+  }
   session_.port.SetObserver(&trace_);
   return kExitOk;
 }

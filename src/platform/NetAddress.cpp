@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace k58 {
 
@@ -46,7 +47,7 @@ bool TakePort(std::string_view text, int& port, std::string& why) {
     why = "the port must be a number from 1 to 65535";
     return false;
   }
-  port = std::stoi(std::string(text));
+  std::from_chars(text.data(), text.data() + text.size(), port);
   if (port < 1 || port > 65535) {
     why = "the port must be a number from 1 to 65535";
     return false;
