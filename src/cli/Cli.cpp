@@ -56,6 +56,7 @@ class Run final : public CommandHost {
         progress_(system.err, system.progress) {
     // Why a port did not open, in the program's own stream.
     session_.opener.SetDevicesPresent(*sys_.devicesPresent);
+    session_.opener.language = sys_.language;
     session_.opener.diagnostics = [this](const std::string& text) {
       progress_.Clear();
       sys_.err << "k58ta: " << text;
@@ -201,7 +202,7 @@ int Run::Connect() {
       PortMapping named;
       named.path = path;
       said_ = ExplainOpenFailure(named, sys_.device.LastOpenError(), InspectDevice(path),
-                                 sys_.device.OpenRemark());
+                                 sys_.device.OpenRemark(), sys_.language);
       sys_.err << "k58ta: " << said_;
     }
     return Answered(Failure::Port, said_.empty() ? Say(Msg::CannotOpen, {where}) : said_);

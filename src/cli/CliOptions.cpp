@@ -73,7 +73,8 @@ std::string Inconsistency(const std::string& port, Language language, CliOptions
   }
   if (options.port && !options.device.empty()) return Text(language, Msg::PortAndDevice);
   // A malformed address is refused before anything is tried.
-  if (std::string why; LooksLikeNetAddress(options.device) && !ParseNetAddress(options.device, why))
+  if (std::string why; LooksLikeNetAddress(options.device) &&
+                         !ParseNetAddress(options.device, why, language))
     return Text(language, Msg::BadAddress, {options.device, why});
   if (options.command.empty()) return Text(language, Msg::NoCommand);
   if (FindCommand(options.command)->takesFile && options.file.empty())

@@ -77,7 +77,7 @@ int PortsCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();
   std::vector<std::string> warnings;
-  const PortTable table = MapComPorts(*sys.devicesPresent, &warnings);
+  const PortTable table = MapComPorts(*sys.devicesPresent, &warnings, sys.language);
   for (const std::string& warning : warnings) sys.err << "k58ta: " << warning << "\n";
   sys.out << (options.json ? PortsJson(table) : PortsTable(table, sys.language));
   return kExitOk;

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,6 +160,43 @@ TEST(InspectDevice, FindsOwnerGroupAndWhereAStableNameLeads) {
   std::filesystem::create_symlink(dir.File("gone"), dir.File("dangling"));
   EXPECT_FALSE(InspectDevice(dir.File("dangling")).exists);
   EXPECT_FALSE(InspectDevice("").exists);
+}
+
+// A port another program holds names that program, as /proc tells it; the
+// general words stay where the system tells nothing.
+TEST(OpenFailure, ABusyPortNamesTheProgramThatHoldsIt) {
+  TempDir dir;
+  const std::string device = dir.File("device");
+  TempDir::Write(device, "");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = ::open(device.c_str(), O_RDONLY);
+    (void)!::write(ready[1], "x", 1);
+    ::pause();
+    ::_exit(fd >= 0 ? 0 : 1);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  PortMapping m = Named(1, device, PortSource::Found, "");
+  const std::vector<DeviceHolder> holders = DeviceHolders(device);
+  ASSERT_EQ(holders.size(), 1u);
+  EXPECT_EQ(holders[0].pid, std::to_string(holder));
+  const std::string program = holders[0].program;
+  EXPECT_FALSE(program.empty());
+  EXPECT_EQ(ExplainOpenFailure(m, EBUSY, DeviceFacts{}),
+            "COM1 is " + device + " (found): " + program + " (process " +
+                std::to_string(holder) + ") holds it.\n");
+  EXPECT_EQ(DiagnoseOpenFailure(m, EBUSY).holders.size(), 1u);
+  ::kill(holder, SIGTERM);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_TRUE(DeviceHolders(device).empty());
+  EXPECT_NE(ExplainOpenFailure(m, EBUSY, DeviceFacts{}).find("another program holds it"),
+            std::string::npos);
 }
 
 // A port server's port: each reason in words, and which problem the port
