@@ -44,6 +44,7 @@ class UpdatingAdapter : public FaultyDownload {
   std::unique_ptr<sim::SimulatedAdapter> adapter;
   bool restarted = false;
   bool silentAfterRestart = false;
+  bool vanishAfterFirstAnswer = false;  // the new firmware answers once, then the line goes
   int linesAfter = 0;  // write calls after the last block
 
  private:
@@ -51,6 +52,10 @@ class UpdatingAdapter : public FaultyDownload {
     // The download command and the data are the scripted download's.
     if (line == "AT&#K58" || (commandAt >= 0 && !restarted)) return {};
     if (restarted && silentAfterRestart) return {};
+    if (restarted && vanishAfterFirstAnswer && line == "ATI3" && answeredAfter_++ > 0) {
+      Vanish();
+      return {};
+    }
     std::string out;
     for (const auto& output : adapter->Receive(line + "\r")) out += output.bytes;
     return out;
@@ -71,6 +76,7 @@ class UpdatingAdapter : public FaultyDownload {
   }
 
   sim::SimConfig config_;
+  int answeredAfter_ = 0;
 };
 
 class UpdateCommand : public ::testing::Test {
@@ -197,6 +203,21 @@ TEST_F(UpdateCommand, WaitsForTheNewFirmwareAndReportsTheVersionItGives) {
     if (it->starts_with("AT")) after.push_back(*it);
   }
   EXPECT_EQ(after, (std::vector<std::string>{"ATI3", "ATI3"}));
+}
+
+// The new firmware said its version, then the line went: a lost line, with
+// the version that came, not an adapter that does not say it.
+TEST_F(UpdateCommand, AnAdapterThatAnswersAndThenVanishesIsALostLineWithItsVersion) {
+  device.vanishAfterFirstAnswer = true;
+  const test::CliResult result = Update({"--json"});
+  EXPECT_EQ(result.code, cli::kExitAdapterError);
+  const Json doc = Document(result);
+  EXPECT_EQ(doc["error"]["kind"], "lineLost");
+  EXPECT_EQ(doc["after"]["firmware"], "1.60");
+  EXPECT_EQ(doc["adapterState"], "normal");
+  EXPECT_NE(result.err.find("answered with firmware 1.60, then the line to it was lost"),
+            std::string::npos)
+      << result.err;
 }
 
 TEST_F(UpdateCommand, AnAdapterSilentAfterTheUpdateIsGivenUpOnAfterAMinute) {
