@@ -3,15 +3,18 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "platform/NetAddress.h"
 #include "platform/PortWords.h"
@@ -179,38 +182,74 @@ PortProblem NetProblem(const std::string& path, int error) {
 
 }  // namespace
 
-std::vector<DeviceHolder> DeviceHolders(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path device = std::filesystem::canonical(path, ec);
-  if (ec) return {};
+namespace {
+
+DeviceHolder HolderOf(const std::string& pid) {
+  std::string name;
+  std::getline(std::ifstream("/proc/" + pid + "/comm"), name);
+  return {name.empty() ? "?" : name, pid};
+}
+
+// The processes whose lock on the device keeps it busy (/proc/locks:
+// "1: FLOCK  ADVISORY  WRITE 2196 fe:00:10996213 0 EOF", the device and inode
+// of the file locked).
+std::vector<DeviceHolder> LockHolders(const struct stat& device) {
+  char id[64];
+  std::snprintf(id, sizeof id, "%02x:%02x:%llu", major(device.st_dev), minor(device.st_dev),
+                static_cast<unsigned long long>(device.st_ino));
   std::vector<DeviceHolder> holders;
-  // Only processes whose descriptors this user may read: another user's
-  // program stays unnamed, and the general words serve.
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, pid, file;
+    // A waiting lock ("1: -> FLOCK ...") holds nothing.
+    if (!(fields >> number >> kind >> mode >> access >> pid >> file) || kind == "->") continue;
+    if (file == id && std::none_of(holders.begin(), holders.end(),
+                                   [&](const DeviceHolder& h) { return h.pid == pid; }))
+      holders.push_back(HolderOf(pid));
+  }
+  return holders;
+}
+
+// The processes that have the device open, where this user may read their
+// descriptors: another user's program stays unnamed.
+std::vector<DeviceHolder> OpenHolders(const std::filesystem::path& device) {
+  std::vector<DeviceHolder> holders;
+  std::error_code ec;
   for (const auto& process : std::filesystem::directory_iterator("/proc", ec)) {
     const std::string pid = process.path().filename().string();
     if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
     if (pid == std::to_string(::getpid())) continue;
     std::error_code unreadable;
-    bool holds = false;
     for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", unreadable)) {
       std::error_code gone;
       if (std::filesystem::read_symlink(fd.path(), gone) == device) {
-        holds = true;
+        holders.push_back(HolderOf(pid));
         break;
       }
     }
-    if (!holds) continue;
-    std::string name;
-    std::getline(std::ifstream(process.path() / "comm"), name);
-    holders.push_back({name.empty() ? "?" : name, pid});
   }
   return holders;
+}
+
+}  // namespace
+
+std::vector<DeviceHolder> DeviceHolders(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path device = std::filesystem::canonical(path, ec);
+  struct stat info {};
+  if (ec || ::stat(device.c_str(), &info) != 0) return {};
+  // A lock names the one that keeps the port; a pty's own server, say, may
+  // have it open as well without holding it. Without a lock (TIOCEXCL) any
+  // program that has it open may be the one.
+  std::vector<DeviceHolder> holders = LockHolders(info);
+  return holders.empty() ? OpenHolders(device) : holders;
 }
 
 std::string HoldersText(const std::vector<DeviceHolder>& holders, Language language) {
   std::string text;
   for (const DeviceHolder& holder : holders) {
-    if (!text.empty()) text += ", ";
+    if (!text.empty()) text += Say(language, PortWord::HolderSeparator);
     text += Say(language, PortWord::Holder, {holder.program, holder.pid});
   }
   return text;
@@ -248,7 +287,7 @@ std::string ExplainOpenFailure(const PortMapping& mapping, int error, const Devi
       return Say(language, PortWord::NoPermission, {subject}) + "\n" +
              PermissionAdvice(facts, language);
     case ENOENT:
-      return Say(language, PortWord::Missing, {subject, mapping.path}) + "\n" +
+      return Say(language, PortWord::MissingNamed, {subject}) + "\n" +
              MissingAdvice(facts, language);
     case EBUSY:
     case EWOULDBLOCK: {

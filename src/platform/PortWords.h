@@ -15,7 +15,8 @@ namespace k58 {
 enum class PortWord {
   // A port that does not open; {0} is the port as the message names it.
   NoDevice,             // {0} COMn, {1} ports.conf
-  Missing,              // {1} the device path
+  Missing,              // {0} COMn, {1} the device path
+  MissingNamed,         // {0} the port as the message names it
   MissingNoCable,
   MissingCablesHeader,
   NoPermission,
@@ -25,6 +26,7 @@ enum class PortWord {
   Busy,
   BusyHeldBy,           // {1} the programs (Holder)
   Holder,               // {0} a program, {1} its process id
+  HolderSeparator,      // between two holders
   NotSerial,
   CannotOpen,
   SystemError,          // {1} the system's words
