@@ -11,7 +11,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-de
           python3-jsonschema  # every k58ta --json document the tests make, checked against its schema
           # the Debian package and its check
           dpkg-dev file desktop-file-utils groff-base lintian appstream
-          clang-14 libclang-rt-14-dev)  # the fuzzers (libFuzzer, sanitizers)
+          clang-14 libclang-rt-14-dev  # the fuzzers (libFuzzer, sanitizers)
+          locales)  # a comma-decimal locale (below) for the tests of numbers
 # The test machine for the kernel's own serial drivers (label vm), without
 # what the emulator recommends for desktops.
 lean=(qemu-system-x86 debootstrap cpio)
@@ -30,4 +31,9 @@ fi
 if ((${#lean_missing[@]})); then
   apt-get install -y --no-install-recommends "${lean_missing[@]}" ||
     { apt-get update && apt-get install -y --no-install-recommends "${lean_missing[@]}"; }
+fi
+# The programs run under a locale whose decimal separator is a comma, in the
+# tests: generated once from the locales package's own definitions.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

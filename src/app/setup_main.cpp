@@ -5,6 +5,7 @@
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "app/Screenshots.h"
 #include "link/LineTrace.h"
 #include "platform/PortDevice.h"
+#include "platform/RegularFile.h"
 #include "platform/SystemClock.h"
 #include "settings/AutoBackups.h"
 #include "settings/FileIo.h"
@@ -142,9 +144,11 @@ bool StartDemo(const k58::CommandLine& options, const std::string& stateDir,
 
 bool StartTrace(const std::string& traceFile, k58::LineTrace& trace, k58::SerialPort& port) {
   if (traceFile.empty()) return true;
-  std::string error;
-  if (!trace.Open(traceFile, "k58ta-setup", error)) {
-    std::fprintf(stderr, "k58ta-setup: cannot write %s: %s\n", traceFile.c_str(), error.c_str());
+  k58::FileOpening opening;
+  if (!trace.Open(k58::CreateRegularFile(traceFile, opening), "k58ta-setup")) {
+    const std::string why = opening ? std::string(std::strerror(errno))
+                                    : k58::FileFaultWords(opening, 0, k58::Language::English);
+    std::fprintf(stderr, "k58ta-setup: cannot write %s: %s\n", traceFile.c_str(), why.c_str());
     return false;
   }
   port.SetObserver(&trace);

@@ -26,7 +26,8 @@ struct Applied {
   RestoreOutcome outcome;
   RestoreFacts facts;
   bool stored = false;
-  Json storeFailed;  // how AT$S failed; null when it did not
+  bool storeWentOut = false;  // AT$S reached the wire, taken or not
+  Json storeFailed;           // how AT$S failed; null when it did not
 };
 
 int LinesSent(const RestoreOutcome& outcome) {
@@ -50,6 +51,8 @@ std::string ApplyJson(const Applied& applied) {
   Json& dialogs = document["dialogs"];
   for (std::size_t i = 0; i < dialogs.size(); ++i)
     dialogs[i]["differs"] = applied.outcome.groups[i].chosen;
+  // Every line that went out, AT$S too.
+  document["linesSent"] = document["linesSent"].get<int>() + (applied.storeWentOut ? 1 : 0);
   document["ok"] = applied.outcome.ok && applied.storeFailed.is_null();
   document["stored"] = applied.stored;
   document["storeFailed"] = applied.storeFailed;
@@ -129,9 +132,10 @@ int Apply::Write(const SettingsImage& target, const Backup& backup, std::ostream
 
 void Apply::Store(CommandSender& sender) {
   if (sender.SendCommand("AT$S")) {
-    applied_.stored = true;
+    applied_.stored = applied_.storeWentOut = true;
     return;
   }
+  applied_.storeWentOut = sender.LastWritten();
   const Failure kind = host_.CommandKind();
   const CommandFailure why =
       kind == Failure::LineLost ? CommandFailure::LineLost : sender.LastFailure();

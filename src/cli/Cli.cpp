@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "cli/CommandHost.h"
@@ -15,6 +16,7 @@
 #include "link/EventPump.h"
 #include "link/LineTrace.h"
 #include "platform/NetAddress.h"
+#include "platform/RegularFile.h"
 #include "settings/AdapterId.h"
 #include "settings/BackupFile.h"
 #include "settings/FileIo.h"
@@ -55,6 +57,7 @@ class Run final : public CommandHost {
         progress_(system.err, system.progress) {
     // Why a port did not open, in the program's own stream.
     session_.opener.SetDevicesPresent(*sys_.devicesPresent);
+    session_.opener.language = sys_.language;
     session_.opener.diagnostics = [this](const std::string& text) {
       progress_.Clear();
       sys_.err << "k58ta: " << text;
@@ -101,12 +104,7 @@ class Run final : public CommandHost {
   int FailCommand(const std::string& command) override {
     return Fail(FailedOn(session_.link, command));
   }
-  int Fail(FailedCommand failed) override {
-    if (session_.port.LineFailed()) failed.failure = CommandFailure::LineLost;
-    return Fail(
-        FailureOf(failed.failure),
-        CommandFailedText(sys_.language, failed.failure, failed.wentOut, failed.command, where_));
-  }
+  int Fail(FailedCommand failed) override { return Fail(KindOf(failed), FailedText(failed)); }
   int LoadBackup(const SettingsImage& base, Backup& backup) override;
   int ReadImage(SettingsImage& image) override;
   int KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::ostream& report,
@@ -159,9 +157,12 @@ int Run::Execute() {
 // --trace FILE: every line of the session, from its first.
 int Run::OpenTrace() {
   if (options_.trace.empty()) return kExitOk;
-  std::string error;
-  if (!trace_.Open(options_.trace, "k58ta", error))
-    return Fail(Failure::File, Say(Msg::CannotWrite, {options_.trace, error}));
+  FileOpening opening;
+  if (!trace_.Open(CreateRegularFile(options_.trace, opening), "k58ta")) {
+    const std::string why =
+        opening ? std::string(std::strerror(errno)) : FileFaultWords(opening, 0, sys_.language);
+    return Fail(Failure::File, Say(Msg::CannotWrite, {options_.trace, why}));
+  }
   session_.port.SetObserver(&trace_);
   return kExitOk;
 }
@@ -202,7 +203,7 @@ int Run::Connect() {
       PortMapping named;
       named.path = path;
       said_ = ExplainOpenFailure(named, sys_.device.LastOpenError(), InspectDevice(path),
-                                 sys_.device.OpenRemark());
+                                 sys_.device.OpenRemark(), sys_.language);
       sys_.err << "k58ta: " << said_;
     }
     return Answered(Failure::Port, said_.empty() ? Say(Msg::CannotOpen, {where}) : said_);

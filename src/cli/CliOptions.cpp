@@ -96,7 +96,8 @@ std::string Inconsistency(const std::string& port, const std::string& speed, Lan
   }
   if (options.port && !options.device.empty()) return Text(language, Msg::PortAndDevice);
   // A malformed address is refused before anything is tried.
-  if (std::string why; LooksLikeNetAddress(options.device) && !ParseNetAddress(options.device, why))
+  if (std::string why; LooksLikeNetAddress(options.device) &&
+                         !ParseNetAddress(options.device, why, language))
     return Text(language, Msg::BadAddress, {options.device, why});
   if (options.command.empty()) return Text(language, Msg::NoCommand);
   const CommandSpec& command = *FindCommand(options.command);

@@ -74,6 +74,7 @@ exit status:
      otherwise than the adapter does, or the line was lost
   6  a file cannot be read or written (the automatic backup too), or the backup
      is unsound; nothing was sent
+  7  the question before reset or --clear was answered no; nothing was sent
 )",
     R"(
 オプション:
@@ -120,6 +121,7 @@ k58ta-setup も初期値に戻す前、バージョンアップの前、復元�
      または回線が切れた）
   6  ファイル（自動バックアップを含む）を読み書きできない、またはバックアップの
      内容が不正（何も送信していない）
+  7  reset または --clear の確認に「いいえ」と答えた（何も送信していない）
 )"};
 
 constexpr std::pair<Msg, Bilingual> kTexts[] = {
@@ -237,8 +239,8 @@ constexpr std::pair<Msg, Bilingual> kTexts[] = {
     {Msg::NotInFirmware, {"—", "—"}},
     {Msg::BackupWritten, {"{0}: {1} settings of {2}", "{0}: {2} の設定値 {1} 件を保存しました"}},
     {Msg::BackupWarning,
-     {"warning: {0}; a restore of this file will refuse it",
-      "警告: {0}。このファイルは復元時に拒否されます"}},
+     {"{1} is written as read, but a restore of it will refuse it: {0}",
+      "{1} は読み出したとおりに保存しましたが、復元時に拒否されます: {0}"}},
     {Msg::RestoreFile, {"backup of {0}, {1}", "{0} のバックアップ（{1}）"}},
     {Msg::RestoreGroup, {"{0}: {1} commands", "{0}: コマンド {1} 件"}},
     {Msg::RestoreSkipped,
@@ -301,6 +303,8 @@ constexpr std::pair<Msg, Bilingual> kTexts[] = {
     {Msg::ResetLostAdapter,
      {"after the factory reset (AT&F) the adapter on {0} did not answer ATI3",
       "初期値に戻した（AT&F）後、{0} のＴＡが ATI3 に応答しません"}},
+    {Msg::ResetBackupIs,
+     {"; the settings before the reset are in {0}", "。初期値に戻す前の設定値は {0} にあります"}},
     {Msg::ResetDone,
      {"factory settings restored and read again ({0})",
       "設定値を初期値に戻し、読み出しました（{0}）"}},
@@ -308,9 +312,17 @@ constexpr std::pair<Msg, Bilingual> kTexts[] = {
      {"accumulated charges cleared (TEL1, TEL2, data port)",
       "累積料金情報をクリアしました（ＴＥＬ１、ＴＥＬ２、データポート）"}},
     {Msg::LogCleared, {"communication log cleared", "通信記録をクリアしました"}},
+    {Msg::ClearedBefore, {"before the clear ({0}):", "クリア前（{0}）:"}},
+    {Msg::ClearedAfter, {"after the clear ({0}):", "クリア後（{0}）:"}},
+    {Msg::ClearStopped, {"{0}; already cleared: {1}", "{0}。クリア済み: {1}"}},
+    {Msg::ClearedNothing, {"nothing", "なし"}},
+    {Msg::TheLog, {"the communication log", "通信記録"}},
     {Msg::BackupsHeader,
      {"date|firmware|taken before|adapter|file", "日時|ファームウェア|理由|ＴＡ|ファイル"}},
     {Msg::BackupsNone, {"no automatic backups in {0}", "{0} に自動バックアップはありません"}},
+    {Msg::BackupsUnrecorded,
+     {"* the file records no date: the time shown is its modification time",
+      "* ファイルに日時の記録がないため、ファイルの更新日時を表示しています"}},
     {Msg::ReasonDefaults, {"restoring defaults", "初期値に戻す前"}},
     {Msg::ReasonUpdate, {"firmware update", "バージョンアップ前"}},
     {Msg::ReasonRestore, {"restore", "復元前"}},

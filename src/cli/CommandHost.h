@@ -55,6 +55,16 @@ class CommandHost {
   std::string Say(Msg message, std::initializer_list<std::string_view> args = {}) {
     return Text(System().language, message, args);
   }
+  // How `failed` failed, as Fail(FailedCommand) says it: a lost line is
+  // lost whatever the link made of it.
+  Failure KindOf(const FailedCommand& failed) {
+    return Line().port.LineFailed() ? Failure::LineLost : FailureOf(failed.failure);
+  }
+  std::string FailedText(const FailedCommand& failed) {
+    const CommandFailure why =
+        Line().port.LineFailed() ? CommandFailure::LineLost : failed.failure;
+    return CommandFailedText(System().language, why, failed.wentOut, failed.command, Where());
+  }
 };
 
 // The commands' own runs, as the commands table names them; each gets the
@@ -65,7 +75,7 @@ int RestoreCommand(CommandHost& host);
 int DiffCommand(CommandHost& host);
 int StoreCommand(CommandHost& host);
 int BackupsCommand(CommandHost& host);
-// With --clear, the clearing first, as the windows clear them.
+// With --clear: read, cleared as the windows clear them, read back.
 int ChargesCommand(CommandHost& host);
 int LogCommand(CommandHost& host);
 int InfoCommand(CommandHost& host);
@@ -83,9 +93,5 @@ std::optional<int> ConfirmFirst(CommandHost& host);
 // k58ta reset: the automatic backup, then the factory reset and the read-out
 // again, as 初期値に戻す.
 int ResetCommand(CommandHost& host);
-// The clearing of クリア in the charges and the log windows; the caller
-// then reads them back as the windows do.
-int ClearChargesCommand(CommandHost& host);
-int ClearLogCommand(CommandHost& host);
 
 }  // namespace k58::cli

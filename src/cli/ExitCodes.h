@@ -13,6 +13,7 @@ enum ExitCode {
   kExitAdapterError = 5,  // a query or command failed
   kExitFileError = 6,     // a file cannot be read or written (the automatic backup too), or a
                           // backup is unsound
+  kExitDeclined = 7,      // the question before a change was answered no; nothing was sent
 };
 
 }  // namespace k58::cli

@@ -20,6 +20,7 @@ constexpr FailureRow kRows[] = {
     {Failure::LineLost, kExitAdapterError, "lineLost"},
     {Failure::File, kExitFileError, "file"},
     {Failure::Backup, kExitFileError, "backup"},
+    {Failure::Declined, kExitDeclined, "declined"},
 };
 
 const FailureRow& RowOf(Failure failure) {

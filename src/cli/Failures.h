@@ -23,6 +23,7 @@ enum class Failure {
   LineLost,          // 5: the line failed (cable pulled, connection closed)
   File,              // 6: a file cannot be read or written, or a backup is unsound
   Backup,            // 6: the automatic backup before a restore cannot be kept
+  Declined,          // 7: the question before a change was answered no
 };
 
 int ExitStatus(Failure failure);

@@ -1,9 +1,5 @@
-// k58ta charges, log, info and ports: what the adapter tells of itself and
-// of its calls, read as the information, charge and log windows read it, and
-// the COM ports the program would use.
-#include <array>
-#include <charconv>
-#include <cstdint>
+// k58ta info and ports: what the adapter tells of itself, read as the
+// information window reads it, and the COM ports the program would use.
 #include <optional>
 #include <string_view>
 
@@ -11,8 +7,6 @@
 #include "cli/PortsReport.h"
 #include "cli/SettingsReport.h"
 #include "cli/UpdateCommand.h"
-#include "display/CallCharges.h"
-#include "display/CallLog.h"
 #include "display/ShiftJis.h"
 #include "image/AnswerValues.h"
 #include "settings/SettingsWords.h"
@@ -22,29 +16,6 @@ namespace k58::cli {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Charges are whole yen. An answer that is not one (a fraction, a stray
-// character, beyond 64 bits) is null rather than a number a script misreads.
-std::optional<std::int64_t> WholeYen(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  std::int64_t yen = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), yen);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return yen;
-}
-
-Json YenJson(const std::optional<std::int64_t>& yen) { return yen ? Json(*yen) : Json(); }
-
-// The sum of the accumulated charges, exact; null when one is not whole yen.
-std::optional<std::int64_t> WholeTotal(const std::array<std::string, 3>& accumulated) {
-  std::int64_t total = 0;
-  for (const std::string& text : accumulated) {
-    const std::optional<std::int64_t> yen = WholeYen(text);
-    if (!yen || __builtin_add_overflow(total, *yen, &total)) return std::nullopt;
-  }
-  return total;
-}
 
 // The value in the answer to a query, as the read-out takes a whole value,
 // decoded as the information window decodes it.
@@ -59,64 +30,6 @@ int Query(CommandHost& host, const std::string& command, std::string& value) {
 }
 
 }  // namespace
-
-// The charges as the adapter gives them and the total, as the charge
-// window reads and shows them.
-int ChargesCommand(CommandHost& host) {
-  const CliOptions& options = host.Options();
-  CliSystem& sys = host.System();
-  Session& session = host.Line();
-  // Cleared as the windows clear them, then read back as they show them.
-  if (options.clear) {
-    if (const int code = ClearChargesCommand(host); code != kExitOk) return code;
-  }
-  ChargeTexts texts;
-  if (auto failed = QueryLastCallCharges(session.link, texts.lastCall)) return host.Fail(*failed);
-  if (auto failed = QueryAccumulatedCharges(session.link, texts.accumulated))
-    return host.Fail(*failed);
-  const double total = ChargeTotal(texts.accumulated);
-  if (options.json) {
-    Json ports = Json::object();
-    for (int port : {1, 2, 0}) {
-      ports[port == 0 ? "data" : "tel" + std::to_string(port)] = {
-          {"port", PortName(Language::Japanese, port)},
-          {"last", YenJson(WholeYen(texts.lastCall[port]))},
-          {"accumulated", YenJson(WholeYen(texts.accumulated[port]))}};
-    }
-    sys.out << DocumentText(
-        {{"unit", "yen"}, {"ports", ports}, {"total", YenJson(WholeTotal(texts.accumulated))}});
-    return kExitOk;
-  }
-  const std::string yen = host.Say(Msg::Yen);
-  const auto shown = [&](const std::string& text) { return Printable(sjis::ToUtf8(text)) + yen; };
-  std::vector<std::vector<std::string>> rows = {
-      {"", host.Say(Msg::ChargesLast), host.Say(Msg::ChargesAccumulated)}};
-  for (int port : {1, 2, 0})
-    rows.push_back({PortName(sys.language, port), shown(texts.lastCall[port]),
-                    shown(texts.accumulated[port])});
-  rows.push_back({host.Say(Msg::ChargesTotal), "", FormatTotal(total) + yen});
-  sys.out << Tabulated(rows);
-  return kExitOk;
-}
-
-// The log's records, decoded as the log window decodes them.
-int LogCommand(CommandHost& host) {
-  const CliOptions& options = host.Options();
-  CliSystem& sys = host.System();
-  Session& session = host.Line();
-  if (options.clear) {
-    if (const int code = ClearLogCommand(host); code != kExitOk) return code;
-  }
-  std::string raw;
-  if (auto failed = QueryLog(session.link, raw)) return host.Fail(*failed);
-  const std::vector<std::string> records = LogRecords(raw);
-  if (options.json) {
-    sys.out << DocumentText({{"lines", records}});
-    return kExitOk;
-  }
-  for (const std::string& record : records) sys.out << Printable(record) << "\n";
-  return kExitOk;
-}
 
 int InfoCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
@@ -170,7 +83,7 @@ int PortsCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();
   std::vector<std::string> warnings;
-  const PortTable table = MapComPorts(*sys.devicesPresent, &warnings);
+  const PortTable table = MapComPorts(*sys.devicesPresent, &warnings, sys.language);
   for (const std::string& warning : warnings) sys.err << "k58ta: " << warning << "\n";
   sys.out << (options.json ? PortsJson(table) : PortsTable(table, sys.language));
   return kExitOk;

@@ -1,7 +1,6 @@
-// k58ta reset, charges --clear and log --clear: what the main window's
-// 初期値に戻す and the クリア buttons of the charges and the log windows send,
-// through the same Qt-free code, with a question or --yes before any of it;
-// and the question before a firmware update.
+// k58ta reset: what the main window's 初期値に戻す sends, through the same
+// Qt-free code; and the question (or --yes) before it, before the clearing
+// of charges and log, and before a firmware update.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -10,8 +9,6 @@
 
 #include "cli/CommandHost.h"
 #include "cli/Commands.h"
-#include "display/CallCharges.h"
-#include "display/CallLog.h"
 #include "display/ShiftJis.h"
 #include "settings/SettingsWords.h"
 #include "settings/TextTable.h"
@@ -61,8 +58,7 @@ std::optional<int> ConfirmFirst(CommandHost& host) {
   std::string answer;
   std::getline(*sys.in, answer);
   if (SaysYes(answer)) return std::nullopt;
-  sys.err << "k58ta: " << host.Say(Msg::NotConfirmed) << "\n";
-  return kExitOk;
+  return host.Fail(Failure::Declined, host.Say(Msg::NotConfirmed));
 }
 
 int ResetCommand(CommandHost& host) {
@@ -82,40 +78,46 @@ int ResetCommand(CommandHost& host) {
         code != kExitOk)
       return code;
   }
-  if (const std::optional<FactoryResetStep> failed = ResetToFactorySettings(session)) {
-    if (*failed == FactoryResetStep::Reset) return host.FailCommand("AT&F");
-    return host.Fail(Failure::NoAdapter, host.Say(Msg::ResetLostAdapter, {host.Where()}));
+  // Once AT&F may have gone out, a failure names the backup that holds the
+  // settings before it, in its words and in its document.
+  const auto failed = [&](Failure kind, std::string message) {
+    if (!kept.empty()) message += host.Say(Msg::ResetBackupIs, {kept});
+    host.Tell(message);
+    if (options.json) {
+      sys.out << DocumentText({{"reset", false},
+                               {"automaticBackup", kept.empty() ? Json() : Json(kept)},
+                               {"version", nullptr},
+                               {"firmware", nullptr},
+                               {"error", ErrorObject(kind, message)}});
+    }
+    return ExitStatus(kind);
+  };
+  if (const std::optional<FactoryResetStep> step = ResetToFactorySettings(session)) {
+    if (*step == FactoryResetStep::Reset) {
+      const FailedCommand reset = FailedOn(session.link, "AT&F");
+      // Refused or cut off before it went out: nothing was reset, and the
+      // backup is no news.
+      if (!reset.wentOut || host.KindOf(reset) == Failure::Refused)
+        return host.Fail(host.KindOf(reset), host.FailedText(reset));
+      return failed(host.KindOf(reset), host.FailedText(reset));
+    }
+    return failed(Failure::NoAdapter, host.Say(Msg::ResetLostAdapter, {host.Where()}));
   }
   if (session.AdapterMode == kUpdateIncomplete)
-    return host.Fail(Failure::UpdateIncomplete, host.Say(Msg::UpdateOnly));
+    return failed(Failure::UpdateIncomplete, host.Say(Msg::UpdateOnly));
   SettingsImage after;
   if (const int code = host.ReadImage(after); code != kExitOk) return code;
   session.image = after;
   if (options.json) {
-    sys.out << Json({{"reset", true},
-                     {"automaticBackup", kept.empty() ? Json() : Json(kept)},
-                     {"version", sjis::ToUtf8(after.Ati3)},
-                     {"firmware", VersionText(after.RomVersion)}})
-                   .dump(2, ' ', false, Json::error_handler_t::replace)
-            << "\n";
+    sys.out << DocumentText({{"reset", true},
+                             {"automaticBackup", kept.empty() ? Json() : Json(kept)},
+                             {"version", sjis::ToUtf8(after.Ati3)},
+                             {"firmware", VersionText(after.RomVersion)},
+                             {"error", nullptr}});
     return kExitOk;
   }
   report << host.Say(Msg::ResetDone, {Printable(after.Ati3)}) << "\n"
          << host.Say(Msg::RestoreStoreHint) << "\n";
-  return kExitOk;
-}
-
-int ClearChargesCommand(CommandHost& host) {
-  ChargeTexts texts;
-  if (std::optional<FailedCommand> failed = ClearAccumulatedCharges(host.Line().link, texts))
-    return host.Fail(*failed);
-  if (!host.Options().json) host.System().out << host.Say(Msg::ChargesCleared) << "\n";
-  return kExitOk;
-}
-
-int ClearLogCommand(CommandHost& host) {
-  if (std::optional<FailedCommand> failed = EraseLog(host.Line().link)) return host.Fail(*failed);
-  if (!host.Options().json) host.System().out << host.Say(Msg::LogCleared) << "\n";
   return kExitOk;
 }
 

@@ -7,12 +7,27 @@
 #include "cli/LineSenders.h"
 #include "cli/SettingsReport.h"
 #include "display/ShiftJis.h"
+#include "image/ReadSettingsImage.h"
+#include "settings/SettingsCatalog.h"
 #include "settings/FileIo.h"
 #include "settings/Restore.h"
 #include "settings/SettingsWords.h"
 #include "settings/TextTable.h"
 
 namespace k58::cli {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The entries a backup file of the image holds: those its firmware has.
+std::size_t EntriesOf(const SettingsImage& image) {
+  std::size_t count = 0;
+  for (const EntryPlace& place : EntryPlaces()) count += ReadOutFills(place.reg, image.RomVersion);
+  return count;
+}
+
+}  // namespace
 
 int ShowCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
@@ -33,23 +48,30 @@ int BackupCommand(CommandHost& host) {
   NewFile file;
   if (!file.Create(options.file, error) || !file.Commit(text, error))
     return host.Fail(Failure::File, host.Say(Msg::CannotWrite, {options.file, error}));
+  // The file holds what the adapter holds, even values a restore would
+  // refuse; it is kept, and the run says it is unsound.
   Backup check;
-  if (const std::optional<FileFault> fault = ReadBackup(text, image, check)) {
-    sys.err << "k58ta: "
-            << host.Say(Msg::BackupWarning, {fault->place + ": " + FaultText(sys.language, *fault)})
-            << "\n";
-  }
+  const std::optional<FileFault> fault = ReadBackup(text, image, check);
+  const std::size_t entries = fault ? EntriesOf(image) : check.present.size();
+  const std::string warning =
+      fault ? host.Say(Msg::BackupWarning,
+                       {fault->place + ": " + FaultText(sys.language, *fault), options.file})
+            : std::string();
   if (options.json) {
     sys.out << DocumentText({{"file", options.file},
-                             {"entries", check.present.size()},
+                             {"entryCount", entries},
                              {"version", sjis::ToUtf8(image.Ati3)},
-                             {"adapter", AdapterObject(host.Adapter())}});
-    return kExitOk;
+                             {"adapter", AdapterObject(host.Adapter())},
+                             {"restorable", !fault},
+                             {"error", fault ? ErrorObject(Failure::File, warning) : Json()}});
+  } else {
+    sys.out << host.Say(Msg::BackupWritten,
+                        {options.file, std::to_string(entries), Printable(image.Ati3)})
+            << "\n";
   }
-  sys.out << host.Say(Msg::BackupWritten,
-                      {options.file, std::to_string(check.present.size()), Printable(image.Ati3)})
-          << "\n";
-  return kExitOk;
+  if (!fault) return kExitOk;
+  host.Tell(warning);
+  return ExitStatus(Failure::File);
 }
 
 int RestoreCommand(CommandHost& host) {

@@ -235,9 +235,10 @@ std::string BackupsJson(const std::string& folder, const std::vector<BackupListi
   Json list = Json::array();
   for (const BackupListing& b : backups) {
     list.push_back({{"date", TextOrNull(b.isoDate)},
+                    {"dateRecorded", b.dateRecorded},
                     {"firmware", b.firmware},
                     {"reason", b.reason},
-                    {"adapterKey", TextOrNull(b.adapter)},
+                    {"adapter", b.adapterRecorded ? AdapterObject(*b.adapterRecorded) : Json()},
                     {"path", b.path}});
   }
   return Dump({{"folder", folder}, {"backups", list}});
@@ -303,11 +304,19 @@ std::string BackupsTable(const std::vector<BackupListing>& backups, Language lan
     return Text(language, Msg::ReasonRestore);
   };
   std::vector<std::vector<std::string>> rows = {Split(Text(language, Msg::BackupsHeader), '|')};
+  bool unrecorded = false;
   for (const BackupListing& backup : backups) {
-    rows.push_back({backup.date, backup.firmware, reasonWords(backup.reason),
+    // The instant the file records, in this machine's zone: the name's local
+    // time is the writer's, which need not be this one.
+    std::string date = backup.taken ? LocalDate(*backup.taken) : "—";
+    if (!backup.dateRecorded) {
+      date += " *";
+      unrecorded = true;
+    }
+    rows.push_back({date, backup.firmware, reasonWords(backup.reason),
                     backup.adapter.empty() ? "—" : backup.adapter, Printable(backup.path)});
   }
-  return Tabulated(rows);
+  return Tabulated(rows) + (unrecorded ? Text(language, Msg::BackupsUnrecorded) + "\n" : "");
 }
 
 }  // namespace k58::cli

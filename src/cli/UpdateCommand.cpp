@@ -327,9 +327,10 @@ int Updater::AwaitRestart() {
     return std::fmod(clock.SecondsSinceMidnight() - start + 86400.0, 86400.0);
   };
   bool found = false;
+  std::string identified;  // the answer that said the adapter is back
   for (;;) {
     port.Events().RunPendingEvents();
-    if (IdentifyAdapter(session)) {
+    if (IdentifyAdapter(session, nullptr, &identified)) {
       found = true;
       break;
     }
@@ -351,8 +352,13 @@ int Updater::AwaitRestart() {
   std::string text;
   std::optional<std::string> ati3;
   if (session.link.QueryCommand("ATI3", text)) ati3 = answer::WholeValue(text, "ATI3 = ");
+  // The adapter that answered may vanish before its version is asked again:
+  // then the version is the one that came, and the line is what failed.
+  const bool lost = !ati3 && port.LineFailed();
   const std::optional<float> version =
-      ati3 ? answer::VersionFromIdentification(*ati3) : std::nullopt;
+      ati3   ? answer::VersionFromIdentification(*ati3)
+      : lost ? answer::VersionFromIdentification(identified)
+             : std::nullopt;
   const bool unfinished = session.AdapterMode == kUpdateIncomplete;
   const std::string versionText = unfinished ? std::string("0.00")
                                   : version  ? VersionText(*version)
@@ -367,6 +373,13 @@ int Updater::AwaitRestart() {
                        "ＴＡはファームウェアの受信を確認しましたが、バージョンアップ未完状態"
                        "（V0.00）です。{0} を再実行してください"},
                       {again}));
+  }
+  if (lost) {
+    doc_["adapterState"] = version ? "normal" : "unknown";
+    return Failed(Failure::LineLost,
+                  Say({"the adapter answered with firmware {0}, then the line to it was lost ({1})",
+                       "ＴＡはファームウェア {0} で応答しましたが、その後 {1} の回線が切れました"},
+                      {versionText.empty() ? "?" : versionText, host_.Where()}));
   }
   if (!version) {
     doc_["adapterState"] = "unknown";
@@ -459,7 +472,11 @@ int Updater::KeepSettings() {
   Report(Say({"brought back what the new firmware changed, {0} commands: {1}",
               "新しいファームウェアで変わった設定値を戻しました（コマンド {0} 件）: {1}"},
              {std::to_string(sent), names}));
-  if (!session_.link.SendCommand("AT$S")) {
+  const bool stored = session_.link.SendCommand("AT$S");
+  // Every line that went out, AT$S too.
+  if (session_.link.LastWritten())
+    doc_["keptSettings"]["linesSent"] = doc_["keptSettings"]["linesSent"].get<int>() + 1;
+  if (!stored) {
     return Failed(host_.CommandKind(),
                   Say({"the settings brought back are not stored: {0}",
                        "戻した設定値は保存されていません: {0}"},

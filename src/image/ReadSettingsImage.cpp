@@ -167,9 +167,20 @@ constexpr ReadRow kReadOut[] = {
     {"AT$B30?", "AT$B30 =", T::Number, "$B30", kFirmware16, B::MinusOne},
 };
 
+// A number's start after blanks: a digit, or a sign or point before one.
+bool HoldsNumber(std::string_view value) {
+  std::size_t at = value.find_first_not_of(" \t");
+  if (at == std::string_view::npos) return false;
+  if (value[at] == '+' || value[at] == '-') ++at;
+  if (at < value.size() && value[at] == '.') ++at;
+  return at < value.size() && value[at] >= '0' && value[at] <= '9';
+}
+
 bool StoreInt(SettingsImage& image, std::string_view reg, const std::optional<std::string>& value,
               bool strict) {
-  if (!value) return false;
+  // An answer without a number would read as 0, a value the adapter never
+  // gave.
+  if (!value || !HoldsNumber(*value)) return false;
   auto number = strict ? answer::StrictInt16(*value) : answer::LenientInt16(*value);
   if (!number) return false;
   image.Int(reg) = *number;
@@ -185,6 +196,9 @@ bool StoreText(std::string& target, std::optional<std::string> value) {
 // Takes the row's value out of the answer and stores it; false when the answer
 // does not yield one.
 bool Store(const ReadRow& row, const std::string& text, SettingsImage& image) {
+  // An answer that does not name the register asked (another program's, or
+  // a line meant for another query) holds no value of it.
+  if (answer::FindKey(text, row.key) == 0) return false;
   switch (row.take) {
     case Take::Digit:
       return StoreInt(image, row.reg, answer::DigitValue(text, row.key), false);

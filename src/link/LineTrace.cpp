@@ -23,12 +23,11 @@ std::string TimeOfDay(double seconds) {
 
 LineTrace::~LineTrace() { Close(); }
 
-bool LineTrace::Open(const std::string& path, std::string_view program, std::string& error) {
+bool LineTrace::Open(int fd, std::string_view program) {
   Close();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0600);
-  if (fd < 0 || !(file_ = ::fdopen(fd, "w"))) {
-    error = std::strerror(errno);
-    if (fd >= 0) ::close(fd);
+  if (fd < 0) return false;
+  if (!(file_ = ::fdopen(fd, "w"))) {
+    ::close(fd);
     return false;
   }
   const std::time_t now = std::time(nullptr);

@@ -22,10 +22,10 @@ class LineTrace final : public LineObserver {
   LineTrace(const LineTrace&) = delete;
   LineTrace& operator=(const LineTrace&) = delete;
 
-  // Creates or empties the file, readable by its owner only (a trace holds
-  // telephone numbers). False with the system's reason when it cannot; the
-  // caller's message names the path.
-  bool Open(const std::string& path, std::string_view program, std::string& error);
+  // Writes to `fd`, which it then owns: a file its owner alone may read (a
+  // trace holds telephone numbers), made by the caller. False when the
+  // descriptor cannot serve (it is closed then).
+  bool Open(int fd, std::string_view program);
   void Close();
 
   void Note(std::string_view text) override;

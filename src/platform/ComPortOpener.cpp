@@ -21,7 +21,7 @@ std::string ComPortOpener::DevicePath(int portNumber) const {
 
 bool ComPortOpener::Open(SerialDevice& device, std::string& path) {
   std::vector<std::string> warnings;
-  const PortMapping mapping = MapComPort(portNumber_, *present_, &warnings);
+  const PortMapping mapping = MapComPort(portNumber_, *present_, &warnings, language);
   if (diagnostics) {
     for (const std::string& warning : warnings) diagnostics(warning + "\n");
   }
@@ -33,7 +33,8 @@ bool ComPortOpener::Open(SerialDevice& device, std::string& path) {
   const std::string remark = path.empty() ? std::string() : device.OpenRemark();
   lastAttempt_ = DiagnoseOpenFailure(mapping, error, remark);
   if (diagnostics) {
-    diagnostics(ExplainOpenFailure(mapping, error, InspectDevice(mapping.path), remark));
+    diagnostics(
+        ExplainOpenFailure(mapping, error, InspectDevice(mapping.path), remark, language));
   }
   return false;
 }

@@ -26,6 +26,8 @@ class ComPortOpener final : public PortOpener {
   // Says what is wrong with ports.conf, and why a port did not open, to a
   // person at a terminal; no window shows this. Standard error by default.
   std::function<void(const std::string& text)> diagnostics;
+  // The language diagnostics speak.
+  Language language = Language::English;
 
   // The device COMn stands for now; only the last decimal digit of n counts.
   // Empty when COMn has no device.

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+
+#include "platform/PortWords.h"
 
 namespace k58 {
 
@@ -23,32 +26,32 @@ bool AllOf(std::string_view text, int (*test)(int)) {
 
 // Letters, digits, '-' and '.', as host names are spelt; a name that only has
 // digits and dots must be a whole IPv4 address.
-bool IsHostName(const std::string& host, std::string& why) {
+bool IsHostName(const std::string& host, std::string& why, Language language) {
   const bool plain = std::all_of(host.begin(), host.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '.';
   });
   if (!plain || host.size() > 253 || host.front() == '.' || host.front() == '-') {
-    why = "\"" + host + "\" is not a host name";
+    why = Say(language, PortWord::AddressNotHostName, {host});
     return false;
   }
   in_addr v4{};
   if (std::all_of(host.begin(), host.end(),
                   [](char c) { return c == '.' || (c >= '0' && c <= '9'); }) &&
       ::inet_pton(AF_INET, host.c_str(), &v4) != 1) {
-    why = "\"" + host + "\" is not an IPv4 address";
+    why = Say(language, PortWord::AddressNotIpv4, {host});
     return false;
   }
   return true;
 }
 
-bool TakePort(std::string_view text, int& port, std::string& why) {
+bool TakePort(std::string_view text, int& port, std::string& why, Language language) {
   if (text.empty() || text.size() > 5 || !AllOf(text, std::isdigit)) {
-    why = "the port must be a number from 1 to 65535";
+    why = Say(language, PortWord::AddressPortRange);
     return false;
   }
-  port = std::stoi(std::string(text));
+  std::from_chars(text.data(), text.data() + text.size(), port);
   if (port < 1 || port > 65535) {
-    why = "the port must be a number from 1 to 65535";
+    why = Say(language, PortWord::AddressPortRange);
     return false;
   }
   return true;
@@ -60,11 +63,12 @@ bool LooksLikeNetAddress(std::string_view name) {
   return name.find("://") != std::string_view::npos;
 }
 
-std::optional<NetAddress> ParseNetAddress(std::string_view name, std::string& why) {
+std::optional<NetAddress> ParseNetAddress(std::string_view name, std::string& why,
+                                         Language language) {
   NetAddress address;
   const std::size_t scheme = name.find("://");
   if (scheme == std::string_view::npos) {
-    why = "expected rfc2217://HOST:PORT or tcp://HOST:PORT";
+    why = Say(language, PortWord::AddressForm);
     return std::nullopt;
   }
   if (EqualsIgnoringCase(name.substr(0, scheme), "rfc2217")) {
@@ -72,7 +76,7 @@ std::optional<NetAddress> ParseNetAddress(std::string_view name, std::string& wh
   } else if (EqualsIgnoringCase(name.substr(0, scheme), "tcp")) {
     address.kind = NetAddress::Kind::RawTcp;
   } else {
-    why = "only rfc2217:// and tcp:// addresses are known";
+    why = Say(language, PortWord::AddressScheme);
     return std::nullopt;
   }
   std::string_view rest = name.substr(scheme + 3);
@@ -80,38 +84,38 @@ std::optional<NetAddress> ParseNetAddress(std::string_view name, std::string& wh
   if (!rest.empty() && rest.front() == '[') {
     const std::size_t close = rest.find(']');
     if (close == std::string_view::npos) {
-      why = "the IPv6 address has no closing ']'";
+      why = Say(language, PortWord::AddressNoBracket);
       return std::nullopt;
     }
     address.host = std::string(rest.substr(1, close - 1));
     in6_addr v6{};
     if (::inet_pton(AF_INET6, address.host.c_str(), &v6) != 1) {
-      why = "\"" + address.host + "\" is not an IPv6 address";
+      why = Say(language, PortWord::AddressNotIpv6, {address.host});
       return std::nullopt;
     }
     colon = close + 1;
     if (colon >= rest.size() || rest[colon] != ':') {
-      why = "expected :PORT after the host";
+      why = Say(language, PortWord::AddressNoPort);
       return std::nullopt;
     }
   } else {
     colon = rest.rfind(':');
     if (colon == std::string_view::npos) {
-      why = "expected :PORT after the host";
+      why = Say(language, PortWord::AddressNoPort);
       return std::nullopt;
     }
     address.host = std::string(rest.substr(0, colon));
     if (address.host.empty()) {
-      why = "the host is missing";
+      why = Say(language, PortWord::AddressNoHost);
       return std::nullopt;
     }
     if (address.host.find(':') != std::string::npos) {
-      why = "an IPv6 address goes in brackets: [" + address.host + "]";
+      why = Say(language, PortWord::AddressIpv6Brackets, {address.host});
       return std::nullopt;
     }
-    if (!IsHostName(address.host, why)) return std::nullopt;
+    if (!IsHostName(address.host, why, language)) return std::nullopt;
   }
-  if (!TakePort(rest.substr(colon + 1), address.port, why)) return std::nullopt;
+  if (!TakePort(rest.substr(colon + 1), address.port, why, language)) return std::nullopt;
   return address;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "language/Language.h"
+
 namespace k58 {
 
 // A serial port on a port server: "rfc2217://HOST:PORT" (line speed and
@@ -22,6 +24,7 @@ struct NetAddress {
 bool LooksLikeNetAddress(std::string_view name);
 
 // The address, or nothing with why it is malformed in why.
-std::optional<NetAddress> ParseNetAddress(std::string_view name, std::string& why);
+std::optional<NetAddress> ParseNetAddress(std::string_view name, std::string& why,
+                                         Language language = Language::English);
 
 }  // namespace k58

@@ -3,16 +3,21 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/NetAddress.h"
+#include "platform/PortWords.h"
 
 namespace k58 {
 
@@ -68,106 +73,88 @@ std::string ModeText(unsigned mode) {
   return text;
 }
 
-std::string Subject(const PortMapping& mapping, const DeviceFacts& facts) {
+std::string Subject(const PortMapping& mapping, const DeviceFacts& facts, Language language) {
   if (mapping.number == 0) return mapping.path;
-  std::string text = "COM" + std::to_string(mapping.number) + " is " + mapping.path;
-  if (!facts.target.empty() && facts.target != mapping.path) text += ", which is " + facts.target;
+  std::string text =
+      Say(language, PortWord::ComIs, {"COM" + std::to_string(mapping.number), mapping.path});
+  if (!facts.target.empty() && facts.target != mapping.path)
+    text = Say(language, PortWord::WhichIs, {text, facts.target});
   switch (mapping.source) {
     case PortSource::Environment:
     case PortSource::PortsConf:
-      return text + " (named in " + mapping.origin + ")";
+      return Say(language, PortWord::NamedIn, {text, mapping.origin});
     case PortSource::Found:
     case PortSource::None:
       break;
   }
-  return text + " (found)";
+  return Say(language, PortWord::Found, {text});
 }
 
-std::string PermissionAdvice(const DeviceFacts& facts) {
+std::string PermissionAdvice(const DeviceFacts& facts, Language language) {
   const std::string device = facts.target.empty() ? "The device" : facts.target;
   const std::string mode = ModeText(facts.mode);
   const bool groupMayUse = (facts.mode & S_IRGRP) != 0 && (facts.mode & S_IWGRP) != 0;
-  if (groupMayUse && !facts.groupListsUser) {
-    return "  " + device + " (" + mode + ") belongs to group \"" + facts.group +
-           "\", which you are not in. Join it with\n"
-           "    sudo usermod -aG " +
-           facts.group +
-           " $USER\n"
-           "  and log out and back in.\n";
-  }
-  if (groupMayUse && !facts.sessionHasGroup) {
-    return "  You are in group \"" + facts.group + "\", which may use " + device + " (" + mode +
-           "), but this session started before you joined it: log out and back in.\n";
-  }
-  return "  " + device + " (" + mode + ", owner \"" + facts.owner + "\", group \"" + facts.group +
-         "\") does not let you read and write it; ask the administrator for access.\n";
+  if (groupMayUse && !facts.groupListsUser)
+    return "  " + Say(language, PortWord::JoinGroup, {device, mode, facts.group}) + "\n";
+  if (groupMayUse && !facts.sessionHasGroup)
+    return "  " + Say(language, PortWord::LogInAgain, {facts.group, device, mode}) + "\n";
+  return "  " +
+         Say(language, PortWord::AskAdministrator, {device, mode, facts.owner, facts.group}) +
+         "\n";
 }
 
-std::string MissingAdvice(const DeviceFacts& facts) {
-  std::string text;
-  if (facts.presentSerialDevices.empty()) {
-    text += "  No USB-serial device is connected (/dev/serial/by-id/ is empty).\n";
-  } else {
-    text += "  USB-serial devices connected now:\n";
-    for (const std::string& device : facts.presentSerialDevices) text += "    " + device + "\n";
-  }
+std::string MissingAdvice(const DeviceFacts& facts, Language language) {
+  if (facts.presentSerialDevices.empty())
+    return "  " + Say(language, PortWord::MissingNoCable) + "\n";
+  std::string text = "  " + Say(language, PortWord::MissingCablesHeader) + "\n";
+  for (const std::string& device : facts.presentSerialDevices) text += "    " + device + "\n";
   return text;
 }
 
-std::string NoDeviceAdvice(const PortMapping& mapping) {
+std::string NoDeviceAdvice(const PortMapping& mapping, Language language) {
   const std::string conf = PortsConfPath();
-  return "COM" + std::to_string(mapping.number) +
-         " has no device: no serial device is present for it (\"k58ta ports\" lists what "
-         "is).\n  Plug in a USB-serial cable, or name a device for it in " +
-         (conf.empty() ? "ports.conf" : conf) + ", for example\n    COM" +
-         std::to_string(mapping.number) + "=/dev/serial/by-id/...\n";
+  return Say(language, PortWord::NoDevice,
+             {"COM" + std::to_string(mapping.number), conf.empty() ? "ports.conf" : conf}) +
+         "\n";
+}
+
+// The same server's port named as a raw one.
+std::string RawAddress(const std::string& path) {
+  const std::size_t at = path.find("://");
+  return at == std::string::npos ? "tcp://HOST:PORT" : "tcp://" + path.substr(at + 3);
 }
 
 // Why a port server's port did not open; the errno values are the network
 // device's.
 std::string ExplainNetFailure(const std::string& subject, const std::string& path, int error,
-                              const std::string& remark) {
+                              const std::string& remark, Language language) {
   std::string why;
-  const std::optional<NetAddress> address = ParseNetAddress(path, why);
-  if (!address) {
-    return subject + ": not a network address: " + why +
-           ".\n  Write rfc2217://HOST:PORT or tcp://HOST:PORT (an IPv6 address in brackets: "
-           "[::1]).\n";
-  }
-  const std::string port = std::to_string(address->port);
+  const std::optional<NetAddress> address = ParseNetAddress(path, why, language);
+  const auto line = [&](PortWord word, std::initializer_list<std::string_view> args) {
+    return Say(language, word, args) + "\n";
+  };
+  if (!address) return line(PortWord::BadAddress, {subject, why});
   switch (error) {
     case ENXIO:
-      return subject + ": the host \"" + address->host + "\" is not found.\n";
+      return line(PortWord::HostNotFound, {subject, address->host});
     case ECONNREFUSED:
-      return subject + ": connection refused: nothing serves port " + port + " on " +
-             address->host + ".\n  Is the port server running, and is " + port +
-             " the port in its configuration?\n";
+      return line(PortWord::Refused, {subject, address->host, std::to_string(address->port)});
     case ETIMEDOUT:
-      return subject + ": no answer from the host.\n";
+      return line(PortWord::HostSilent, {subject});
     case EPROTO:
-      return subject +
-             ": it connected, but the server does not speak RFC 2217 (it agreed on no port "
-             "control).\n  If the server sends raw bytes at the adapter's speed, name it tcp://" +
-             path.substr(path.find("://") + 3) + ".\n";
+      return line(PortWord::NoRfc2217, {subject, RawAddress(path)});
     case EHOSTUNREACH:
     case ENETUNREACH:
-      return subject + ": the host cannot be reached (" + std::strerror(error) + ").\n";
+      return line(PortWord::HostUnreachable, {subject, std::strerror(error)});
     case EPROTONOSUPPORT:
-      return subject +
-             ": the server refused port control (RFC 2217).\n  Turn RFC 2217 on for this port "
-             "in the server, or name it tcp://" +
-             path.substr(path.find("://") + 3) +
-             " if the server sends raw bytes at the adapter's speed.\n";
+      return line(PortWord::NoPortControl, {subject, RawAddress(path)});
     case EBUSY:
-      if (!remark.empty())
-        return subject + ": the server closed the connection at once, saying \"" + remark + "\".\n";
-      return subject +
-             ": the server closed the connection at once: another client is using the port, or "
-             "the server cannot open its serial device.\n";
+      if (!remark.empty()) return line(PortWord::ServerClosedSaying, {subject, remark});
+      return line(PortWord::ServerClosed, {subject});
     case 0:
-      return subject + ": cannot be opened.\n";
+      return line(PortWord::CannotOpen, {subject});
     default:
-      return subject + ": " + std::strerror(error) + ".\n";
+      return line(PortWord::SystemError, {subject, std::strerror(error)});
   }
 }
 
@@ -195,6 +182,79 @@ PortProblem NetProblem(const std::string& path, int error) {
 
 }  // namespace
 
+namespace {
+
+DeviceHolder HolderOf(const std::string& pid) {
+  std::string name;
+  std::getline(std::ifstream("/proc/" + pid + "/comm"), name);
+  return {name.empty() ? "?" : name, pid};
+}
+
+// The processes whose lock on the device keeps it busy (/proc/locks:
+// "1: FLOCK  ADVISORY  WRITE 2196 fe:00:10996213 0 EOF", the device and inode
+// of the file locked).
+std::vector<DeviceHolder> LockHolders(const struct stat& device) {
+  char id[64];
+  std::snprintf(id, sizeof id, "%02x:%02x:%llu", major(device.st_dev), minor(device.st_dev),
+                static_cast<unsigned long long>(device.st_ino));
+  std::vector<DeviceHolder> holders;
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, pid, file;
+    // A waiting lock ("1: -> FLOCK ...") holds nothing.
+    if (!(fields >> number >> kind >> mode >> access >> pid >> file) || kind == "->") continue;
+    if (file == id && std::none_of(holders.begin(), holders.end(),
+                                   [&](const DeviceHolder& h) { return h.pid == pid; }))
+      holders.push_back(HolderOf(pid));
+  }
+  return holders;
+}
+
+// The processes that have the device open, where this user may read their
+// descriptors: another user's program stays unnamed.
+std::vector<DeviceHolder> OpenHolders(const std::filesystem::path& device) {
+  std::vector<DeviceHolder> holders;
+  std::error_code ec;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string pid = process.path().filename().string();
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (pid == std::to_string(::getpid())) continue;
+    std::error_code unreadable;
+    for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", unreadable)) {
+      std::error_code gone;
+      if (std::filesystem::read_symlink(fd.path(), gone) == device) {
+        holders.push_back(HolderOf(pid));
+        break;
+      }
+    }
+  }
+  return holders;
+}
+
+}  // namespace
+
+std::vector<DeviceHolder> DeviceHolders(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path device = std::filesystem::canonical(path, ec);
+  struct stat info {};
+  if (ec || ::stat(device.c_str(), &info) != 0) return {};
+  // A lock names the one that keeps the port; a pty's own server, say, may
+  // have it open as well without holding it. Without a lock (TIOCEXCL) any
+  // program that has it open may be the one.
+  std::vector<DeviceHolder> holders = LockHolders(info);
+  return holders.empty() ? OpenHolders(device) : holders;
+}
+
+std::string HoldersText(const std::vector<DeviceHolder>& holders, Language language) {
+  std::string text;
+  for (const DeviceHolder& holder : holders) {
+    if (!text.empty()) text += Say(language, PortWord::HolderSeparator);
+    text += Say(language, PortWord::Holder, {holder.program, holder.pid});
+  }
+  return text;
+}
+
 DeviceFacts InspectDevice(const std::string& path) {
   DeviceFacts facts;
   facts.presentSerialDevices = SerialDevicesById();
@@ -216,25 +276,30 @@ DeviceFacts InspectDevice(const std::string& path) {
 }
 
 std::string ExplainOpenFailure(const PortMapping& mapping, int error, const DeviceFacts& facts,
-                               const std::string& remark) {
-  if (mapping.path.empty()) return NoDeviceAdvice(mapping);
-  const std::string subject = Subject(mapping, facts);
+                               const std::string& remark, Language language) {
+  if (mapping.path.empty()) return NoDeviceAdvice(mapping, language);
+  const std::string subject = Subject(mapping, facts, language);
   if (LooksLikeNetAddress(mapping.path))
-    return ExplainNetFailure(subject, mapping.path, error, remark);
+    return ExplainNetFailure(subject, mapping.path, error, remark, language);
   switch (error) {
     case EACCES:
     case EPERM:
-      return subject + ": permission denied.\n" + PermissionAdvice(facts);
+      return Say(language, PortWord::NoPermission, {subject}) + "\n" +
+             PermissionAdvice(facts, language);
     case ENOENT:
-      return subject + ": the device does not exist. Is the cable plugged in?\n" +
-             MissingAdvice(facts);
+      return Say(language, PortWord::MissingNamed, {subject}) + "\n" +
+             MissingAdvice(facts, language);
     case EBUSY:
-    case EWOULDBLOCK:
-      return subject + ": another program (a terminal program, a modem manager) holds it.\n";
+    case EWOULDBLOCK: {
+      const std::string holders = HoldersText(DeviceHolders(mapping.path), language);
+      return (holders.empty() ? Say(language, PortWord::Busy, {subject})
+                              : Say(language, PortWord::BusyHeldBy, {subject, holders})) +
+             "\n";
+    }
     case 0:
-      return subject + ": cannot be opened.\n";
+      return Say(language, PortWord::CannotOpen, {subject}) + "\n";
     default:
-      return subject + ": " + std::strerror(error) + ".\n";
+      return Say(language, PortWord::SystemError, {subject, std::strerror(error)}) + "\n";
   }
 }
 
@@ -265,6 +330,7 @@ PortFailure DiagnoseOpenFailure(const PortMapping& mapping, int error, const std
     case EBUSY:
     case EWOULDBLOCK:
       failure.problem = PortProblem::Busy;
+      failure.holders = DeviceHolders(mapping.path);
       break;
     default:
       failure.problem = PortProblem::Other;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "language/Language.h"
 #include "platform/PortNames.h"
 
 namespace k58 {
@@ -23,12 +24,23 @@ struct DeviceFacts {
 
 DeviceFacts InspectDevice(const std::string& path);
 
+// A program that holds a device open, as /proc tells where this user may
+// read it.
+struct DeviceHolder {
+  std::string program;  // its name, as /proc/PID/comm gives it
+  std::string pid;
+};
+std::vector<DeviceHolder> DeviceHolders(const std::string& path);
+// "minicom (process 1234)", several joined by commas; empty for none.
+std::string HoldersText(const std::vector<DeviceHolder>& holders, Language language);
+
 // One message for standard error: which device COMn stands for, where that
 // came from, why it did not open (error is an errno value, 0 when unknown)
 // and what the user can do about it. A mapping with number 0 is a device
 // named directly, not as COMn.
 std::string ExplainOpenFailure(const PortMapping& mapping, int error, const DeviceFacts& facts,
-                               const std::string& remark = {});
+                               const std::string& remark = {},
+                               Language language = Language::English);
 
 // Why the search on a port stopped without an adapter, for the port selection.
 enum class PortProblem {
@@ -60,6 +72,7 @@ struct PortFailure {
   int error = 0;       // errno of the open, when it failed
   DeviceFacts facts;   // owner, group and membership, when permission was refused
   std::string remark;  // what a port server said as it closed the connection
+  std::vector<DeviceHolder> holders;  // for Busy, when the system tells
   // Speeds the device (or its port server) would not run at, when the search
   // found no adapter at the others.
   std::vector<int> refusedSpeeds;

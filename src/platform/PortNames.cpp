@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/NetAddress.h"
+#include "platform/PortWords.h"
 #include "platform/RegularFile.h"
 
 namespace k58 {
@@ -31,38 +32,29 @@ int ComNumber(std::string_view key) {
   return key[3] >= '1' && key[3] <= '9' ? key[3] - '0' : 0;
 }
 
-void ParseLine(std::string_view line, int lineNumber, PortsConf& conf) {
+void ParseLine(std::string_view line, int lineNumber, PortsConf& conf, Language language) {
   const std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) {
-    conf.warnings.push_back(
-        {lineNumber, "expected COMn=/path/to/device or COMn=rfc2217://HOST:PORT"});
+    conf.warnings.push_back({lineNumber, Say(language, PortWord::ConfNoEquals)});
     return;
   }
   const int n = ComNumber(Trim(line.substr(0, equals)));
   if (n == 0) {
-    conf.warnings.push_back({lineNumber, "only COM1 to COM9 can be named"});
+    conf.warnings.push_back({lineNumber, Say(language, PortWord::ConfOnlyComOneToNine)});
     return;
   }
   const std::string_view device = Trim(line.substr(equals + 1));
-  if (std::string why; LooksLikeNetAddress(device) && !ParseNetAddress(device, why)) {
-    std::string reason(device);
-    reason += " is no network address: ";
-    reason += why;
-    conf.warnings.push_back({lineNumber, std::move(reason)});
+  if (std::string why; LooksLikeNetAddress(device) && !ParseNetAddress(device, why, language)) {
+    conf.warnings.push_back({lineNumber, Say(language, PortWord::ConfNoAddress, {device, why})});
     return;
   }
   // A relative path would depend on the folder the program starts in.
   if (!LooksLikeNetAddress(device) && (device.empty() || device.front() != '/')) {
-    conf.warnings.push_back(
-        {lineNumber, "the device must be an absolute path such as /dev/ttyUSB0"});
+    conf.warnings.push_back({lineNumber, Say(language, PortWord::ConfRelativePath)});
     return;
   }
   const auto index = static_cast<std::size_t>(n);
-  if (conf.lines[index] != 0) {
-    conf.warnings.push_back({lineNumber, "COM" + std::to_string(n) + " was named on line " +
-                                             std::to_string(conf.lines[index]) +
-                                             " already; this line replaces it"});
-  }
+  if (conf.lines[index] != 0) conf.warnings.push_back({lineNumber, {}, conf.lines[index], n});
   conf.devices[index] = device;
   conf.lines[index] = lineNumber;
 }
@@ -79,7 +71,8 @@ const char* FromEnvironment(int n) {
 
 // ports.conf, read only when it decides one of the numbers asked for (1 to
 // 9, or 0 for all): a number that K58TA_COMn names needs no file.
-PortsConf ReadPortsConf(const std::string& file, int wanted, std::vector<std::string>* warnings) {
+PortsConf ReadPortsConf(const std::string& file, int wanted, std::vector<std::string>* warnings,
+                        Language language) {
   bool decides = false;
   for (int n = 1; n <= 9; ++n)
     decides = decides || ((wanted == 0 || wanted == n) && !FromEnvironment(n));
@@ -88,15 +81,16 @@ PortsConf ReadPortsConf(const std::string& file, int wanted, std::vector<std::st
   FileOpening opening;
   if (!ReadRegularFile(file, kLargestPortsConf, text, opening)) {
     if (!opening.Missing() && warnings != nullptr)
-      warnings->push_back(file + ": cannot be read: " + FileFaultWords(opening, kLargestPortsConf));
+      warnings->push_back(Say(language, PortWord::ConfUnreadable,
+                              {file, FileFaultWords(opening, kLargestPortsConf, language)}));
     return {};
   }
-  return ParsePortsConf(text);
+  return ParsePortsConf(text, language);
 }
 
 }  // namespace
 
-PortsConf ParsePortsConf(std::string_view text) {
+PortsConf ParsePortsConf(std::string_view text, Language language) {
   PortsConf conf;
   int lineNumber = 0;
   while (!text.empty()) {
@@ -105,7 +99,7 @@ PortsConf ParsePortsConf(std::string_view text) {
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     ++lineNumber;
     if (line.empty() || line.front() == '#') continue;
-    ParseLine(line, lineNumber, conf);
+    ParseLine(line, lineNumber, conf, language);
   }
   return conf;
 }
@@ -121,15 +115,20 @@ std::string PortsConfPath() {
   return {};
 }
 
-PortTable PinnedComPorts(std::vector<std::string>* warnings, int wanted) {
+PortTable PinnedComPorts(std::vector<std::string>* warnings, int wanted, Language language) {
   PortTable table;
   for (int n = 0; n <= 9; ++n) table[static_cast<std::size_t>(n)].number = n;
   // Read on every call, so an edit takes effect at the next search pass.
   const std::string file = PortsConfPath();
-  const PortsConf conf = ReadPortsConf(file, wanted, warnings);
+  const PortsConf conf = ReadPortsConf(file, wanted, warnings, language);
   if (warnings != nullptr) {
-    for (const PortsConf::Warning& w : conf.warnings)
-      warnings->push_back(file + " line " + std::to_string(w.line) + ": ignored: " + w.reason);
+    for (const PortsConf::Warning& w : conf.warnings) {
+      const std::string line = std::to_string(w.line);
+      warnings->push_back(
+          w.replaces ? Say(language, PortWord::ConfReplaced,
+                           {file, line, "COM" + std::to_string(w.com), std::to_string(w.replaces)})
+                     : Say(language, PortWord::ConfIgnored, {file, line, w.reason}));
+    }
   }
   for (PortMapping& mapping : table) {
     const auto index = static_cast<std::size_t>(mapping.number);
@@ -172,14 +171,15 @@ PortTable AssignComPorts(PortTable table, const std::vector<FoundDevice>& device
   return table;
 }
 
-PortTable MapComPorts(const SerialDevicesPresent& present, std::vector<std::string>* warnings) {
-  return AssignComPorts(PinnedComPorts(warnings), present.Find(), present);
+PortTable MapComPorts(const SerialDevicesPresent& present, std::vector<std::string>* warnings,
+                      Language language) {
+  return AssignComPorts(PinnedComPorts(warnings, 0, language), present.Find(), present);
 }
 
 PortMapping MapComPort(int portNumber, const SerialDevicesPresent& present,
-                       std::vector<std::string>* warnings) {
+                       std::vector<std::string>* warnings, Language language) {
   const int n = std::abs(portNumber % 10);
-  return AssignComPorts(PinnedComPorts(warnings, n), present.Find(),
+  return AssignComPorts(PinnedComPorts(warnings, n, language), present.Find(),
                         present)[static_cast<std::size_t>(n)];
 }
 

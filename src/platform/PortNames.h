@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "language/Language.h"
 #include "platform/SerialDevices.h"
 
 namespace k58 {
@@ -16,8 +17,10 @@ namespace k58 {
 // Anything else is ignored with a warning.
 struct PortsConf {
   struct Warning {
-    int line;  // counted from 1
-    std::string reason;
+    int line;            // counted from 1
+    std::string reason;  // why the line is ignored; empty for a line that replaces
+    int replaces = 0;    // the earlier line of the same COMn, which this one overrides
+    int com = 0;         // that COMn
   };
   // devices[n] is COMn's device (n = 1 to 9), empty when the file does not
   // name it; lines[n] is the line that did.
@@ -26,7 +29,7 @@ struct PortsConf {
   std::vector<Warning> warnings;
 };
 
-PortsConf ParsePortsConf(std::string_view text);
+PortsConf ParsePortsConf(std::string_view text, Language language = Language::English);
 
 // $XDG_CONFIG_HOME/k58ta/ports.conf, or ~/.config/k58ta/ports.conf when the
 // variable is unset, empty or relative; empty when there is no home either.
@@ -54,7 +57,8 @@ inline constexpr std::size_t kLargestPortsConf = 64 * 1024;
 // ports.conf warnings, "FILE line N: ...", are added to warnings when given.
 // With `wanted` 1 to 9 only that number need be right: ports.conf is not read
 // when K58TA_COMn names its device.
-PortTable PinnedComPorts(std::vector<std::string>* warnings = nullptr, int wanted = 0);
+PortTable PinnedComPorts(std::vector<std::string>* warnings = nullptr, int wanted = 0,
+                         Language language = Language::English);
 
 // The pinned numbers keep their paths; the devices present that no pin leads
 // to (after canonical) take the other numbers in order, so that each device
@@ -66,12 +70,14 @@ PortTable AssignComPorts(PortTable pinned, const std::vector<FoundDevice>& devic
 // present in order. Read afresh on each call, so a cable plugged in since
 // counts.
 PortTable MapComPorts(const SerialDevicesPresent& present,
-                      std::vector<std::string>* warnings = nullptr);
+                      std::vector<std::string>* warnings = nullptr,
+                      Language language = Language::English);
 
 // COMn as MapComPorts gives it; only the last decimal digit of n counts.
 // ports.conf is read only when it decides COMn.
 PortMapping MapComPort(int portNumber, const SerialDevicesPresent& present,
-                       std::vector<std::string>* warnings = nullptr);
+                       std::vector<std::string>* warnings = nullptr,
+                       Language language = Language::English);
 
 // errno of a check whether this user may read and write the device; 0 when
 // so, ENODEV when COMn has none. A network address is not connected to: 0

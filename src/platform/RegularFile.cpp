@@ -54,6 +54,36 @@ int OpenRegularFile(const std::string& path, FileOpening& opening) {
   return fd;
 }
 
+int CreateRegularFile(const std::string& path, FileOpening& opening) {
+  opening = {};
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    opening.fault = FileOpening::Fault::Open;
+    opening.error = errno;
+    // ENXIO: a FIFO that no one reads; EISDIR: a folder.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      opening.fault = FileOpening::Fault::NotRegular;
+      opening.type = info.st_mode & S_IFMT;
+    }
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) != 0) {
+    if (S_ISREG(info.st_mode) || info.st_mode == 0) {
+      opening.fault = FileOpening::Fault::Open;
+      opening.error = errno;
+    } else {
+      opening.fault = FileOpening::Fault::NotRegular;
+      opening.type = info.st_mode & S_IFMT;
+    }
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool ReadRegularFile(const std::string& path, std::size_t largest, std::string& text,
                      FileOpening& opening) {
   text.clear();

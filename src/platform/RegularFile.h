@@ -28,6 +28,13 @@ struct FileOpening {
 // The descriptor, to be closed by the caller, or -1 with the fault.
 int OpenRegularFile(const std::string& path, FileOpening& opening);
 
+// The same rule for a file the programs write of their own (the trace):
+// created for its owner only when missing, opened without blocking (a FIFO
+// without a reader never holds the program, one with a reader is still no
+// file), and emptied only once it is known to be a regular file. The
+// descriptor, or -1 with the fault.
+int CreateRegularFile(const std::string& path, FileOpening& opening);
+
 // Reads a regular file of at most `largest` bytes whole into text. False with
 // the fault otherwise; text is then empty. A file that grows or shrinks while
 // it is read is refused: what was read is no one version of it.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,7 +81,9 @@ bool ParseName(std::string_view name, NameParts& parts) {
   if (next < fields.size() && IsAdapterKey(fields[next])) parts.listing.adapter = fields[next++];
   if (next < fields.size()) {
     if (!IsSequence(fields[next])) return false;
-    parts.sequence = std::stoi(std::string(fields[next++]));
+    std::from_chars(fields[next].data(), fields[next].data() + fields[next].size(),
+                    parts.sequence);
+    ++next;
   }
   if (next != fields.size()) return false;
   parts.stamp = std::string(day) + "-" + std::string(time);
@@ -107,27 +110,52 @@ std::string UtcDate(std::time_t time) {
   return text;
 }
 
+// The adapter a file records, read as far as it is sound: a listing shows
+// it, the file's full check is the restore's.
+std::optional<AdapterId> RecordedAdapter(const nlohmann::json& json) {
+  const auto found = json.find("adapter");
+  if (found == json.end() || !found->is_object()) return std::nullopt;
+  AdapterId adapter;
+  if (const auto com = found->find("com"); com != found->end() && com->is_number_integer() &&
+                                           com->get<std::int64_t>() >= 1 &&
+                                           com->get<std::int64_t>() <= 9)
+    adapter.com = com->get<int>();
+  const auto text = [&](const char* key) {
+    const auto field = found->find(key);
+    return field != found->end() && field->is_string() ? field->get<std::string>()
+                                                       : std::string();
+  };
+  adapter.device = text("device");
+  adapter.stableName = text("stableName");
+  adapter.address = text("address");
+  return adapter;
+}
+
 // When a backup was taken: the date it records with its offset, else the
 // file's modification time, else the earliest time there is, so that a file
-// whose time cannot be known goes first. `date` is that time as a script
-// reads it, with its offset; empty when it cannot be known.
-std::time_t TakenAt(const std::string& path, std::string& date) {
+// whose time cannot be known goes first. The listing gets that time, as a
+// script reads it too, and the adapter the file records.
+std::time_t TakenAt(BackupListing& listing) {
   std::string text;
   FileOpening opening;
-  if (ReadRegularFile(path, kLargestBackup, text, opening)) {
+  if (ReadRegularFile(listing.path, kLargestBackup, text, opening)) {
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     if (json.is_object()) {
+      listing.adapterRecorded = RecordedAdapter(json);
       if (const auto found = json.find("date"); found != json.end() && found->is_string()) {
         if (const std::optional<std::time_t> taken = DateFromIso(found->get<std::string>())) {
-          date = OffsetDate(found->get<std::string>());
+          listing.isoDate = OffsetDate(found->get<std::string>());
+          listing.taken = taken;
+          listing.dateRecorded = true;
           return *taken;
         }
       }
     }
   }
   struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-    date = UtcDate(info.st_mtime);
+  if (::lstat(listing.path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    listing.isoDate = UtcDate(info.st_mtime);
+    listing.taken = info.st_mtime;
     return info.st_mtime;
   }
   return std::numeric_limits<std::time_t>::min();
@@ -145,7 +173,7 @@ bool ReadFolder(const std::string& folder, std::vector<NameParts>& found, std::s
     NameParts parts;
     if (!ParseName(entry->d_name, parts)) continue;
     parts.listing.path = folder + "/" + entry->d_name;
-    parts.taken = TakenAt(parts.listing.path, parts.listing.isoDate);
+    parts.taken = TakenAt(parts.listing);
     found.push_back(std::move(parts));
   }
   ::closedir(dir);
@@ -206,28 +234,43 @@ std::tm LocalNow() {
 
 std::string IsoDate(const std::tm& time) {
   char text[40];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &time);
-  return text;
+  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &time);
+  std::string date(text, length);
+  // strftime has only the basic form of the offset.
+  if (date.size() == 24) date.insert(22, ":");
+  return date;
 }
 
 std::optional<std::time_t> DateFromIso(std::string_view date) {
-  // "2025-03-01T14:05:09+0900", "...+09:00", "...Z"; nothing more, nothing less.
-  std::tm time{};
-  int consumed = 0;
-  const std::string text(date);
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &time.tm_year, &time.tm_mon,
-                  &time.tm_mday, &time.tm_hour, &time.tm_min, &time.tm_sec, &consumed) != 6 ||
-      consumed != 19)
+  // "2025-03-01T14:05:09+09:00", "...Z", "...+0900"; nothing more, nothing less.
+  const auto number = [&](std::size_t at, std::size_t digits) -> std::optional<int> {
+    if (at + digits > date.size() || !AllDigits(date.substr(at, digits), digits))
+      return std::nullopt;
+    int value = 0;
+    std::from_chars(date.data() + at, date.data() + at + digits, value);
+    return value;
+  };
+  if (date.size() < 20 || date[4] != '-' || date[7] != '-' || date[10] != 'T' || date[13] != ':' ||
+      date[16] != ':')
     return std::nullopt;
+  const auto year = number(0, 4), month = number(5, 2), day = number(8, 2), hour = number(11, 2),
+             minute = number(14, 2), second = number(17, 2);
+  if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
+  std::tm time{};
+  time.tm_year = *year;
+  time.tm_mon = *month;
+  time.tm_mday = *day;
+  time.tm_hour = *hour;
+  time.tm_min = *minute;
+  time.tm_sec = *second;
   const std::string_view zone = date.substr(19);
   long offset = 0;
   if (zone != "Z") {
     const bool colon = zone.size() == 6 && zone[3] == ':';
     if ((zone.size() != 5 && !colon) || (zone[0] != '+' && zone[0] != '-')) return std::nullopt;
-    const std::string digits =
-        std::string(zone.substr(1, 2)) + std::string(zone.substr(colon ? 4 : 3, 2));
-    if (!AllDigits(digits, 4)) return std::nullopt;
-    offset = (std::stol(digits.substr(0, 2)) * 60 + std::stol(digits.substr(2))) * 60;
+    const auto hours = number(20, 2), minutes = number(colon ? 23 : 22, 2);
+    if (!hours || !minutes) return std::nullopt;
+    offset = (*hours * 60L + *minutes) * 60L;
     if (zone[0] == '-') offset = -offset;
   }
   if (time.tm_mon < 1 || time.tm_mon > 12 || time.tm_mday < 1 || time.tm_mday > 31 ||
@@ -244,6 +287,14 @@ std::string OffsetDate(std::string_view date) {
   // "+0900" is the basic form of the offset; the extended date before it
   // wants "+09:00".
   if (text.size() == 24) text.insert(22, ":");
+  return text;
+}
+
+std::string LocalDate(std::time_t time) {
+  std::tm local{};
+  if (!::localtime_r(&time, &local)) return {};
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
 }
 

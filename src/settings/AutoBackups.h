@@ -34,21 +34,26 @@ std::string_view ReasonName(BackupReason reason);
 // The local time, its offset from UTC in tm_gmtoff.
 using LocalClock = std::function<std::tm()>;
 std::tm LocalNow();
-// "2025-03-01T14:05:09+0900", as a backup file records its date.
+// "2025-03-01T14:05:09+09:00", as backup files and documents give dates.
 std::string IsoDate(const std::tm& time);
-// The absolute time of such a date ("+09:00" and "Z" are read too); nothing
-// for any other text.
+// The absolute time of such a date ("Z", and "+0900" of older backup files,
+// are read too); nothing for any other text.
 std::optional<std::time_t> DateFromIso(std::string_view date);
-// Such a date with its offset as "+09:00" (or "Z"), as scripts read dates;
-// empty for any other text.
+// Such a date with its offset as "+09:00" (or "Z"); empty for any other
+// text.
 std::string OffsetDate(std::string_view date);
+// An instant as the local time of this machine: "2025-03-01 14:05:09".
+std::string LocalDate(std::time_t time);
 
 // One backup found in the folder, as its name tells it.
 struct BackupListing {
-  std::string date;  // "2025-03-01 14:05:09"
+  std::string date;      // "2025-03-01 14:05:09", the writer's local time in the name
   // "2025-03-01T14:05:09+09:00": the date the file records, else its
   // modification time in UTC; empty when neither is known.
   std::string isoDate;
+  std::optional<std::time_t> taken;  // that instant
+  bool dateRecorded = false;         // the file records its date
+  std::optional<AdapterId> adapterRecorded;  // the adapter the file records
   std::string firmware;  // "1.60"
   std::string reason;    // "defaults", "update", "restore"
   std::string adapter;   // its AdapterKey; empty for a name without one

@@ -1,6 +1,7 @@
 #include "settings/SettingsWords.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "image/ReadSettingsImage.h"
@@ -26,9 +27,11 @@ std::string WithWords(const std::string& value, const std::string& words) {
 }
 
 std::string VersionText(float romVersion) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(romVersion));
-  return text;
+  // Whatever the locale: a version is "1.60" on the line and in every file.
+  char text[64];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<double>(romVersion),
+                                       std::chars_format::fixed, 2);
+  return ec == std::errc() ? std::string(text, end) : std::string();
 }
 
 BackupDifferences CompareWithBackup(const SettingsImage& adapter, const Backup& backup) {

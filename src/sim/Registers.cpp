@@ -1,6 +1,7 @@
 #include "sim/Registers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 
 namespace k58::sim {
@@ -192,7 +193,8 @@ bool IsValidValue(const RegisterSpec& spec, std::string_view value) {
   switch (spec.kind) {
     case Kind::Number: {
       if (value.empty() || value.size() > 5 || !AllDigits(value)) return false;
-      const int number = std::stoi(std::string(value));
+      int number = 0;
+      std::from_chars(value.data(), value.data() + value.size(), number);
       return std::find(spec.allowed.begin(), spec.allowed.end(), number) != spec.allowed.end();
     }
     case Kind::Text:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,7 +28,11 @@ bool IsPort(char c) { return c >= '0' && c <= '2'; }
 // Values are kept in one spelling so that a query answers what a later
 // comparison expects ("010" is 10, "123/" is "123").
 std::string Canonical(const RegisterSpec& spec, std::string_view value) {
-  if (spec.kind == RegisterSpec::Kind::Number) return std::to_string(std::stoi(std::string(value)));
+  if (spec.kind == RegisterSpec::Kind::Number) {
+    int number = 0;
+    std::from_chars(value.data(), value.data() + value.size(), number);
+    return std::to_string(number);
+  }
   if (spec.kind == RegisterSpec::Kind::Address && value.ends_with('/')) {
     return std::string(value.substr(0, value.size() - 1));
   }
@@ -58,7 +63,15 @@ void SimulatedAdapter::Reconfigure(const SimConfig& config) {
   faultMatches_.assign(config_.faults.size(), 0);
 }
 
-float SimulatedAdapter::Version() const { return std::strtof(config_.version.c_str(), nullptr); }
+float SimulatedAdapter::Version() const {
+  // As the firmware reads its own version: the number it starts with, in
+  // the C locale whatever the program's ("1.60" is never 1).
+  const std::string& text = config_.version;
+  const std::size_t first = std::min(text.find_first_not_of(" \t"), text.size());
+  float version = 0.0f;
+  const auto [end, ec] = std::from_chars(text.data() + first, text.data() + text.size(), version);
+  return ec == std::errc() ? version : 0.0f;
+}
 
 bool SimulatedAdapter::Supported(const RegisterSpec& spec) const {
   return Version() >= spec.minVersion;

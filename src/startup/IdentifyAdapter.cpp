@@ -18,7 +18,7 @@ bool EndsWith(const std::string& text, std::string_view tail) {
 
 }  // namespace
 
-bool IdentifyAdapter(Session& session, bool* endless) {
+bool IdentifyAdapter(Session& session, bool* endless, std::string* heard) {
   AtLink& link = session.link;
   SerialPort& port = session.port;
   link.VerboseCodes = true;
@@ -31,6 +31,7 @@ bool IdentifyAdapter(Session& session, bool* endless) {
   // The whole answer, up to two seconds of silence.
   const std::string answer = link.CollectAnswer(kSilenceSeconds);
   if (endless) *endless = link.Endless();
+  if (heard) *heard = answer;
   if (answer.size() >= kLine.size()) link.EchoOn = answer.compare(0, kLine.size(), kLine) == 0;
 
   // The version follows the echo and the nine characters CR LF "ATI3 = ".

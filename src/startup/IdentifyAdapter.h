@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "image/Session.h"
@@ -17,8 +18,8 @@ inline constexpr int kAttemptsPerSpeed = 3;
 // answer how the adapter frames its answers and whether its last firmware
 // update finished. Sets AdapterMode, EchoOn and VerboseCodes. endless, when
 // given, tells whether the answer was cut off at its overall bound: the
-// device went on sending.
-bool IdentifyAdapter(Session& session, bool* endless = nullptr);
+// device went on sending; answer, when given, gets the answer as it came.
+bool IdentifyAdapter(Session& session, bool* endless = nullptr, std::string* answer = nullptr);
 
 // How the search on a port ended.
 struct SpeedSearch {

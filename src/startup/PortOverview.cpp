@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/NetAddress.h"
+#include "platform/PortWords.h"
 
 namespace k58 {
 
@@ -123,86 +124,86 @@ std::vector<std::string> NamedPathFolders(const PortTable& table) {
 }
 
 std::string FailureText(const PortFailure& failure) {
+  constexpr Language kJa = Language::Japanese;
   const PortMapping& m = failure.mapping;
+  const std::string subject = Subject(m);
   switch (failure.problem) {
     case PortProblem::None:
       return {};
     case PortProblem::NoDevice:
-      return Number(m) +
-             " には機器がありません。\nUSB シリアルケーブルをつなぐと、下の一覧に現れます。";
+      return Say(kJa, PortWord::NoDevice, {Number(m)});
     case PortProblem::Missing:
-      return Number(m) + " の機器 " + m.path +
-             " が見つかりません。\nケーブルの接続を確認してください。";
+      return Say(kJa, PortWord::Missing, {Number(m), m.path});
     case PortProblem::NoPermission:
-      return Subject(m) + "を使う権限がありません。\n" + PermissionRemedy(failure.facts);
+      return Say(kJa, PortWord::NoPermission, {subject}) + "\n" + PermissionRemedy(failure.facts);
     case PortProblem::Busy:
-      return Subject(m) + "は他のプログラムが使用中です。";
+      if (!failure.holders.empty())
+        return Say(kJa, PortWord::BusyHeldBy, {subject, HoldersText(failure.holders, kJa)});
+      return Say(kJa, PortWord::Busy, {subject});
     case PortProblem::NotSerial:
-      return Subject(m) + "はシリアルポートではありません。";
+      return Say(kJa, PortWord::NotSerial, {subject});
     case PortProblem::NoAnswer:
       if (!failure.refusedSpeeds.empty()) {
-        return Subject(m) + "ではＴＡが応答しません。\n" +
+        return subject + "ではＴＡが応答しません。\n" +
                (LooksLikeNetAddress(m.path) ? "サーバーが " : "このポートは ") +
                SpeedList(failure.refusedSpeeds) +
                " bit/s に設定できません。ＴＡがその速度に設定されている可能性があります。";
       }
       if (RawNetwork(m.path)) {
-        return Subject(m) +
+        return subject +
                "ではＴＡが応答しません。\nサーバー側の回線速度をＴＡの速度（通常は 230400 "
                "bit/s）に合わせてください。";
       }
-      return Subject(m) +
+      return subject +
              "ではどの速度でもＴＡが応答しません。\nケーブルとＴＡの電源を確認してください。";
     case PortProblem::Chatter:
-      return Subject(m) +
+      return subject +
              "では何かが休みなく送信を続けています。ＴＡではありません。\nＴＡをつないだポートを"
              "選択してください。";
     case PortProblem::Held:
-      return Subject(m) +
+      return subject +
              "からデータを送り出せません（CTS がオフのままです）。\nＴＡの電源と、ケーブルが"
              "ハンドシェーク信号線（RTS/CTS）を通すものか確認してください。";
     case PortProblem::SpeedRefused:
       if (LooksLikeNetAddress(m.path)) {
-        return Subject(m) +
+        return subject +
                "のサーバーが回線速度の設定を拒否しました（何も送信していません）。\nサーバーの設定"
                "を確認してください。";
       }
-      return Subject(m) + "はどの回線速度にも設定できません。";
+      return subject + "はどの回線速度にも設定できません。";
     case PortProblem::ReadOutFailed:
-      return Subject(m) + "のＴＡから設定値を読み出せませんでした。";
-    case PortProblem::BadAddress:
-      return Subject(m) +
-             "はネットワークアドレスとして正しくありません。\nrfc2217://ホスト:ポート または "
-             "tcp://ホスト:ポート の形で指定してください。";
-    case PortProblem::HostNotFound:
-      return Subject(m) + "のホストが見つかりません。\nホスト名を確認してください。";
-    case PortProblem::Refused:
-      return Subject(m) +
-             "への接続が拒否されました。\nポートサーバーの起動とポート番号を確認してください。";
+      return subject + "のＴＡから設定値を読み出せませんでした。";
+    case PortProblem::BadAddress: {
+      std::string why;
+      ParseNetAddress(m.path, why, kJa);
+      return Say(kJa, PortWord::BadAddress, {subject, why});
+    }
+    case PortProblem::HostNotFound: {
+      std::string why;
+      const std::optional<NetAddress> address = ParseNetAddress(m.path, why);
+      return Say(kJa, PortWord::HostNotFound, {subject, address ? address->host : m.path});
+    }
+    case PortProblem::Refused: {
+      std::string why;
+      const std::optional<NetAddress> address = ParseNetAddress(m.path, why);
+      return Say(kJa, PortWord::Refused,
+                 {subject, address ? address->host : m.path,
+                  address ? std::to_string(address->port) : std::string()});
+    }
     case PortProblem::HostSilent:
-      return Subject(m) +
-             "のホストから応答がありません。\nネットワークとホストを確認してください。";
+      return Say(kJa, PortWord::HostSilent, {subject});
     case PortProblem::NoPortControl:
-      return Subject(m) +
-             "のサーバーがポート制御（RFC "
-             "2217）を拒否しました。\nサーバーの設定を確認してください。";
+      return Say(kJa, PortWord::NoPortControl, {subject, RawAddress(m.path)});
     case PortProblem::NoRfc2217:
-      return Subject(m) +
-             "に接続しましたが、サーバーが RFC 2217 に対応していません。\n生のバイトを送るサーバー"
-             "なら " +
-             RawAddress(m.path) + " で指定してください。";
+      return Say(kJa, PortWord::NoRfc2217, {subject, RawAddress(m.path)});
     case PortProblem::ClientBusy:
-      if (!failure.remark.empty()) {
-        return Subject(m) + "のサーバーが接続を切りました。\nサーバーの応答:「" +
-               Shortened(failure.remark) + "」";
-      }
-      return Subject(m) +
-             "のサーバーが接続を切りました。\n他のクライアントが使用中か、サーバー側のポートが開け"
-             "ません。";
+      if (!failure.remark.empty())
+        return Say(kJa, PortWord::ServerClosedSaying, {subject, Shortened(failure.remark)});
+      return Say(kJa, PortWord::ServerClosed, {subject});
     case PortProblem::Other:
       break;
   }
-  return Subject(m) + "を開けません（" + std::strerror(failure.error) + "）。";
+  return Say(kJa, PortWord::SystemError, {subject, std::strerror(failure.error)});
 }
 
 }  // namespace k58

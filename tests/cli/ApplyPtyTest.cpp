@@ -104,7 +104,7 @@ TEST_F(Apply, WritesOnlyTheDialogsThatDifferEachWholeThenStores) {
     EXPECT_EQ(report["changed"], true);
     EXPECT_EQ(report["ok"], true);
     EXPECT_EQ(report["stored"], c.stored);
-    EXPECT_EQ(report["linesSent"], sent);
+    EXPECT_EQ(report["linesSent"], sent + (c.stored ? 1 : 0)) << "AT$S counts too";
     EXPECT_EQ(report["differences"].size(), c.values.size());
     EXPECT_EQ(report["differences"][0]["adapterValue"], "0 (呼出信号１)");
     EXPECT_EQ(report["differences"][0]["fileValue"], "1 (呼出信号２)");

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 
 #include "CliFixtures.h"
 #include "settings/AutoBackups.h"
@@ -34,6 +39,26 @@ class BackupsCommand : public ::testing::Test {
   std::string backups = folder.File("backups");
 };
 
+// The machine's time zone for one test, as TZ names it.
+class LocalZone {
+ public:
+  explicit LocalZone(const char* zone) {
+    if (const char* was = std::getenv("TZ")) before_ = was;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~LocalZone() {
+    if (before_)
+      ::setenv("TZ", before_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> before_;
+};
+
 TEST_F(BackupsCommand, ListsDateFirmwareReasonAdapterAndFileNewestFirst) {
   AdapterId usb;
   usb.com = 1;
@@ -43,6 +68,7 @@ TEST_F(BackupsCommand, ListsDateFirmwareReasonAdapterAndFileNewestFirst) {
   Keep("1.60", BackupReason::Restore, 8, usb);
   folder.Write("backups/notes.txt", "mine");
 
+  const LocalZone japan("JST-9");
   const test::CliResult english = Run();
   ASSERT_EQ(english.code, cli::kExitOk) << english.err;
   const std::string file = backups + "/k58ta-20250102-0304";
@@ -62,6 +88,74 @@ TEST_F(BackupsCommand, ListsDateFirmwareReasonAdapterAndFileNewestFirst) {
   EXPECT_TRUE(japanese.out.starts_with("日時")) << japanese.out;
   EXPECT_NE(japanese.out.find("  初期値に戻す前  "), std::string::npos) << japanese.out;
   EXPECT_NE(japanese.out.find("  バージョンアップ前  "), std::string::npos) << japanese.out;
+}
+
+// Each date is the instant the file records, in this machine's zone; the
+// name's stamp is the writer's local time. A file that records no date shows
+// its modification time, marked.
+TEST_F(BackupsCommand, ShowsTheRecordedInstantInTheLocalZoneAndMarksFilesWithoutOne) {
+  Keep("1.60", BackupReason::Restore, 8);  // 03:04:08 in Japan, 18:04:08 UTC the day before
+  folder.Write("backups/k58ta-20250101-190000-v1.60-update.json",
+               "{\"format\": \"k58ta-settings\", \"date\": \"2025-01-01T19:00:00Z\"}");
+  const std::string undated = folder.Write("backups/k58ta-20250101-000000-v1.60-defaults.json",
+                                           "{\"format\": \"k58ta-settings\"}");
+  const utimbuf stamp{1735700400, 1735700400};  // 2025-01-01T03:00:00Z
+  ASSERT_EQ(::utime(undated.c_str(), &stamp), 0);
+
+  const struct {
+    const char* zone;
+    std::vector<std::string> dates;  // newest first
+  } cases[] = {
+      {"UTC0", {"2025-01-01 19:00:00", "2025-01-01 18:04:08", "2025-01-01 03:00:00 *"}},
+      {"JST-9", {"2025-01-02 04:00:00", "2025-01-02 03:04:08", "2025-01-01 12:00:00 *"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const LocalZone zone(c.zone);
+    const test::CliResult listed = Run();
+    ASSERT_EQ(listed.code, cli::kExitOk) << listed.err;
+    std::istringstream lines(listed.out);
+    std::string line;
+    std::getline(lines, line);  // the heading
+    for (const std::string& date : c.dates) {
+      ASSERT_TRUE(std::getline(lines, line));
+      EXPECT_TRUE(line.starts_with(date + " ")) << line;
+    }
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "* the file records no date: the time shown is its modification time");
+  }
+
+  const test::CliResult json = test::RunK58ta({"backups", "--json"}, device, clock,
+                                              cli::Language::English, false, "", backups);
+  const nlohmann::json listed = nlohmann::json::parse(json.out)["backups"];
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0]["dateRecorded"], true);
+  EXPECT_EQ(listed[2]["dateRecorded"], false);
+}
+
+// The adapter a file records is the object every document gives; null for a
+// file that records none.
+TEST_F(BackupsCommand, GivesTheAdapterEachFileRecords) {
+  AdapterId usb;
+  usb.com = 2;
+  usb.device = "/dev/ttyUSB1";
+  Keep("1.60", BackupReason::Restore, 8, usb);
+  folder.Write("backups/k58ta-20250101-190000-v1.60-update.json",
+               "{\"format\": \"k58ta-settings\", \"version\": 1}");
+  const test::CliResult json = test::RunK58ta({"backups", "--json"}, device, clock,
+                                              cli::Language::English, false, "", backups);
+  ASSERT_EQ(json.code, cli::kExitOk) << json.err;
+  const nlohmann::json listed = nlohmann::json::parse(json.out)["backups"];
+  ASSERT_EQ(listed.size(), 2u);
+  for (const auto& backup : listed) {
+    SCOPED_TRACE(backup.dump());
+    EXPECT_FALSE(backup.contains("adapterKey"));
+    if (backup["reason"] == "restore")
+      EXPECT_EQ(backup["adapter"], nlohmann::json::parse(R"({"com": 2, "device": "/dev/ttyUSB1",
+          "stableName": null, "address": null})"));
+    else
+      EXPECT_TRUE(backup["adapter"].is_null());
+  }
 }
 
 // For scripts every date is ISO 8601 with its offset: the one the file

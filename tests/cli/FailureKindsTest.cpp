@@ -131,6 +131,72 @@ TEST_F(FailureKinds, ARestoreSaysWhichLineFailedWhyAndCountsOnlyTheLinesThatWent
   }
 }
 
+// A change cut off half-way says what was done by then: the backup of a
+// reset that may have gone out, the ports a clear had cleared, and the
+// reading the clear was to erase stays in the document.
+TEST_F(FailureKinds, AChangeCutOffHalfWaySaysWhatWasDoneByThen) {
+  const std::string backups = folder.File("backups");
+  const std::string where = "COM1 (/dev/ttyS0)";
+  const struct {
+    std::vector<std::string> args;
+    std::string cutAt;
+    std::string said;  // after "the line ... was lost after LINE went out, ..."
+  } cases[] = {
+      {{"reset", "--yes", "--json"}, "AT&F", "; the settings before the reset are in " + backups},
+      {{"charges", "--clear", "--yes", "--json"}, "AT\\C21", "; already cleared: TEL1"},
+      {{"log", "--clear", "--yes", "--json"}, "AT%Z", "; already cleared: nothing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cutAt);
+    test::ScriptedAdapter line;
+    line.fault = [&](std::size_t, const std::string& text) -> std::optional<std::string> {
+      if (text != c.cutAt) return std::nullopt;
+      line.device.Vanish();
+      return text + "\r";
+    };
+    const test::CliResult result = line.Run(c.args, backups);
+    EXPECT_EQ(result.code, cli::kExitAdapterError);
+    EXPECT_NE(result.err.find("k58ta: the line to the adapter on " + where + " was lost after " +
+                              c.cutAt + " went out, before its answer: the adapter may have taken it" +
+                              c.said),
+              std::string::npos)
+        << result.err;
+    const Json document = Json::parse(result.out);
+    ExpectErrorDocument(document["error"], result, "lineLost");
+    if (c.args[0] == "reset") {
+      EXPECT_EQ(document["reset"], false);
+      ASSERT_TRUE(document["automaticBackup"].is_string()) << document;
+      EXPECT_TRUE(document["automaticBackup"].get<std::string>().starts_with(backups));
+    } else {
+      EXPECT_TRUE(document["cleared"].is_object()) << document;
+    }
+    if (c.args[0] == "charges") {
+      EXPECT_EQ(document["clearedPorts"], Json::parse(R"(["tel1"])"));
+      EXPECT_TRUE(document["ports"].is_null());
+    }
+  }
+}
+
+// A backup of values a restore would refuse is kept as read, and the run
+// says it is unsound: in its exit status and its document, not only in words.
+TEST_F(FailureKinds, ABackupARestoreWouldRefuseFailsWithTheFileKept) {
+  test::ScriptedAdapter line;
+  line.fault = [](std::size_t, const std::string& text) -> std::optional<std::string> {
+    if (text != "AT$A8?") return std::nullopt;
+    return "AT$A8?\r\r\nAT$A8 = 7\r\n\r\nOK\r\n";  // a ring signal no dialog offers
+  };
+  const std::string kept = folder.File("odd.json");
+  const test::CliResult result = line.Run({"backup", kept, "--json"});
+  EXPECT_EQ(result.code, cli::kExitFileError);
+  const Json document = Json::parse(result.out);
+  EXPECT_EQ(document["restorable"], false);
+  EXPECT_EQ(document["file"], kept);
+  EXPECT_GT(document["entryCount"].get<int>(), 100);
+  ExpectErrorDocument(document["error"], result, "file");
+  EXPECT_NE(result.err.find("entries[\"$A8\"]"), std::string::npos) << result.err;
+  EXPECT_NE(test::TempFolder::Read(kept).find("\"$A8\""), std::string::npos);
+}
+
 // Every other kind, each once: the error document alone on standard output.
 TEST_F(FailureKinds, EveryFailingCommandAnswersWithItsKindAndExitStatus) {
   const std::string notAFolder = folder.Write("plain", "") + "/backups";

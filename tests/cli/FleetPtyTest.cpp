@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "CliPtyRig.h"
+#include "settings/AutoBackups.h"
 
 namespace k58 {
 namespace {
@@ -119,7 +120,9 @@ TEST_F(Fleet, EveryCommandAnswersWithOneJsonDocument) {
        }},
       {{"charges", "--json"},
        0,
-       [](const Json& j) {
+       [&](const Json& j) {
+         own(j["adapter"]);
+         EXPECT_TRUE(DateFromIso(j["date"].get<std::string>())) << j["date"];
          EXPECT_EQ(j["ports"]["tel1"]["port"], "ＴＥＬ１ポート");
          EXPECT_EQ(j["ports"]["tel1"]["last"], 10);
          EXPECT_EQ(j["ports"]["data"]["accumulated"], 520);
@@ -127,7 +130,9 @@ TEST_F(Fleet, EveryCommandAnswersWithOneJsonDocument) {
        }},
       {{"log", "--json"},
        0,
-       [](const Json& j) {
+       [&](const Json& j) {
+         own(j["adapter"]);
+         EXPECT_TRUE(DateFromIso(j["date"].get<std::string>())) << j["date"];
          ASSERT_EQ(j["lines"].size(), 4u);
          EXPECT_TRUE(j["lines"][0].get<std::string>().starts_with("01 12/01 09:15:02 TEL1 OUT"));
        }},
@@ -141,7 +146,9 @@ TEST_F(Fleet, EveryCommandAnswersWithOneJsonDocument) {
        0,
        [&](const Json& j) {
          EXPECT_EQ(j["file"], same);
-         EXPECT_GT(j["entries"].get<int>(), 100);
+         EXPECT_GT(j["entryCount"].get<int>(), 100);
+         EXPECT_EQ(j["restorable"], true);
+         EXPECT_TRUE(j["error"].is_null());
          own(j["adapter"]);
        }},
       {{"diff", same, "--json"},
@@ -188,8 +195,7 @@ TEST_F(Fleet, EveryCommandAnswersWithOneJsonDocument) {
          EXPECT_EQ(j["folder"], backupFolder);
          ASSERT_EQ(j["backups"].size(), 1u);
          EXPECT_EQ(j["backups"][0]["reason"], "restore");
-         EXPECT_EQ(j["backups"][0]["adapterKey"],
-                   AdapterKey(AdapterId{0, adapter.SlavePath(), {}, {}}));
+         own(j["backups"][0]["adapter"]);
        }},
       {{"store", "--json"}, 0, [](const Json& j) { EXPECT_EQ(j["stored"], true); }},
   };

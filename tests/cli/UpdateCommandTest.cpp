@@ -50,6 +50,7 @@ class UpdatingAdapter : public FaultyDownload {
   std::unique_ptr<sim::SimulatedAdapter> adapter;
   bool restarted = false;
   bool silentAfterRestart = false;
+  bool vanishAfterFirstAnswer = false;  // the new firmware answers once, then the line goes
   int linesAfter = 0;  // write calls after the last block
 
  private:
@@ -57,6 +58,10 @@ class UpdatingAdapter : public FaultyDownload {
     // The download command and the data are the scripted download's.
     if (line == "AT&#K58" || (commandAt >= 0 && !restarted)) return {};
     if (restarted && silentAfterRestart) return {};
+    if (restarted && vanishAfterFirstAnswer && line == "ATI3" && answeredAfter_++ > 0) {
+      Vanish();
+      return {};
+    }
     std::string out;
     for (const auto& output : adapter->Receive(line + "\r")) out += output.bytes;
     return out;
@@ -77,6 +82,7 @@ class UpdatingAdapter : public FaultyDownload {
   }
 
   sim::SimConfig config_;
+  int answeredAfter_ = 0;
 };
 
 class UpdateCommand : public ::testing::Test {
@@ -205,6 +211,21 @@ TEST_F(UpdateCommand, WaitsForTheNewFirmwareAndReportsTheVersionItGives) {
   EXPECT_EQ(after, (std::vector<std::string>{"ATI3", "ATI3"}));
 }
 
+// The new firmware said its version, then the line went: a lost line, with
+// the version that came, not an adapter that does not say it.
+TEST_F(UpdateCommand, AnAdapterThatAnswersAndThenVanishesIsALostLineWithItsVersion) {
+  device.vanishAfterFirstAnswer = true;
+  const test::CliResult result = Update({"--json"});
+  EXPECT_EQ(result.code, cli::kExitAdapterError);
+  const Json doc = Document(result);
+  EXPECT_EQ(doc["error"]["kind"], "lineLost");
+  EXPECT_EQ(doc["after"]["firmware"], "1.60");
+  EXPECT_EQ(doc["adapterState"], "normal");
+  EXPECT_NE(result.err.find("answered with firmware 1.60, then the line to it was lost"),
+            std::string::npos)
+      << result.err;
+}
+
 TEST_F(UpdateCommand, AnAdapterSilentAfterTheUpdateIsGivenUpOnAfterAMinute) {
   device.silentAfterRestart = true;
   const double start = clock.Elapsed();
@@ -284,7 +305,7 @@ TEST_F(UpdateCommand, KeepSettingsBringsBackOnlyTheDialogsTheNewFirmwareChanged)
   EXPECT_EQ(lines.back(), "AT$S");
   int sent = 0;
   for (const Json& dialog : doc["keptSettings"]["dialogs"]) sent += dialog["sent"].size();
-  EXPECT_EQ(doc["keptSettings"]["linesSent"], sent);
+  EXPECT_EQ(doc["keptSettings"]["linesSent"], sent + 1) << "AT$S counts too";
   std::vector<std::string> tail(lines.end() - 1 - sent, lines.end() - 1);
   std::vector<std::string> expected;
   for (const Json& dialog : doc["keptSettings"]["dialogs"]) {

@@ -36,7 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const PortsConf::Warning& warning : conf.warnings) {
     Require(warning.line > previous, "warnings come in line order, one a line at most");
     Require(warning.line >= 1 && warning.line <= lineCount, "a warning names a line of the file");
-    Require(!warning.reason.empty(), "a warning says why");
+    // Ignored with its reason, or naming again a COM number an earlier line named.
+    Require(warning.reason.empty() == (warning.replaces != 0), "a warning says why");
+    Require(warning.replaces == 0 || (warning.replaces < warning.line && warning.com >= 1 &&
+                                      warning.com <= 9),
+            "a line that replaces names an earlier one");
     previous = warning.line;
   }
 

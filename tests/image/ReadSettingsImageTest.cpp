@@ -168,6 +168,15 @@ TEST_F(ReadSettingsImageTest, StopsAtTheFirstFailedQueryOrConversion) {
       {"strict number not a number", "AT$A21?", FailureCase::Info, test::InfoLine("AT$A21 = 1x")},
       {"ERROR on the last query", "AT$B30?", FailureCase::Error, ""},
       {"ERROR on ATI4", "ATI4", FailureCase::Error, ""},
+      // Not the answer asked for: it would read as a value the adapter never
+      // gave (0, or another register's).
+      {"$B13 answered with $B8's line", "AT$B13?", FailureCase::Info,
+       test::InfoLine("AT$B8 = 1")},
+      {"no number for $A15", "AT$A15?", FailureCase::Info, test::InfoLine("AT$A15 = none")},
+      {"no digit for $B5", "AT$B5?", FailureCase::Info, test::InfoLine("AT$B5 = x")},
+      {"nothing for $D2", "AT$D2?", FailureCase::Info, test::InfoLine("AT$D2 = ")},
+      {"the $N list without $N5", "AT$N0", FailureCase::Info, test::InfoLine("AT$N1 = 0")},
+      {"no key in the answer to C1", "ATC1?", FailureCase::Info, test::InfoLine("OK?")},
   };
   for (const FailureCase& fc : cases) {
     SCOPED_TRACE(fc.name);
@@ -244,23 +253,23 @@ TEST_F(ReadSettingsImageTest, DataPortListGivesOneOrTwoCharacterWatchTime) {
   }
 }
 
-TEST_F(ReadSettingsImageTest, NumberAnswersAreRoundedAndNonNumbersReadAsZero) {
+TEST_F(ReadSettingsImageTest, NumberAnswersAreRoundedLeniently) {
   FakeAdapter adapter("1.60", true, false);
   adapter.values["$D8"] = "2.5";  // halves go to the even neighbour
   adapter.values["$D74"] = "3.5";
-  adapter.values["$M4"] = " 30s";   // blanks skipped, reading stops at "s"
-  adapter.values["$A15"] = "none";  // nothing readable
-  adapter.values["$A30"] = "1";     // key without the blank after "="
+  adapter.values["$M4"] = " 30s";  // blanks skipped, reading stops at "s"
+  adapter.values["$A30"] = "1";    // key without the blank after "="
   adapter.values["$B29"] = "-32768";
+  adapter.values["$A16"] = ".5";
   Connect(adapter);
   SettingsImage image;
   ASSERT_TRUE(ReadSettingsImage(link, image));
   EXPECT_EQ(image.Int("$D8"), 2);
   EXPECT_EQ(image.Int("$D74"), 4);
   EXPECT_EQ(image.Int("$M4"), 30);
-  EXPECT_EQ(image.Int("$A15"), 0);
   EXPECT_EQ(image.Int("$A30"), 1);
   EXPECT_EQ(image.Int("$B29"), -32768);
+  EXPECT_EQ(image.Int("$A16"), 0);
 }
 
 }  // namespace

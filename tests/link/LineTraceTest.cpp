@@ -1,5 +1,6 @@
 // The trace a user sends when something goes wrong: every line both ways
 // with the time of day, events in between, nothing written by default.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -28,8 +29,7 @@ std::vector<std::string> Lines(const std::string& path) {
 class LineTraceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(trace.Open(path, "k58ta", error)) << error;
+    ASSERT_TRUE(trace.Open(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), "k58ta"));
     port.SetObserver(&trace);
     link.EchoOn = true;
     link.VerboseCodes = true;
@@ -80,21 +80,10 @@ TEST_F(LineTraceTest, ControlBytesAndNonAsciiAreWrittenSoEachRecordStaysOneLine)
             "a<CR><LF>b<x00>c<x1B>[2J<x82><xA0><x3C>");
 }
 
-TEST(LineTraceFile, IsMadeForItsOwnerOnlyAndAnUnwritablePlaceIsReported) {
+TEST(LineTraceFile, ADescriptorThatCannotServeIsRefused) {
   VirtualClock clock;
   LineTrace trace(clock);
-  std::string error;
-  EXPECT_FALSE(trace.Open("/nonexistent-folder/trace.txt", "k58ta", error));
-  // The reason only: the message around it names the path, once.
-  EXPECT_EQ(error, std::strerror(ENOENT));
-
-  const auto path =
-      std::filesystem::temp_directory_path() / ("k58trace_mode_" + std::to_string(::getpid()));
-  ASSERT_TRUE(trace.Open(path.string(), "k58ta", error)) << error;
-  trace.Close();
-  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  std::filesystem::remove(path);
+  EXPECT_FALSE(trace.Open(-1, "k58ta"));
 }
 
 }  // namespace

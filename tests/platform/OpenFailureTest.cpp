@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,6 +161,62 @@ TEST(InspectDevice, FindsOwnerGroupAndWhereAStableNameLeads) {
   std::filesystem::create_symlink(dir.File("gone"), dir.File("dangling"));
   EXPECT_FALSE(InspectDevice(dir.File("dangling")).exists);
   EXPECT_FALSE(InspectDevice("").exists);
+}
+
+// A port another program holds names that program, as /proc tells it: the
+// one whose lock keeps the port, not another that merely has it open (a pty's
+// server does); without a lock, whoever has it open. The general words stay
+// where the system tells nothing.
+TEST(OpenFailure, ABusyPortNamesTheProgramThatHoldsIt) {
+  TempDir dir;
+  const std::string device = dir.File("device");
+  TempDir::Write(device, "");
+  // A child that opens the device (and locks it), then waits to be ended.
+  const auto holder = [&](bool lock) {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int fd = ::open(device.c_str(), O_RDONLY);
+      if (lock) ::flock(fd, LOCK_EX);
+      (void)!::write(ready[1], "x", 1);
+      ::pause();
+      ::_exit(0);
+    }
+    char byte = 0;
+    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return pid;
+  };
+  const auto end = [](pid_t pid) {
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+  };
+  const PortMapping m = Named(1, device, PortSource::Found, "");
+  const pid_t opener = holder(false);
+  std::vector<DeviceHolder> holders = DeviceHolders(device);
+  ASSERT_EQ(holders.size(), 1u);
+  EXPECT_EQ(holders[0].pid, std::to_string(opener));
+
+  const pid_t locker = holder(true);
+  holders = DeviceHolders(device);
+  ASSERT_EQ(holders.size(), 1u) << "only the lock's holder";
+  EXPECT_EQ(holders[0].pid, std::to_string(locker));
+  const std::string program = holders[0].program;
+  EXPECT_FALSE(program.empty());
+  EXPECT_EQ(ExplainOpenFailure(m, EBUSY, DeviceFacts{}),
+            "COM1 is " + device + " (found): " + program + " (process " +
+                std::to_string(locker) + ") holds it.\n");
+  EXPECT_EQ(ExplainOpenFailure(m, EBUSY, DeviceFacts{}, {}, Language::Japanese),
+            "COM1（" + device + "）（検出）は " + program + "（プロセス " + std::to_string(locker) +
+                "） が使用中です。\n");
+  EXPECT_EQ(DiagnoseOpenFailure(m, EBUSY).holders.size(), 1u);
+  end(locker);
+  end(opener);
+  EXPECT_TRUE(DeviceHolders(device).empty());
+  EXPECT_NE(ExplainOpenFailure(m, EBUSY, DeviceFacts{}).find("another program holds it"),
+            std::string::npos);
 }
 
 // A port server's port: each reason in words, and which problem the port

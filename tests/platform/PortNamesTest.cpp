@@ -57,7 +57,7 @@ TEST(PortsConf, NamesPortsAndIgnoresBadLinesWithAWarning) {
       {"a later line replaces an earlier one",
        "COM1=/dev/ttyUSB0\n# moved\nCOM1=/dev/ttyUSB1\n",
        {{1, {"/dev/ttyUSB1", 3}}},
-       {{3, "named on line 1 already"}}},
+       {{3, ""}}},  // not ignored: it replaces line 1
       {"a bad line does not stop the rest",
        "garbage\nCOM9=/dev/ttyUSB3",
        {{9, {"/dev/ttyUSB3", 2}}},
@@ -78,6 +78,7 @@ TEST(PortsConf, NamesPortsAndIgnoresBadLinesWithAWarning) {
       EXPECT_EQ(conf.warnings[i].line, c.warned[i].first);
       EXPECT_NE(conf.warnings[i].reason.find(c.warned[i].second), std::string::npos)
           << conf.warnings[i].reason;
+      EXPECT_EQ(conf.warnings[i].replaces != 0, c.warned[i].second.empty());
     }
   }
 }
@@ -145,6 +146,33 @@ TEST_F(PortMapTest, TheEnvironmentWinsOverPortsConfWhichWinsOverTheDevicesFound)
                             : std::vector<std::string>{conf + " line 3: ignored: expected "
                                                               "COMn=/path/to/device or "
                                                               "COMn=rfc2217://HOST:PORT"});
+  }
+}
+
+// A warning says what happens to its line, in the user's language: ignored,
+// or (a COM number named again) taking the earlier line's place.
+TEST_F(PortMapTest, WarningsSayWhatBecomesOfTheLineInEitherLanguage) {
+  WriteConf("COM2=/dev/ttyS0\nCOM2=/dev/ttyS1\nCOM3=ttyS2\nCOM4=rfc2217://[::1\n");
+  const struct {
+    Language language;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {Language::English,
+       {conf + " line 2: COM2 was named on line 1 already; line 2 names it instead",
+        conf + " line 3: ignored: the device must be an absolute path such as /dev/ttyUSB0",
+        conf + " line 4: ignored: rfc2217://[::1 is no network address: the IPv6 address has "
+               "no closing ']'"}},
+      {Language::Japanese,
+       {conf + " 2 行目: COM2 は 1 行目でも指定されています。2 行目の指定を使います",
+        conf + " 3 行目を無視しました: デバイスは /dev/ttyUSB0 のような絶対パスで指定してください",
+        conf + " 4 行目を無視しました: rfc2217://[::1 はネットワークアドレスとして正しくありません: "
+               "IPv6 アドレスを閉じる ']' がありません"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> warnings;
+    const PortTable table = PinnedComPorts(&warnings, 0, c.language);
+    EXPECT_EQ(table[2].path, "/dev/ttyS1");
+    EXPECT_EQ(warnings, c.warnings);
   }
 }
 

@@ -1,6 +1,12 @@
 // The one reader of the files the programs read of their own accord: nothing
 // under the name may hold the program or swamp its memory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
 
 #include "platform/RegularFile.h"
 #include "startup/TempDir.h"
@@ -44,6 +50,53 @@ TEST(RegularFile, RefusesWhatIsNoRegularFileOfBoundedSizeAndSaysWhy) {
 
   EXPECT_FALSE(ReadRegularFile(dir.File("none"), kLargest, text, opening));
   EXPECT_TRUE(opening.Missing());
+}
+
+// A file the programs write (the trace) follows the same rule: a FIFO, read
+// or not, a device or a folder is refused at once with the reason, and
+// nothing but a regular file is emptied.
+TEST(RegularFile, WritesOnlyARegularFileMadeForItsOwnerAndRefusesTheRestAtOnce) {
+  TempDir dir;
+  const std::string path = dir.File("trace");
+  const struct {
+    test::OddKind kind;
+    std::string words;
+  } cases[] = {
+      {test::OddKind::Fifo, "not a regular file but a FIFO"},
+      {test::OddKind::Folder, "not a regular file but a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    test::MakeOddFile(c.kind, path, 0);
+    FileOpening opening;
+    EXPECT_EQ(CreateRegularFile(path, opening), -1);
+    EXPECT_EQ(FileFaultWords(opening, 0), c.words);
+  }
+  // A FIFO that someone reads opens for writing at once: it is still no file.
+  std::filesystem::remove_all(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  FileOpening opening;
+  EXPECT_EQ(CreateRegularFile(path, opening), -1);
+  EXPECT_EQ(FileFaultWords(opening, 0), "not a regular file but a FIFO");
+  ::close(reader);
+  EXPECT_EQ(CreateRegularFile("/dev/null", opening), -1);
+  EXPECT_EQ(FileFaultWords(opening, 0), "not a regular file but a character device");
+  EXPECT_EQ(CreateRegularFile(dir.File("none/trace"), opening), -1);
+  EXPECT_EQ(FileFaultWords(opening, 0), std::strerror(ENOENT));
+
+  // A regular file is emptied, a new one is its owner's alone.
+  const std::string old = dir.File("old");
+  TempDir::Write(old, "an older trace");
+  for (const std::string& file : {old, dir.File("new")}) {
+    const int fd = CreateRegularFile(file, opening);
+    ASSERT_GE(fd, 0) << FileFaultWords(opening, 0);
+    ::close(fd);
+    EXPECT_EQ(std::filesystem::file_size(file), 0u);
+  }
+  EXPECT_EQ(std::filesystem::status(dir.File("new")).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(RegularFile, ReadsAFileUpToTheBoundWhole) {

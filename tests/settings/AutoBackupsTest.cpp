@@ -63,7 +63,7 @@ TEST(AutoBackups, NamesTheBackupByTimeFirmwareAndReasonAndHoldsTheImage) {
     EXPECT_EQ(path, folder + "/" + c.name);
     Backup read;
     ASSERT_EQ(ReadBackup(test::TempFolder::Read(path), SettingsImage(), read), std::nullopt);
-    EXPECT_EQ(read.date, "2025-01-02T03:04:05+0900");
+    EXPECT_EQ(read.date, "2025-01-02T03:04:05+09:00");
     EXPECT_EQ(read.ati3, image.Ati3);
     std::size_t held = 0;
     for (const EntryDefinition& entry : SettingsImage::Entries()) {

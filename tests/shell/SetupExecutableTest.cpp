@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -46,6 +50,10 @@ class SetupExecutable : public ::testing::Test {
   // on a port), then ends it.
   bool RunUntilWritten(std::vector<std::string> args, const fs::path& cwd,
                        const fs::path& written) {
+    return RunUntil(std::move(args), cwd, [&] { return fs::exists(written); }, {});
+  }
+  bool RunUntil(std::vector<std::string> args, const fs::path& cwd,
+                const std::function<bool()>& done, const std::vector<std::string>& more) {
     args.insert(args.begin(), binary_);
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -60,6 +68,7 @@ class SetupExecutable : public ::testing::Test {
         "QT_QPA_PLATFORM=offscreen",
         "PATH=/usr/bin:/bin",
     };
+    env.insert(env.end(), more.begin(), more.end());
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -77,13 +86,13 @@ class SetupExecutable : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(written) && std::chrono::steady_clock::now() < deadline)
+    while (!done() && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // Whatever else start-up writes comes with the read-out, soon after.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
-    return fs::exists(written);
+    return done();
   }
 
   std::string binary_;
@@ -107,6 +116,46 @@ TEST_F(SetupExecutable, StartedFromATerminalWritesIntoTheCurrentFolder) {
   ASSERT_TRUE(RunUntilWritten({"--demo"}, work, work / "COMPORT.DAT"));
   EXPECT_EQ(FilesIn(work), std::set<std::string>{"COMPORT.DAT"});
   EXPECT_TRUE(FilesIn(dir_ / "home").empty());
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A locale that writes 1,60 for 1.60 changes no number on the line: the
+// demo's adapters read their own version and answer every query of the
+// read-out, which runs to its end.
+TEST_F(SetupExecutable, TheDemoReadsEverySettingUnderACommaDecimalLocale) {
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 (scripts/deps.sh makes it)";
+  std::setlocale(LC_ALL, "C");
+  const fs::path work = dir_ / "work";
+  const fs::path trace = work / "trace.txt";
+  // The read-out's last query: every one before it was answered.
+  const auto readOut = [&] { return Slurp(trace).find("> AT$B30?") != std::string::npos; };
+  ASSERT_TRUE(RunUntil({"--demo", "--trace", trace.string()}, work, readOut,
+                       {"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8"}))
+      << Slurp(trace) << Slurp(dir_ / "setup.log");
+  EXPECT_EQ(Slurp(trace).find("ERROR"), std::string::npos) << Slurp(trace);
+}
+
+// Naming a FIFO as the trace holds nothing up: refused at once, with why.
+TEST_F(SetupExecutable, ATraceThatIsNoRegularFileIsRefusedAtOnce) {
+  const fs::path fifo = dir_ / "work/trace";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto start = std::chrono::steady_clock::now();
+  bool ended = false;
+  RunUntil({"--demo", "--trace", fifo.string()}, dir_ / "work",
+           [&] { return ended = Slurp(dir_ / "setup.log").find("FIFO") != std::string::npos; },
+           {});
+  EXPECT_TRUE(ended);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_NE(Slurp(dir_ / "setup.log").find("cannot write " + fifo.string() +
+                                            ": not a regular file but a FIFO"),
+            std::string::npos)
+      << Slurp(dir_ / "setup.log");
 }
 
 }  // namespace

@@ -162,6 +162,39 @@ TEST(FailureText, SaysWhatThePortServerDid) {
   }
 }
 
+// k58ta in Japanese and the port selection say a port's fault in the same
+// words: one table serves both.
+TEST(FailureText, IsWhatK58taSaysInJapanese) {
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {
+      {"/dev/ttyUSB0", EACCES},         {"/dev/ttyUSB0", EBUSY},
+      {"/dev/ttyUSB0", EIO},            {"rfc2217://cabinet-3:7000", ENXIO},
+      {"rfc2217://cabinet-3:7000", ECONNREFUSED}, {"rfc2217://cabinet-3:7000", ETIMEDOUT},
+      {"rfc2217://cabinet-3:7000", EPROTONOSUPPORT}, {"rfc2217://cabinet-3:7000", EPROTO},
+      {"rfc2217://cabinet-3:7000", EBUSY}, {"rfc2217://cabinet-3", EINVAL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::strerror(c.error));
+    PortMapping m;
+    m.number = 1;
+    m.path = c.path;
+    m.source = PortSource::Found;
+    const PortFailure failure = DiagnoseOpenFailure(m, c.error);
+    const std::string window = FailureText(failure);
+    const std::string said =
+        ExplainOpenFailure(m, c.error, failure.facts, {}, Language::Japanese);
+    // After the port's name, the first line is the same.
+    const std::string subject = "COM1（" + c.path + "）";
+    ASSERT_TRUE(window.starts_with(subject)) << window;
+    const std::string sentence = window.substr(subject.size(), window.find('\n') - subject.size());
+    const std::string first = said.substr(0, said.find('\n'));
+    EXPECT_TRUE(first.ends_with(sentence)) << first << "\n" << window;
+    EXPECT_EQ(said.find("the "), std::string::npos) << said;
+  }
+}
+
 TEST(DescribePort, NamesTheDeviceOrWhereThePathCameFrom) {
   DeviceTree tree("pc");
   PortMapping env;

@@ -1,0 +1,207 @@
+// k58ta charges and log: read as the charge and log windows read them, and
+// with --clear cleared as their クリア clears them, read first so that what
+// the clear erased is said.
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "cli/CommandHost.h"
+#include "cli/Readings.h"
+#include "cli/SettingsReport.h"
+#include "display/CallLog.h"
+#include "display/ShiftJis.h"
+#include "settings/TextTable.h"
+
+namespace k58::cli {
+
+std::optional<FailedCommand> RunCharges(AtLink& link, bool clear, const LocalClock& clock,
+                                        ChargesRun& run) {
+  const auto read = [&](std::optional<ChargesReading>& into) -> std::optional<FailedCommand> {
+    ChargesReading reading{IsoDate(clock()), {}};
+    if (auto failed = QueryLastCallCharges(link, reading.texts.lastCall)) return failed;
+    if (auto failed = QueryAccumulatedCharges(link, reading.texts.accumulated)) return failed;
+    into = std::move(reading);
+    return std::nullopt;
+  };
+  if (clear) {
+    if (auto failed = read(run.cleared)) return failed;
+    ChargeTexts cleared = run.cleared->texts;
+    if (auto failed = ClearAccumulatedCharges(link, cleared,
+                                              [&](int port) { run.clearedPorts.push_back(port); }))
+      return failed;
+  }
+  return read(run.now);
+}
+
+std::optional<FailedCommand> RunLog(AtLink& link, bool clear, const LocalClock& clock,
+                                    LogRun& run) {
+  const auto read = [&](std::optional<LogReading>& into) -> std::optional<FailedCommand> {
+    LogReading reading{IsoDate(clock()), {}};
+    if (auto failed = QueryLog(link, reading.raw)) return failed;
+    into = std::move(reading);
+    return std::nullopt;
+  };
+  if (clear) {
+    if (auto failed = read(run.cleared)) return failed;
+    if (auto failed = EraseLog(link)) return failed;
+    run.erased = true;
+  }
+  return read(run.now);
+}
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Charges are whole yen. An answer that is not one (a fraction, a stray
+// character, beyond 64 bits) is null rather than a number a script misreads.
+std::optional<std::int64_t> WholeYen(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  std::int64_t yen = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), yen);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return yen;
+}
+
+Json YenJson(const std::optional<std::int64_t>& yen) { return yen ? Json(*yen) : Json(); }
+
+// The sum of the accumulated charges, exact; null when one is not whole yen.
+std::optional<std::int64_t> WholeTotal(const std::array<std::string, 3>& accumulated) {
+  std::int64_t total = 0;
+  for (const std::string& text : accumulated) {
+    const std::optional<std::int64_t> yen = WholeYen(text);
+    if (!yen || __builtin_add_overflow(total, *yen, &total)) return std::nullopt;
+  }
+  return total;
+}
+
+// The documents' keys of the ports, in the windows' order.
+constexpr std::array<int, 3> kShownPorts = {1, 2, 0};
+std::string PortKey(int port) { return port == 0 ? "data" : "tel" + std::to_string(port); }
+
+Json ChargesObject(const ChargesReading& reading) {
+  Json ports = Json::object();
+  for (int port : kShownPorts) {
+    ports[PortKey(port)] = {{"port", PortName(Language::Japanese, port)},
+                            {"last", YenJson(WholeYen(reading.texts.lastCall[port]))},
+                            {"accumulated", YenJson(WholeYen(reading.texts.accumulated[port]))}};
+  }
+  return {{"date", OffsetDate(reading.date)},
+          {"ports", ports},
+          {"total", YenJson(WholeTotal(reading.texts.accumulated))}};
+}
+
+std::string ChargesTable(CommandHost& host, const ChargeTexts& texts) {
+  const std::string yen = host.Say(Msg::Yen);
+  const auto shown = [&](const std::string& text) { return Printable(sjis::ToUtf8(text)) + yen; };
+  std::vector<std::vector<std::string>> rows = {
+      {"", host.Say(Msg::ChargesLast), host.Say(Msg::ChargesAccumulated)}};
+  for (int port : kShownPorts)
+    rows.push_back({PortName(host.System().language, port), shown(texts.lastCall[port]),
+                    shown(texts.accumulated[port])});
+  rows.push_back(
+      {host.Say(Msg::ChargesTotal), "", FormatTotal(ChargeTotal(texts.accumulated)) + yen});
+  return Tabulated(rows);
+}
+
+std::string PortList(CommandHost& host, const std::vector<int>& ports) {
+  std::string list;
+  for (int port : ports) list += (list.empty() ? "" : ", ") + PortName(host.System().language, port);
+  return list.empty() ? host.Say(Msg::ClearedNothing) : list;
+}
+
+// A clear that stopped: why, and what the adapter had cleared by then.
+std::string ClearStoppedText(CommandHost& host, const FailedCommand& failed,
+                             const std::string& cleared) {
+  return host.Say(Msg::ClearStopped, {host.FailedText(failed), cleared});
+}
+
+}  // namespace
+
+int ChargesCommand(CommandHost& host) {
+  const CliOptions& options = host.Options();
+  CliSystem& sys = host.System();
+  ChargesRun run;
+  const std::optional<FailedCommand> failed =
+      RunCharges(host.Line().link, options.clear, sys.now, run);
+  // Nothing cleared nor read: the failure alone.
+  if (failed && !run.cleared) return host.Fail(*failed);
+  std::string stopped;
+  if (failed) stopped = ClearStoppedText(host, *failed, PortList(host, run.clearedPorts));
+  if (options.json) {
+    Json document = {{"adapter", AdapterObject(host.Adapter())}, {"unit", "yen"}};
+    const Json now = run.now ? ChargesObject(*run.now)
+                             : Json{{"date", Json()}, {"ports", Json()}, {"total", Json()}};
+    document.update(now);
+    if (run.cleared) {
+      document["cleared"] = ChargesObject(*run.cleared);
+      Json ports = Json::array();
+      for (int port : run.clearedPorts) ports.push_back(PortKey(port));
+      document["clearedPorts"] = ports;
+      document["error"] = failed ? ErrorObject(host.KindOf(*failed), stopped) : Json();
+    }
+    sys.out << DocumentText(document);
+  } else {
+    if (run.cleared) {
+      sys.out << host.Say(Msg::ClearedBefore, {OffsetDate(run.cleared->date)}) << "\n"
+              << ChargesTable(host, run.cleared->texts);
+    }
+    if (run.cleared && !failed) sys.out << host.Say(Msg::ChargesCleared) << "\n";
+    if (run.now) {
+      if (run.cleared) sys.out << host.Say(Msg::ClearedAfter, {OffsetDate(run.now->date)}) << "\n";
+      sys.out << ChargesTable(host, run.now->texts);
+    }
+  }
+  if (!failed) return kExitOk;
+  host.Tell(stopped);
+  return ExitStatus(host.KindOf(*failed));
+}
+
+int LogCommand(CommandHost& host) {
+  const CliOptions& options = host.Options();
+  CliSystem& sys = host.System();
+  LogRun run;
+  const std::optional<FailedCommand> failed = RunLog(host.Line().link, options.clear, sys.now, run);
+  if (failed && !run.cleared) return host.Fail(*failed);
+  std::string stopped;
+  if (failed) {
+    stopped = ClearStoppedText(
+        host, *failed, run.erased ? host.Say(Msg::TheLog) : host.Say(Msg::ClearedNothing));
+  }
+  const auto object = [](const LogReading& reading) {
+    return Json{{"date", OffsetDate(reading.date)}, {"lines", LogRecords(reading.raw)}};
+  };
+  if (options.json) {
+    Json document = {{"adapter", AdapterObject(host.Adapter())}};
+    const Json now = run.now ? object(*run.now) : Json{{"date", Json()}, {"lines", Json()}};
+    document.update(now);
+    if (run.cleared) {
+      document["cleared"] = object(*run.cleared);
+      document["erased"] = run.erased;
+      document["error"] = failed ? ErrorObject(host.KindOf(*failed), stopped) : Json();
+    }
+    sys.out << DocumentText(document);
+  } else {
+    const auto print = [&](const LogReading& reading) {
+      for (const std::string& record : LogRecords(reading.raw))
+        sys.out << Printable(record) << "\n";
+    };
+    if (run.cleared) {
+      sys.out << host.Say(Msg::ClearedBefore, {OffsetDate(run.cleared->date)}) << "\n";
+      print(*run.cleared);
+    }
+    if (run.erased) sys.out << host.Say(Msg::LogCleared) << "\n";
+    if (run.now) {
+      if (run.cleared) sys.out << host.Say(Msg::ClearedAfter, {OffsetDate(run.now->date)}) << "\n";
+      print(*run.now);
+    }
+  }
+  if (!failed) return kExitOk;
+  host.Tell(stopped);
+  return ExitStatus(host.KindOf(*failed));
+}
+
+}  // namespace k58::cli

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/CallCharges.h"
+#include "display/FailedCommand.h"
+#include "settings/AutoBackups.h"
+
+// k58ta charges and log read what a clear erases before they clear it: the
+// reading made just before a clear is a value of its own, which the commands
+// print and which whatever keeps the adapter's history takes from here.
+namespace k58::cli {
+
+// One reading of the charges: the adapter's answers as it gave them, and
+// when they were read (ISO 8601 with its offset).
+struct ChargesReading {
+  std::string date;
+  ChargeTexts texts;
+};
+
+struct ChargesRun {
+  // The reading just before the clear: what the clear erased.
+  std::optional<ChargesReading> cleared;
+  // The ports whose clear the adapter took, in the order they were cleared.
+  std::vector<int> clearedPorts;
+  // The charges as they are now: read back after a clear.
+  std::optional<ChargesReading> now;
+};
+
+// Reads the charges; with `clear`, reads them, clears the accumulated ones
+// as クリア does (AT\C11, AT\C21, AT\C01) and reads them back. The first
+// command that fails ends it; `run` holds what was done before.
+std::optional<FailedCommand> RunCharges(AtLink& link, bool clear, const LocalClock& clock,
+                                        ChargesRun& run);
+
+// One reading of the log: the adapter's text (RawLog) and when.
+struct LogReading {
+  std::string date;
+  std::string raw;
+};
+
+struct LogRun {
+  std::optional<LogReading> cleared;  // the log just before AT%Z
+  bool erased = false;                // AT%Z was taken
+  std::optional<LogReading> now;
+};
+
+// The same for the log: AT\H0; with `clear`, AT\H0, AT%Z, AT\H0.
+std::optional<FailedCommand> RunLog(AtLink& link, bool clear, const LocalClock& clock,
+                                    LogRun& run);
+
+}  // namespace k58::cli
