@@ -286,6 +286,10 @@ void Main::RestoreSettingsFromFile() {
   if (!backup) return;
   RestoreDiff differences(ctx_.session.image, *backup, chosen.toStdString(), this);
   if (differences.exec() != QDialog::Accepted) return;
+  if (DialogsToRestore(ctx_.session.image, *backup).empty()) {
+    ctx_.messages.Inform(kRestoreFileTitle, kNothingToRestoreText);
+    return;
+  }
   if (!KeepBackupOrAsk(ctx_.backups, ctx_.session, BackupReason::Restore, ctx_.messages)) return;
   RestoreProgress progress(ctx_, *backup, this);
   progress.exec();
