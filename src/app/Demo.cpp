@@ -6,12 +6,21 @@
 #include <map>
 
 #include "platform/ParseArguments.h"
+#include "settings/AdapterId.h"
+#include "sim/SimLink.h"
 #include "sim/SimServer.h"
 
 namespace k58 {
 
 DemoAdapters::DemoAdapters() = default;
-DemoAdapters::~DemoAdapters() = default;
+
+DemoAdapters::~DemoAdapters() {
+  for (const Link& link : links_) sim::RemoveSlaveLink(link.path, link.slave);
+}
+
+std::string DemoAdapters::LineLink(const std::string& dir, int portNumber) {
+  return (std::filesystem::path(dir) / (kDemoLinkName + std::to_string(portNumber))).string();
+}
 
 std::string DemoAdapters::StateFile(const std::string& dir, int portNumber) {
   return (std::filesystem::path(dir) / ("k58ta-demo-COM" + std::to_string(portNumber) + ".state"))
@@ -36,7 +45,16 @@ bool DemoAdapters::Start(const DemoSetup& setup, std::string& error) {
       error = variable + ": " + server->LastError();
       return false;
     }
-    ::setenv(variable.c_str(), server->SlavePath().c_str(), 1);
+    std::string line = server->SlavePath();
+    // Without a folder, or where something else holds the name, the pty
+    // itself: the adapter then has a new name each time.
+    std::string ignored;
+    if (!setup.stateDir.empty() &&
+        sim::MakeSlaveLink(LineLink(setup.stateDir, n), server->SlavePath(), ignored)) {
+      line = LineLink(setup.stateDir, n);
+      links_.push_back({line, server->SlavePath()});
+    }
+    ::setenv(variable.c_str(), line.c_str(), 1);
     servers_.push_back(std::move(server));
   }
   return true;

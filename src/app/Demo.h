@@ -36,9 +36,17 @@ class DemoAdapters {
   bool Start(const DemoSetup& setup, std::string& error);
   // Where the adapter of COMn keeps its state.
   static std::string StateFile(const std::string& dir, int portNumber);
+  // The line of the adapter of COMn while the demo runs: a symlink to its
+  // pty beside the state file, so that the adapter keeps its name from one
+  // demo to the next (ptys are numbered afresh each time).
+  static std::string LineLink(const std::string& dir, int portNumber);
 
  private:
+  struct Link {
+    std::string path, slave;
+  };
   std::vector<std::unique_ptr<sim::SimServer>> servers_;
+  std::vector<Link> links_;
 };
 
 struct CommandLine {
