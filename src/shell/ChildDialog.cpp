@@ -33,6 +33,8 @@ ChildDialog::ChildDialog(AppContext& ctx, QWidget* parentWindow, const QString& 
   // The dialog's only menu is a menu-bar item that opens help directly.
   QAction* help = menuBar_->addAction(QStringLiteral("ヘルプ(&H)"));
   help->setObjectName(helpItemName);
+  // F1 opens the same topic, as it does in the main window.
+  help->setShortcut(QKeySequence::HelpContents);
   connect(help, &QAction::triggered, this,
           [this, helpContext] { ctx_.help.ShowContext(helpContext); });
   menuBar_->setObjectName(helpItemName + QStringLiteral("_bar"));

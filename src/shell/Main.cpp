@@ -154,6 +154,7 @@ void Main::BuildMenus() {
   helpMenu->menuAction()->setObjectName(QStringLiteral("HELP_MENU"));
   QAction* help = helpMenu->addAction(QStringLiteral("ヘルプ(&H)"), this, &Main::ShowHelp);
   help->setObjectName(QStringLiteral("HELP"));
+  help->setShortcut(QKeySequence::HelpContents);
   QAction* separator = helpMenu->addSeparator();
   separator->setObjectName(QStringLiteral("HF"));
   QAction* version =

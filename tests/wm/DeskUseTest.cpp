@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -35,10 +36,12 @@
 #include "display/Dsp_Main.h"
 #include "image/ReadSettingsImage.h"
 #include "platform/SerialDevices.h"
+#include "settings/BackupFile.h"
 #include "shell/ChildDialog.h"
 #include "shell/FileDialog.h"
 #include "shell/Main.h"
 #include "shell/QtMessages.h"
+#include "shell/SettingsFiles.h"
 #include "shell/ShellTexts.h"
 #include "startup/ComSel.h"
 
@@ -368,6 +371,74 @@ TEST(DeskTheme, EveryTextKeepsItsContrastUnderEveryTheme) {
     main.reset();
     Settle();
   }
+}
+
+// F1 opens the help of the window in front at its topic, the one its menu
+// "ヘルプ(&H)" opens, wherever the focus is in it: the main window, each
+// dialog, and the display menu's windows.
+TEST_F(DeskUse, F1OpensTheHelpOfTheWindowInFrontAtItsTopic) {
+  auto pressF1 = [&](QWidget& window, const char* helpItem) {
+    SCOPED_TRACE(window.objectName().toStdString());
+    auto* item = window.findChild<QAction*>(QLatin1String(helpItem));
+    ASSERT_TRUE(item) << helpItem;
+    rig.help.contexts.clear();
+    item->trigger();
+    ASSERT_EQ(rig.help.contexts.size(), 1u);
+    const int topic = rig.help.contexts[0];
+    rig.help.contexts.clear();
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &window ? focus : &window, Qt::Key_F1);
+    EXPECT_EQ(rig.help.contexts, std::vector<int>{topic});
+  };
+  pressF1(*main, "HELP");
+  EXPECT_EQ(rig.help.contexts, std::vector<int>{1});
+  for (const auto& [button, opener] : main->Dialogs()) {
+    QPointer<ChildDialog> dialog = main->OpenDialog(button);
+    ASSERT_TRUE(dialog);
+    WaitShown(*dialog);
+    QMenuBar* bar = dialog->HelpMenuBar();
+    pressF1(*dialog, bar->actions().constFirst()->objectName().toLatin1().constData());
+    if (auto* display = qobject_cast<Dsp_Main*>(dialog.data())) {
+      for (const char* child : {"Command1", "Command2", "Command3"}) {
+        QPointer<ChildDialog> shown = display->OpenChild(QLatin1String(child));
+        ASSERT_TRUE(shown);
+        WaitShown(*shown);
+        pressF1(*shown,
+                shown->HelpMenuBar()->actions().constFirst()->objectName().toLatin1().constData());
+        shown->close();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown, kWmMs);
+        WaitShown(*display);
+      }
+    }
+    dialog->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWmMs);
+    WaitShown(*main);
+  }
+}
+
+// A file that holds what the adapter holds: "復元" sends nothing, keeps no
+// backup and says so, with the real difference window and a real click.
+TEST_F(DeskUse, RestoringAFileThatMatchesTheAdapterSendsNothing) {
+  ASSERT_TRUE(ReadSettingsImage(rig.session.link, rig.session.image));
+  TempDir files;
+  const std::string path = files.File("same.json");
+  TempDir::Write(path, BackupText(rig.session.image, "2027-01-04T10:00:00+0900"));
+  rig.device.ClearRecord();
+  FileDialog::Instance().SetNextFileName(QString::fromStdString(path));
+  QString counted;
+  const WhenShown agree("RestoreDiff", [&](QWidget* w) {
+    WaitShown(*w);
+    counted = w->findChild<QLabel*>(QStringLiteral("Label3"))->text();
+    ClickButton(w, "Command1");
+  });
+  main->findChild<QAction*>(QStringLiteral("FILE_RESTORE"))->trigger();
+  Settle();
+  EXPECT_EQ(counted, QStringLiteral("違いはありません。"));
+  EXPECT_TRUE(rig.device.Lines().empty());
+  EXPECT_TRUE(rig.kept.Kept().empty());
+  EXPECT_FALSE(VisibleWindow("RestoreProgress"));
+  ASSERT_EQ(rig.messages.shown.size(), 1u);
+  EXPECT_EQ(rig.messages.shown[0].text, kNothingToRestoreText);
 }
 
 // After a restore from the hidden backups folder, saving opens where the
