@@ -76,6 +76,10 @@ CommandFailure ConfirmationFailure(const SerialPort& port, const std::string& an
 
 }  // namespace
 
+std::string SecondsLeftText(int seconds) {
+  return "送信開始まで あと " + std::to_string(seconds) + " 秒";
+}
+
 std::string PercentText(std::size_t blockStart, std::size_t fileSize) {
   // Exact in integers; an image held in memory is far from overflowing them.
   const std::size_t percent = fileSize == 0 ? 0 : blockStart * 100 / fileSize;
@@ -98,7 +102,13 @@ bool RunFirmwareTransfer(Session& session, Messages& messages, const std::string
   std::string answer;
   if (!EnterDownloadMode(session.link, messages, answer, report)) return false;
   port.StartTimer();
-  port.PauseUntilElapsed(kDownloadModeSeconds);
+  // Second by second on the port's own clock, so that a person sees the
+  // wait run down.
+  for (int elapsed = port.ElapsedSeconds(); elapsed < kDownloadModeSeconds;
+       elapsed = port.ElapsedSeconds()) {
+    view.ShowSecondsLeft(kDownloadModeSeconds - elapsed);
+    port.PauseUntilElapsed(elapsed + 1);
+  }
 
   view.ShowStatus(kSendingStatus, true);
   // Its outcome is not looked at: a port it had to close fails the first block.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -154,6 +155,7 @@ TEST(DeskTransfer, TheTransferWindowStaysPaintedAndAnsweringDuringTheFifteenSeco
   // way the wait does.
   std::vector<double> passes;
   int inked = -1;
+  QString countdown;  // the time left, as the window shows it mid-wait
   QTimer beat;
   beat.setInterval(0);
   QObject::connect(&beat, &QTimer::timeout, [&] {
@@ -165,6 +167,8 @@ TEST(DeskTransfer, TheTransferWindowStaysPaintedAndAnsweringDuringTheFifteenSeco
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
       inked = InkedPixels(window.screen()->grabWindow(window.winId()).toImage());
     } while (inked < 100 && real.elapsed() < kWmMs);
+    auto* left = window.findChild<QLabel*>(QStringLiteral("Label3"));
+    if (left && left->isVisible()) countdown = left->text();
     const QPoint middle = window.mapToGlobal(window.rect().center());
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("mousemove"), QString::number(middle.x()),
@@ -190,6 +194,12 @@ TEST(DeskTransfer, TheTransferWindowStaysPaintedAndAnsweringDuringTheFifteenSeco
   EXPECT_LE(longest, 0.5);
   // Painted: the X server holds the status text, not an empty frame.
   EXPECT_GT(inked, 100);
+  // Five seconds after the command, about ten are left (the answer takes its
+  // second of silence first).
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^送信開始まで あと (9|1[0-2]) 秒$"))
+                  .match(countdown)
+                  .hasMatch())
+      << countdown.toStdString();
 }
 
 }  // namespace
