@@ -68,12 +68,19 @@ QMenuBar* ChildDialog::HelpMenuBar() const { return menuBar_; }
 void ChildDialog::OpenAtParent() {
   if (parentWindow_) {
     if (layout()) layout()->activate();  // the fixed size, before placing
-    setGeometry(QRect(parentWindow_->geometry().topLeft(), size()));
+    takenFrom_ = parentWindow_->geometry().topLeft();
+    placedAt_ = takenFrom_;
+    placing_ = true;
+    setGeometry(QRect(takenFrom_, size()));
   }
   show();
 }
 
 bool ChildDialog::event(QEvent* e) {
+  if (placing_ && (e->type() == QEvent::Move || e->type() == QEvent::WindowActivate)) {
+    placedAt_ = geometry().topLeft();
+    if (e->type() == QEvent::WindowActivate) placing_ = false;
+  }
   // An activation can arrive after the dialog closed (the click that closed
   // it activated it); it must not hide the parent that was just given back.
   if (e->type() == QEvent::WindowActivate && isVisible() && parentWindow_ &&
@@ -95,7 +102,8 @@ void ChildDialog::closeEvent(QCloseEvent* e) {
   }
   Unloading();
   if (parentWindow_) {
-    parentWindow_->setGeometry(QRect(geometry().topLeft(), parentWindow_->size()));
+    const QPoint moved = geometry().topLeft() - placedAt_;
+    parentWindow_->setGeometry(QRect(takenFrom_ + moved, parentWindow_->size()));
     parentWindow_->show();
     parentWindow_->activateWindow();
   }

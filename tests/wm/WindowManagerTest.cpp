@@ -123,6 +123,40 @@ TEST_F(Desk, ADialogMovedBy50PixelsHandsTheMoveOn) {
   EXPECT_EQ(Frame(main), start + QPoint(50, 50));
 }
 
+// A window system may put a new window elsewhere than asked, or report its
+// place with an offset of its own (a compositor's frame margins: XWayland on
+// weston read every dialog 32 pixels up and left). The dialog's place is
+// measured once it has been placed, and only what the user moved it by
+// since moves the parent; here the window system's placement is played by
+// moving the dialog before its first activation.
+TEST_F(Desk, ADialogPlacedElsewhereByTheWindowSystemLeavesTheMainWindowWhereItWas) {
+  const QPoint start = Frame(main);
+  for (int i = 0; i < 3; ++i) {
+    QPointer<ChildDialog> dialog = main.OpenDialog(QStringLiteral("Command2"));
+    ASSERT_TRUE(dialog);
+    dialog->move(dialog->pos() - QPoint(32, 32));
+    WaitFramed(*dialog);
+    dialog->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), kWmMs);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWmMs);
+    WaitFramed(main);
+    ASSERT_EQ(Frame(main), start) << "after " << i + 1;
+  }
+  // Moved by the user once placed, the move is handed on as before.
+  QPointer<ChildDialog> dialog = main.OpenDialog(QStringLiteral("Command2"));
+  dialog->move(dialog->pos() - QPoint(32, 32));
+  WaitFramed(*dialog);
+  dialog->activateWindow();
+  QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), kWmMs);
+  const QPoint placed = Frame(*dialog);
+  dialog->move(placed + QPoint(40, 20));
+  QTRY_COMPARE_WITH_TIMEOUT(Frame(*dialog), placed + QPoint(40, 20), kWmMs);
+  dialog->close();
+  WaitFramed(main);
+  EXPECT_EQ(Frame(main), start + QPoint(40, 20));
+}
+
 // The firmware window during the adapter's 15 seconds: painted, answering
 // the window system at least every half second, and deaf to the user.
 TEST(DeskTransfer, TheTransferWindowStaysPaintedAndAnsweringDuringTheFifteenSeconds) {
