@@ -60,6 +60,7 @@ struct CommandLine {
   bool help = false;
   bool version = false;  // --version
   std::optional<std::string> platform;  // Qt's own -platform NAME, left for Qt to read
+  std::optional<std::string> style;     // Qt's own -style NAME, left for Qt to read
   std::string error;                    // non-empty when the arguments make no sense
 };
 

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QProxyStyle>
 #include <QStyle>
 
 #include "shell/ChildDialog.h"
@@ -132,7 +133,9 @@ void Main::PaintLightCyan(QPushButton* button) {
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
     face.setColor(group, QPalette::ButtonText, Qt::black);
   button->setPalette(face);
-  const QString style = button->style()->name();
+  const QStyle* drawing = button->style();
+  if (auto* proxy = qobject_cast<const QProxyStyle*>(drawing)) drawing = proxy->baseStyle();
+  const QString style = drawing->name();
   if (style.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0 ||
       style.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
     return;

@@ -97,6 +97,12 @@ TEST(CommandLine, ChoosesXWaylandUnlessThePlatformIsNamed) {
   EXPECT_EQ(named.platform, "xcb");
   EXPECT_EQ(named.demoVersion, "1.60");
   EXPECT_FALSE(ParseCommandLine({"-platform"}).error.empty());
+  // So is "-style": a style the user names wins over the windows' Fusion.
+  EXPECT_EQ(ParseCommandLine({"-style", "Windows", "--demo"}).style, "Windows");
+  EXPECT_EQ(ParseCommandLine({"--style=kvantum"}).style, "kvantum");
+  EXPECT_EQ(ParseCommandLine({"--demo"}).style, std::nullopt);
+  EXPECT_TRUE(ParseCommandLine({"-style", "fusion"}).error.empty());
+  EXPECT_FALSE(ParseCommandLine({"-style"}).error.empty());
 }
 
 // Clears K58TA_COM1 to 9 for a test and puts them back afterwards.
