@@ -26,6 +26,10 @@
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTest>
+#include <QAbstractTextDocumentLayout>
+#include <QStyleOptionButton>
+#include <QScrollBar>
+#include <QFontDatabase>
 #include <QFile>
 #include <QAbstractScrollArea>
 #include <QTextCursor>
@@ -57,6 +61,9 @@ namespace k58 {
 namespace {
 
 constexpr int kWmMs = 3000;
+// What a title bar takes besides the title: the window's icon, three buttons
+// and the margins, in pixels of the program's scale.
+constexpr int kTitleBarRoom = 100;
 
 bool OnX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
@@ -747,6 +754,152 @@ TEST_F(DeskUse, TheSaveDialogOpensWhereTheUserSavesEvenAfterARestore) {
   EXPECT_EQ(opened, QString::fromStdString(mine.Path().string()));  // the last folder used
   save({});
   EXPECT_EQ(saved, QString::fromStdString(mine.Path().string()));
+}
+
+// Every text a window shows that does not fit where it is drawn: a label
+// narrower (or, wrapped, lower) than its text, a check box, option or
+// button whose caption runs past its room, a frame's title past the frame,
+// a column heading past its column, a multi-line box that needs a scroll
+// bar, and a window narrower than its title in the title bar.
+std::vector<std::string> CutTexts(QWidget& window) {
+  std::vector<std::string> cut;
+  auto report = [&](QWidget* w, const QString& text, int needs, int has) {
+    cut.push_back(QStringLiteral("%1/%2 \"%3\": needs %4, has %5")
+                      .arg(window.objectName(), w->objectName(), text)
+                      .arg(needs)
+                      .arg(has)
+                      .toStdString());
+  };
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    if (!w->isVisible()) continue;
+    const QFontMetrics metrics = w->fontMetrics();
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      if (label->text().isEmpty() || label->textFormat() == Qt::RichText || label->pixmap().isNull() == false)
+        continue;
+      const QString text = label->text();
+      const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(),
+                                                        -label->margin(), -label->margin());
+      if (label->wordWrap()) {
+        if (label->heightForWidth(label->width()) > label->height())
+          report(label, text, label->heightForWidth(label->width()), label->height());
+      } else {
+        const int needs = metrics.boundingRect(QRect(), Qt::TextShowMnemonic, text).width();
+        if (needs > room.width()) report(label, text, needs, room.width());
+      }
+    } else if (auto* box = qobject_cast<QCheckBox*>(w); box || qobject_cast<QRadioButton*>(w)) {
+      auto* button = static_cast<QAbstractButton*>(w);
+      if (button->text().isEmpty()) continue;
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.text = button->text();
+      const QRect room = button->style()->subElementRect(
+          box ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &option, button);
+      const int needs = metrics.horizontalAdvance(QString(button->text()).remove('&'));
+      if (needs > room.width()) report(button, button->text(), needs, room.width());
+    } else if (auto* push = qobject_cast<QPushButton*>(w)) {
+      QStyleOptionButton option;
+      option.initFrom(push);
+      option.text = push->text();
+      const QRect room = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+      const int needs = metrics.horizontalAdvance(QString(push->text()).remove('&'));
+      if (needs > room.width()) report(push, push->text(), needs, room.width());
+    } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
+      if (frame->title().isEmpty()) continue;
+      // The title stands a little in from the frame's corner, at least a pixel.
+      const int needs = metrics.horizontalAdvance(frame->title()) + 2;
+      if (needs > frame->width()) report(frame, frame->title(), needs, frame->width());
+    } else if (auto* header = qobject_cast<QHeaderView*>(w)) {
+      const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+      for (int i = 0; i < header->count(); ++i) {
+        if (header->isSectionHidden(i) || header->sectionSize(i) == 0) continue;
+        const QString text = header->model()->headerData(i, header->orientation()).toString();
+        const int needs = header->fontMetrics().horizontalAdvance(text) + margin;
+        if (needs > header->sectionSize(i)) report(header, text, needs, header->sectionSize(i));
+      }
+    } else if (auto* lines = qobject_cast<QPlainTextEdit*>(w)) {
+      // A box needs a scroll bar where its lines are wider or more than it
+      // shows.
+      const QTextDocument* text = lines->document();
+      const int margin = 2 * static_cast<int>(text->documentMargin());
+      const QFontMetrics font(text->defaultFont());
+      int widest = 0;
+      for (const QString& line : lines->toPlainText().split(QLatin1Char('\n')))
+        widest = std::max(widest, font.horizontalAdvance(line));
+      const QString start = lines->toPlainText().left(12);
+      if (widest + margin > lines->viewport()->width())
+        report(lines, start, widest + margin, lines->viewport()->width());
+      const int tall = text->blockCount() * font.lineSpacing() + margin;
+      if (tall > lines->viewport()->height()) report(lines, start, tall, lines->viewport()->height());
+    }
+  }
+  if (window.isWindow() && !window.windowTitle().isEmpty()) {
+    // A title bar's font, its icon and three buttons: the title needs that room.
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const int needs = QFontMetrics(titleFont).horizontalAdvance(window.windowTitle()) + kTitleBarRoom;
+    if (needs > window.frameGeometry().width())
+      report(&window, window.windowTitle(), needs, window.frameGeometry().width());
+  }
+  return cut;
+}
+
+// No text is cut short anywhere, at the scale each CTest entry runs at (1,
+// 1.5 and 2): every window, the hints of ポート共通設定 shown, and the open
+// dialog's list of backups with its columns.
+TEST(DeskText, NoLabelHeaderOrTitleIsNarrowerThanItsText) {
+  if (!OnX()) GTEST_SKIP() << "needs an X server and a window manager";
+  std::printf("scale %s\n", qgetenv("QT_SCALE_FACTOR").isEmpty() ? "1" : qgetenv("QT_SCALE_FACTOR").constData());
+  UiRig rig;
+  ASSERT_TRUE(ReadSettingsImage(rig.session.link, rig.session.image));
+  auto main = std::make_unique<Main>(rig.ctx);
+  RegisterDialogs(*main);
+  main->show();
+  WaitShown(*main);
+  std::vector<std::string> cut;
+  ForEveryWindow(rig, *main, [&](QWidget& window) {
+    if (window.objectName() == QLatin1String("CommDat")) {
+      for (const char* hint : {"Text2", "Text3", "Text4"})
+        window.findChild<QWidget*>(QLatin1String(hint))->show();
+      Settle();
+      KeepPicture(window.grab().toImage(), QStringLiteral("hints"), window);
+    }
+    for (std::string& c : CutTexts(window)) cut.push_back(std::move(c));
+  });
+  // The open dialog in the backups folder, the list in detail.
+  std::string kept, error;
+  ASSERT_TRUE(rig.kept.backups.Write(rig.session.image, BackupReason::Defaults, {}, kept, error));
+  const WhenShown look("FileDialog", [&](QWidget* w) {
+    auto* details = w->findChild<QTreeView*>(QStringLiteral("treeView"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return details->model()->rowCount(details->rootIndex()) > 0; }, kWmMs));
+    QTest::qWait(300);
+    for (std::string& c : CutTexts(*w)) cut.push_back(std::move(c));
+    // Each column's entries, whole.
+    QAbstractItemModel* model = details->model();
+    for (int row = 0; row < model->rowCount(details->rootIndex()); ++row) {
+      for (int column = 0; column < model->columnCount(details->rootIndex()); ++column) {
+        const QModelIndex index = model->index(row, column, details->rootIndex());
+        const QString text = index.data().toString();
+        if (details->isColumnHidden(column) || text.isEmpty()) continue;
+        const int icon = column == 0 ? details->iconSize().width() + 4 : 0;
+        const int margins =
+            2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1);
+        const int needs = details->fontMetrics().horizontalAdvance(text) + icon + margins;
+        const int has = details->header()->sectionSize(column);
+        if (needs > has)
+          cut.push_back(QStringLiteral("FileDialog/treeView \"%1\": needs %2, has %3")
+                            .arg(text).arg(needs).arg(has).toStdString());
+      }
+    }
+    static_cast<QDialog*>(w)->reject();
+  });
+  main->findChild<QAction*>(QStringLiteral("FILE_RESTORE"))->trigger();
+  Settle();
+  for (const std::string& c : cut) ADD_FAILURE() << c;
+  std::printf("%zu cut texts\n", cut.size());
+  rig.session.AdapterMode = kNotConnected;
+  main.reset();
+  Settle();
 }
 
 // Run by its own CTest entry at QT_SCALE_FACTOR=1.5 on a 1280 × 800 screen:
