@@ -7,6 +7,7 @@
 
 #include "platform/ParseArguments.h"
 #include "settings/AdapterId.h"
+#include "settings/FileIo.h"
 #include "sim/SimLink.h"
 #include "sim/SimServer.h"
 
@@ -15,7 +16,10 @@ namespace k58 {
 DemoAdapters::DemoAdapters() = default;
 
 DemoAdapters::~DemoAdapters() {
-  for (const Link& link : links_) sim::RemoveSlaveLink(link.path, link.slave);
+  for (Link& link : links_) {
+    ForgetOnSignal(link.signalSlot);
+    sim::RemoveSlaveLink(link.path, link.slave);
+  }
 }
 
 std::string DemoAdapters::LineLink(const std::string& dir, int portNumber) {
@@ -52,7 +56,7 @@ bool DemoAdapters::Start(const DemoSetup& setup, std::string& error) {
     if (!setup.stateDir.empty() &&
         sim::MakeSlaveLink(LineLink(setup.stateDir, n), server->SlavePath(), ignored)) {
       line = LineLink(setup.stateDir, n);
-      links_.push_back({line, server->SlavePath()});
+      links_.push_back({line, server->SlavePath(), RemoveOnSignal(line)});
     }
     ::setenv(variable.c_str(), line.c_str(), 1);
     servers_.push_back(std::move(server));

@@ -44,6 +44,7 @@ class DemoAdapters {
  private:
   struct Link {
     std::string path, slave;
+    int signalSlot = -1;  // removed also when a signal ends the program
   };
   std::vector<std::unique_ptr<sim::SimServer>> servers_;
   std::vector<Link> links_;

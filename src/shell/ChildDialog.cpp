@@ -2,12 +2,20 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QTimer>
 #include <QMenuBar>
 #include <QVBoxLayout>
 
 #include "startup/ScreenFit.h"
 
 namespace k58 {
+namespace {
+
+// Longer than a window manager takes to frame a window it has activated.
+constexpr int kPlacingMs = 1000;
+
+}  // namespace
 
 ChildDialog::ChildDialog(AppContext& ctx, QWidget* parentWindow, const QString& formName,
                          const QString& caption, int helpContext, const QString& helpItemName,
@@ -71,15 +79,26 @@ void ChildDialog::OpenAtParent() {
     takenFrom_ = parentWindow_->geometry().topLeft();
     placedAt_ = takenFrom_;
     placing_ = true;
+    activated_ = false;
     setGeometry(QRect(takenFrom_, size()));
   }
   show();
 }
 
 bool ChildDialog::event(QEvent* e) {
+  // The window system has placed the dialog once it is active and framed:
+  // a window manager may activate it before it reports the frame, and the
+  // place moves by the title bar then. Where no frame ever comes (no window
+  // manager, or none that frames), a moment after the activation.
   if (placing_ && (e->type() == QEvent::Move || e->type() == QEvent::WindowActivate)) {
     placedAt_ = geometry().topLeft();
-    if (e->type() == QEvent::WindowActivate) placing_ = false;
+    if (e->type() == QEvent::WindowActivate && !activated_) {
+      activated_ = true;
+      QTimer::singleShot(kPlacingMs, this, [this] { placing_ = false; });
+    }
+    const bool framed = frameGeometry() != geometry() ||
+                        QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (activated_ && framed) placing_ = false;
   }
   // An activation can arrive after the dialog closed (the click that closed
   // it activated it); it must not hide the parent that was just given back.

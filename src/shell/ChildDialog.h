@@ -56,7 +56,8 @@ class ChildDialog : public QDialog {
   // cancel out, so a round trip never moves the parent.
   QPoint takenFrom_;
   QPoint placedAt_;
-  bool placing_ = false;  // until the first activation, a move is the placement
+  bool placing_ = false;  // until it is active and framed, a move is the placement
+  bool activated_ = false;
 };
 
 }  // namespace k58
