@@ -29,9 +29,9 @@ void FitHint(QPlainTextEdit* hint) {
   const int frame = 2 * hint->frameWidth() + 2 * margin + 4;
   const int width =
       std::min(std::max(hint->width(), widest + frame), kPortCommonClientWidth - hint->x() - 4);
-  const int height = std::min(
-      std::max(hint->height(), text->blockCount() * metrics.lineSpacing() + frame),
-      kAreaBottom - kAreaTop);
+  const int height =
+      std::min(std::max(hint->height(), text->blockCount() * metrics.lineSpacing() + frame),
+               kAreaBottom - kAreaTop);
   const int top = std::max(kAreaTop, std::min(hint->y(), kAreaBottom - height));
   hint->setGeometry(hint->x(), top, width, height);
   // Its whole text is in view: a scroll bar would only take room from it.

@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QMenuBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "startup/ScreenFit.h"

@@ -9,9 +9,9 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QProxyStyle>
 #include <QStyle>
 
 #include "shell/ChildDialog.h"

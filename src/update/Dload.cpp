@@ -134,14 +134,15 @@ void Dload::BuildLists(QWidget* client) {
   // was scrolled; its rows move until the folders above the current one are
   // in. A folder the user opens meanwhile leaves the tree where they put it.
   connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-    if (!revealing_.isEmpty() && (revealing_ + QLatin1Char('/')).startsWith(
-                                     loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + '/'))
+    if (!revealing_.isEmpty() &&
+        (revealing_ + QLatin1Char('/'))
+            .startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + '/'))
       RevealFolder();
   });
   connect(folderNames_, &QAbstractItemModel::layoutChanged, this, &Dload::RevealFolder);
-  for (QObject* touched : {static_cast<QObject*>(dir1_->viewport()),
-                           static_cast<QObject*>(dir1_->verticalScrollBar()),
-                           static_cast<QObject*>(dir1_)})
+  for (QObject* touched :
+       {static_cast<QObject*>(dir1_->viewport()), static_cast<QObject*>(dir1_->verticalScrollBar()),
+        static_cast<QObject*>(dir1_)})
     touched->installEventFilter(this);
 
   drive1_ = Place(new QComboBox(client), "Drive1", QString(),

@@ -51,8 +51,8 @@ std::string ConfirmUpdateText(const std::string& path, float romVersion) {
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   const std::string sizeText = error ? "不明" : std::to_string(size) + " バイト";
-  const std::string running = romVersion == 0.0f ? "V0.00（バージョンアップ未完）"
-                                                 : "V" + VersionText(romVersion);
+  const std::string running =
+      romVersion == 0.0f ? "V0.00（バージョンアップ未完）" : "V" + VersionText(romVersion);
   return "ファイル: " + path + "\rサイズ: " + sizeText + "\rＴＡのファームウェア: " + running +
          "\r\r" + kConfirmUpdateText;
 }
@@ -60,8 +60,7 @@ std::string ConfirmUpdateText(const std::string& path, float romVersion) {
 bool StartUpdate(Session& session, Messages& messages, const AutoBackups& backups,
                  const std::string& chosenPath, const std::function<bool()>& runTransfer) {
   if (chosenPath.empty()) return false;
-  if (messages.Ask(kConfirmUpdateTitle,
-                   ConfirmUpdateText(chosenPath, session.image.RomVersion),
+  if (messages.Ask(kConfirmUpdateTitle, ConfirmUpdateText(chosenPath, session.image.RomVersion),
                    Buttons::OkCancel) != Answer::Ok)
     return false;
   // An update can leave the adapter with other settings than it had.

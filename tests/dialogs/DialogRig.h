@@ -1,9 +1,5 @@
 #pragma once
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -16,7 +12,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../startup/SimRig.h"
 #include "dialogs/SettingsDialog.h"

@@ -155,7 +155,8 @@ TEST(Dload, OpensInTheCurrentFolderListingBinFilesWhateverTheirCase) {
 TEST(Dload, TheFolderTreeOpensScrolledToTheCurrentFolder) {
   TempDir top;
   for (int i = 0; i < 40; ++i)
-    std::filesystem::create_directories(top.Path() / QStringLiteral("d%1").arg(i, 2, 10, QLatin1Char('0')).toStdString());
+    std::filesystem::create_directories(
+        top.Path() / QStringLiteral("d%1").arg(i, 2, 10, QLatin1Char('0')).toStdString());
   const std::filesystem::path deep = top.Path() / "d35" / "inner";
   std::filesystem::create_directories(deep);
   const QString previous = QDir::currentPath();

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,17 +28,13 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStandardPaths>
-#include <QTest>
-#include <QAbstractTextDocumentLayout>
-#include <QStyleOptionButton>
 #include <QScrollBar>
-#include <QFontDatabase>
-#include <QFile>
-#include <QAbstractScrollArea>
-#include <QTextCursor>
+#include <QStandardPaths>
+#include <QStyleOptionButton>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTreeView>
 #include <cmath>
 #include <functional>
@@ -547,13 +547,13 @@ double EdgeContrast(QWidget& field, const QImage& shot, const std::vector<QRect>
     bool vertical;
     int edge, outward;
   };
-  for (const Side side : {Side{true, left, -1}, Side{true, right, 1}, Side{false, top, -1},
-                          Side{false, bottom, 1}}) {
+  for (const Side side :
+       {Side{true, left, -1}, Side{true, right, 1}, Side{false, top, -1}, Side{false, bottom, 1}}) {
     const int outside = side.edge + 3 * side.outward;
     if (outside < 0 || outside >= (side.vertical ? shot.width() : shot.height())) continue;
     for (double along : {0.25, 0.5, 0.75}) {
-      const int a = side.vertical ? int(top + (bottom - top) * along)
-                                  : int(left + (right - left) * along);
+      const int a =
+          side.vertical ? int(top + (bottom - top) * along) : int(left + (right - left) * along);
       auto at2 = [&](int across) { return side.vertical ? pixel(across, a) : pixel(a, across); };
       const QPoint beyond = side.vertical ? QPoint(outside, a) : QPoint(a, outside);
       const QPointF logical = QPointF(beyond) / r;
@@ -566,13 +566,13 @@ double EdgeContrast(QWidget& field, const QImage& shot, const std::vector<QRect>
       for (int in = 0; in < 3; ++in)
         best = std::max(best, Contrast(at2(side.edge - in * side.outward), around));
       if (best < weakest && where) {
-        *where = QStringLiteral("at %1,%2 (device) %3 around, %4 %5 %6 inside")
-                     .arg(beyond.x())
-                     .arg(beyond.y())
-                     .arg(around.name(), at2(side.edge).name(),
-                          at2(side.edge - side.outward).name(),
-                          at2(side.edge - 2 * side.outward).name())
-                     .toStdString();
+        *where =
+            QStringLiteral("at %1,%2 (device) %3 around, %4 %5 %6 inside")
+                .arg(beyond.x())
+                .arg(beyond.y())
+                .arg(around.name(), at2(side.edge).name(), at2(side.edge - side.outward).name(),
+                     at2(side.edge - 2 * side.outward).name())
+                .toStdString();
       }
       weakest = std::min(weakest, best);
     }
@@ -671,12 +671,13 @@ TEST(DeskTheme, TheHelpWindowsLinksKeepTheirContrastUnderEveryTheme) {
     for (int y = int(text.top() * r); y < int((text.bottom() + 1) * r); ++y)
       for (int x = int(text.left() * r); x < int((text.right() + 1) * r); ++x)
         ++count[shot.pixel(x, y)];
-    const QColor page = QColor::fromRgb(
-        std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
-          return a.second < b.second;
-        })->first);
+    const QColor page =
+        QColor::fromRgb(std::max_element(count.begin(), count.end(), [](auto& a, auto& b) {
+                          return a.second < b.second;
+                        })->first);
     double strongest = 1;
-    for (const auto& [rgb, n] : count) strongest = std::max(strongest, Contrast(QColor::fromRgb(rgb), page));
+    for (const auto& [rgb, n] : count)
+      strongest = std::max(strongest, Contrast(QColor::fromRgb(rgb), page));
     std::printf("[%s] help link on screen %.2f:1 on %s\n", theme.name, strongest,
                 qPrintable(page.name()));
     EXPECT_GE(strongest, 4.5);
@@ -774,7 +775,8 @@ std::vector<std::string> CutTexts(QWidget& window) {
     if (!w->isVisible()) continue;
     const QFontMetrics metrics = w->fontMetrics();
     if (auto* label = qobject_cast<QLabel*>(w)) {
-      if (label->text().isEmpty() || label->textFormat() == Qt::RichText || label->pixmap().isNull() == false)
+      if (label->text().isEmpty() || label->textFormat() == Qt::RichText ||
+          label->pixmap().isNull() == false)
         continue;
       const QString text = label->text();
       const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(),
@@ -800,7 +802,8 @@ std::vector<std::string> CutTexts(QWidget& window) {
       QStyleOptionButton option;
       option.initFrom(push);
       option.text = push->text();
-      const QRect room = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+      const QRect room =
+          push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
       const int needs = metrics.horizontalAdvance(QString(push->text()).remove('&'));
       if (needs > room.width()) report(push, push->text(), needs, room.width());
     } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
@@ -829,14 +832,16 @@ std::vector<std::string> CutTexts(QWidget& window) {
       if (widest + margin > lines->viewport()->width())
         report(lines, start, widest + margin, lines->viewport()->width());
       const int tall = text->blockCount() * font.lineSpacing() + margin;
-      if (tall > lines->viewport()->height()) report(lines, start, tall, lines->viewport()->height());
+      if (tall > lines->viewport()->height())
+        report(lines, start, tall, lines->viewport()->height());
     }
   }
   if (window.isWindow() && !window.windowTitle().isEmpty()) {
     // A title bar's font, its icon and three buttons: the title needs that room.
     QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
     titleFont.setBold(true);
-    const int needs = QFontMetrics(titleFont).horizontalAdvance(window.windowTitle()) + kTitleBarRoom;
+    const int needs =
+        QFontMetrics(titleFont).horizontalAdvance(window.windowTitle()) + kTitleBarRoom;
     if (needs > window.frameGeometry().width())
       report(&window, window.windowTitle(), needs, window.frameGeometry().width());
   }
@@ -848,7 +853,8 @@ std::vector<std::string> CutTexts(QWidget& window) {
 // dialog's list of backups with its columns.
 TEST(DeskText, NoLabelHeaderOrTitleIsNarrowerThanItsText) {
   if (!OnX()) GTEST_SKIP() << "needs an X server and a window manager";
-  std::printf("scale %s\n", qgetenv("QT_SCALE_FACTOR").isEmpty() ? "1" : qgetenv("QT_SCALE_FACTOR").constData());
+  std::printf("scale %s\n",
+              qgetenv("QT_SCALE_FACTOR").isEmpty() ? "1" : qgetenv("QT_SCALE_FACTOR").constData());
   UiRig rig;
   ASSERT_TRUE(ReadSettingsImage(rig.session.link, rig.session.image));
   auto main = std::make_unique<Main>(rig.ctx);
@@ -888,7 +894,10 @@ TEST(DeskText, NoLabelHeaderOrTitleIsNarrowerThanItsText) {
         const int has = details->header()->sectionSize(column);
         if (needs > has)
           cut.push_back(QStringLiteral("FileDialog/treeView \"%1\": needs %2, has %3")
-                            .arg(text).arg(needs).arg(has).toStdString());
+                            .arg(text)
+                            .arg(needs)
+                            .arg(has)
+                            .toStdString());
       }
     }
     static_cast<QDialog*>(w)->reject();
