@@ -90,7 +90,8 @@ bool ChildDialog::event(QEvent* e) {
   // a window manager may activate it before it reports the frame, and the
   // place moves by the title bar then. Where no frame ever comes (no window
   // manager, or none that frames), a moment after the activation.
-  if (placing_ && (e->type() == QEvent::Move || e->type() == QEvent::WindowActivate)) {
+  // (Events come during construction too, before the members are set.)
+  if ((e->type() == QEvent::Move || e->type() == QEvent::WindowActivate) && placing_) {
     placedAt_ = geometry().topLeft();
     if (e->type() == QEvent::WindowActivate && !activated_) {
       activated_ = true;
