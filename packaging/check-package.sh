@@ -68,6 +68,9 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-pl
   sed 's/, */\n/g' <<<"$depends" | cut -d' ' -f1 | grep -qxF "$package" ||
     fail "Depends lacks $package"
 done
+recommends=$(dpkg-deb --field "$deb" Recommends)
+sed 's/, */\n/g' <<<"$recommends" | cut -d' ' -f1 | grep -qxF qt6-wayland ||
+  fail "Recommends lacks qt6-wayland (the wayland platform the README offers)"
 
 # Only errors and warnings fail; the informational tags are printed. A tag
 # that is meant so goes into packaging/lintian-overrides with its reason.

@@ -6,12 +6,25 @@
 #include <map>
 
 #include "platform/ParseArguments.h"
+#include "settings/AdapterId.h"
+#include "settings/FileIo.h"
+#include "sim/SimLink.h"
 #include "sim/SimServer.h"
 
 namespace k58 {
 
 DemoAdapters::DemoAdapters() = default;
-DemoAdapters::~DemoAdapters() = default;
+
+DemoAdapters::~DemoAdapters() {
+  for (Link& link : links_) {
+    ForgetOnSignal(link.signalSlot);
+    sim::RemoveSlaveLink(link.path, link.slave);
+  }
+}
+
+std::string DemoAdapters::LineLink(const std::string& dir, int portNumber) {
+  return (std::filesystem::path(dir) / (kDemoLinkName + std::to_string(portNumber))).string();
+}
 
 std::string DemoAdapters::StateFile(const std::string& dir, int portNumber) {
   return (std::filesystem::path(dir) / ("k58ta-demo-COM" + std::to_string(portNumber) + ".state"))
@@ -36,7 +49,16 @@ bool DemoAdapters::Start(const DemoSetup& setup, std::string& error) {
       error = variable + ": " + server->LastError();
       return false;
     }
-    ::setenv(variable.c_str(), server->SlavePath().c_str(), 1);
+    std::string line = server->SlavePath();
+    // Without a folder, or where something else holds the name, the pty
+    // itself: the adapter then has a new name each time.
+    std::string ignored;
+    if (!setup.stateDir.empty() &&
+        sim::MakeSlaveLink(LineLink(setup.stateDir, n), server->SlavePath(), ignored)) {
+      line = LineLink(setup.stateDir, n);
+      links_.push_back({line, server->SlavePath(), RemoveOnSignal(line)});
+    }
+    ::setenv(variable.c_str(), line.c_str(), 1);
     servers_.push_back(std::move(server));
   }
   return true;
@@ -44,25 +66,31 @@ bool DemoAdapters::Start(const DemoSetup& setup, std::string& error) {
 
 namespace {
 
-// Takes Qt's "-platform NAME" (also "--platform", "=NAME") out of the
-// arguments: Qt reads it from argv itself.
-std::vector<std::string> WithoutPlatform(const std::vector<std::string>& args,
-                                         CommandLine& result) {
+// Takes Qt's "-platform NAME" and "-style NAME" (also "--platform",
+// "=NAME") out of the arguments: Qt reads them from argv itself.
+std::vector<std::string> WithoutQtOptions(const std::vector<std::string>& args,
+                                          CommandLine& result) {
+  const std::pair<std::string, std::optional<std::string>*> options[] = {
+      {"-platform", &result.platform}, {"-style", &result.style}};
   std::vector<std::string> rest;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const std::string bare = arg.starts_with("--") ? arg.substr(1) : arg;
-    if (bare == "-platform") {
-      if (i + 1 == args.size()) {
-        result.error = "-platform needs a name";
-        return {};
+    bool taken = false;
+    for (const auto& [name, value] : options) {
+      if (bare == name) {
+        if (i + 1 == args.size()) {
+          result.error = name + " needs a name";
+          return {};
+        }
+        *value = args[++i];
+        taken = true;
+      } else if (bare.starts_with(name + "=")) {
+        *value = bare.substr(name.size() + 1);
+        taken = true;
       }
-      result.platform = args[++i];
-    } else if (bare.starts_with("-platform=")) {
-      result.platform = bare.substr(std::string("-platform=").size());
-    } else {
-      rest.push_back(arg);
     }
+    if (!taken) rest.push_back(arg);
   }
   return rest;
 }
@@ -79,7 +107,7 @@ std::optional<std::string> DefaultPlatform(const CommandLine& options, const cha
 
 CommandLine ParseCommandLine(const std::vector<std::string>& given) {
   CommandLine result;
-  const std::vector<std::string> args = WithoutPlatform(given, result);
+  const std::vector<std::string> args = WithoutQtOptions(given, result);
   if (!result.error.empty()) return result;
   // CLI11 does not tell "--demo=VERSION" from "--demo", and reads "--demo="
   // as a bare "--demo".

@@ -36,9 +36,18 @@ class DemoAdapters {
   bool Start(const DemoSetup& setup, std::string& error);
   // Where the adapter of COMn keeps its state.
   static std::string StateFile(const std::string& dir, int portNumber);
+  // The line of the adapter of COMn while the demo runs: a symlink to its
+  // pty beside the state file, so that the adapter keeps its name from one
+  // demo to the next (ptys are numbered afresh each time).
+  static std::string LineLink(const std::string& dir, int portNumber);
 
  private:
+  struct Link {
+    std::string path, slave;
+    int signalSlot = -1;  // removed also when a signal ends the program
+  };
   std::vector<std::unique_ptr<sim::SimServer>> servers_;
+  std::vector<Link> links_;
 };
 
 struct CommandLine {
@@ -52,6 +61,7 @@ struct CommandLine {
   bool help = false;
   bool version = false;  // --version
   std::optional<std::string> platform;  // Qt's own -platform NAME, left for Qt to read
+  std::optional<std::string> style;     // Qt's own -style NAME, left for Qt to read
   std::string error;                    // non-empty when the arguments make no sense
 };
 

@@ -79,8 +79,8 @@ void RenderBoxes(Renderer& out) {
   out.Save(QStringLiteral("INIT_F_question"), restore.get());
   auto version = QtMessages::MakeInformation(kVersionTitle, kVersionText);
   out.Save(QStringLiteral("VERSION"), version.get());
-  auto confirm =
-      QtMessages::MakeQuestion(kConfirmUpdateTitle, kConfirmUpdateText, Buttons::OkCancel);
+  auto confirm = QtMessages::MakeQuestion(
+      kConfirmUpdateTitle, ConfirmUpdateText("/home/user/K58V160.BIN", 1.4f), Buttons::OkCancel);
   out.Save(QStringLiteral("DLOAD_question"), confirm.get());
   auto done = QtMessages::MakeInformation(kUpdateDoneTitle, kUpdateDoneText);
   out.Save(QStringLiteral("DLOAD_done"), done.get());

@@ -21,6 +21,7 @@
 #include "settings/FileIo.h"
 #include "shell/Fonts.h"
 #include "shell/HelpWindow.h"
+#include "shell/Look.h"
 #include "shell/Main.h"
 #include "shell/MainStartup.h"
 #include "shell/QtEventPump.h"
@@ -93,9 +94,10 @@ void ChooseQtPlatform(const k58::CommandLine& options) {
     qputenv("QT_QPA_PLATFORM", platform->c_str());
 }
 
-void SetUpLook() {
+void SetUpLook(const k58::CommandLine& options) {
   // Lets the desktop match the windows to the menu entry and its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("k58ta-setup"));
+  if (!options.style) k58::DrawInFusionWithDesktopColours();
   k58::InstallFontSubstitutions();
   if (!k58::InstallQtJapanese())
     std::fputs("k58ta-setup: Qt's Japanese translation is missing; some texts stay English\n",
@@ -191,7 +193,7 @@ int main(int argc, char** argv) {
 
   k58::RemoveTemporariesOnSignal();
   QApplication app(argc, argv);
-  SetUpLook();
+  SetUpLook(options);
   const FilePlaces places = FindFilePlaces(options.fromMenu);
   k58::DemoAdapters demo;
   if (!StartDemo(options, places.stateDir, demo)) return 1;

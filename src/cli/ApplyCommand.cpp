@@ -95,10 +95,7 @@ int Apply::Run() {
 }
 
 int Apply::Write(const SettingsImage& target, const Backup& backup, std::ostream& report) {
-  const auto only = [this](const SettingsGroup& group) {
-    return std::find(applied_.dialogs.begin(), applied_.dialogs.end(), &group) !=
-           applied_.dialogs.end();
-  };
+  const DialogChoice only = OnlyDialogs(applied_.dialogs);
   std::ostringstream quiet;
   if (applied_.dialogs.empty()) {
     // Nothing to write: the read-out was all that went over the line.

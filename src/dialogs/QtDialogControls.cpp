@@ -78,9 +78,13 @@ class Frame final : public QGroupBox {
     initStyleOption(&box);
     QRect label =
         style()->subControlRect(QStyle::CC_GroupBox, &box, QStyle::SC_GroupBoxLabel, this);
-    // The title stands on the line, a little in from the corner.
+    // The title stands on the line, a little in from the corner; in a frame
+    // too narrow for that (the i-number grid's TEL1, TEL2, ﾃﾞｰﾀ) it is centred.
     constexpr int kTitleIndent = 6;
-    if (label.left() < kTitleIndent) label.translate(kTitleIndent - label.left(), 0);
+    const int indent = label.width() + 2 * kTitleIndent <= width()
+                           ? kTitleIndent
+                           : std::max(1, (width() - label.width()) / 2);
+    if (label.left() < indent) label.translate(indent - label.left(), 0);
     int line = title().isEmpty() ? 0 : label.center().y();
     for (const QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
       if (!child->isHidden()) line = std::min(line, child->y() - 2);

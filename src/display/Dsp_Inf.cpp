@@ -16,10 +16,10 @@ Dsp_Inf::Dsp_Inf(AppContext& ctx, QWidget* parentWindow)
 
   const QFont labelFont = UiFont(kPGothic, 11.25);
   const QFont textFont = UiFont(kPGothic, 14.25);
-  display::AddLabel(client, "Label1", "バージョン", {80, 112, 65, 17}, labelFont);
+  display::AddLabel(client, "Label1", "バージョン", {72, 112, 76, 17}, labelFont);
   QLineEdit* version = display::AddReadOnlyField(client, "Text1", QStringLiteral("バージョン"),
                                                  {152, 104, 329, 28}, textFont);
-  display::AddLabel(client, "Label2", "製品名称", {80, 176, 65, 17}, labelFont);
+  display::AddLabel(client, "Label2", "製品名称", {72, 176, 76, 17}, labelFont);
   QLineEdit* product = display::AddReadOnlyField(client, "Text2", QStringLiteral("製品名称"),
                                                  {152, 168, 329, 28}, textFont);
   QPushButton* back = display::AddButton(client, "Command1", "戻る", {496, 312, 57, 25}, font());

@@ -99,7 +99,7 @@ AdapterId AdapterAsOpened(int com, const std::string& path, const SerialDevicesP
     adapter.address = path;
     return adapter;
   }
-  if (path.starts_with("/dev/serial/by-id/")) {
+  if (path.starts_with("/dev/serial/by-id/") || AfterLast(path, '/').starts_with(kDemoLinkName)) {
     adapter.stableName = path;
     return adapter;
   }

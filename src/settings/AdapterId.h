@@ -34,9 +34,15 @@ std::string AdapterKey(const AdapterId& adapter);
 // nothing is known.
 std::string AdapterText(const AdapterId& adapter);
 
+// The line of a demo's simulated adapter of COMn: a link of this name plus
+// the number, to a pty that is numbered afresh each time. It names that
+// adapter for good, as a cable's name under /dev/serial/by-id does.
+inline constexpr const char* kDemoLinkName = "k58ta-demo-COM";
+
 // The adapter on the line opened as COMn (0: by its path) at that path: the
-// stable name is the path itself when it is one, else that of the device
-// present the path leads to; a network address is the path when it is one.
+// stable name is the path itself when it is one (or a demo adapter's link),
+// else that of the device present the path leads to; a network address is
+// the path when it is one.
 AdapterId AdapterAsOpened(int com, const std::string& path, const SerialDevicesPresent& present);
 
 }  // namespace k58

@@ -64,7 +64,7 @@ constexpr std::string_view kHiddenPrefix = ".k58ta-new-";
 // The temporary files that exist at this moment, for a signal handler to
 // remove: only lock-free atomics and fixed buffers, which a handler may use.
 // A slot is 0 free, 1 being filled, 2 holding a path.
-constexpr int kSlots = 8;
+constexpr int kSlots = 24;  // a few files being written, and the demo's nine links
 std::atomic<int> slotStates[kSlots];
 char slotPaths[kSlots][PATH_MAX];
 
@@ -127,6 +127,10 @@ void RemoveTemporariesOnSignal() {
     ::sigaction(signal, &action, nullptr);
   }
 }
+
+int RemoveOnSignal(const std::string& path) { return Register(path); }
+
+void ForgetOnSignal(int& slot) { Unregister(slot); }
 
 void RemoveStaleTemporaries(const std::string& folder) {
   constexpr std::time_t kStale = 60 * 60;

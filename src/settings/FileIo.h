@@ -55,6 +55,12 @@ bool WriteUnderFreeName(const std::string& folder, const std::function<std::stri
 // the signal would have ended it. A signal the program ignores stays ignored.
 void RemoveTemporariesOnSignal();
 
+// A file of the program's own that lives only while it runs (a link, say)
+// is removed on those signals too, until it is forgotten again; the slot to
+// forget it by, -1 when none was free.
+int RemoveOnSignal(const std::string& path);
+void ForgetOnSignal(int& slot);
+
 // Removes the hidden files of WriteUnderFreeName in the folder that are more
 // than an hour old: left by a program that was killed while writing.
 void RemoveStaleTemporaries(const std::string& folder);

@@ -113,7 +113,7 @@ void AddINumberFrame(std::vector<ControlSpec>& c) {
                  .caption = kColumnCaptions[col],
                  .left = 272 + 32 * col,
                  .top = 46,
-                 .width = 32,
+                 .width = 34,
                  .height = 14});
   }
   c.push_back({.kind = Label,
@@ -129,9 +129,9 @@ void AddINumberFrame(std::vector<ControlSpec>& c) {
                  .name = kOutgoingFrames[col],
                  .parent = "Frame16",
                  .caption = kColumnCaptions[col],
-                 .left = 378 + 34 * col,
+                 .left = 374 + 35 * col,
                  .top = 28,
-                 .width = 32,
+                 .width = 34,
                  .height = 89});
   }
 }

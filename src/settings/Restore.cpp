@@ -89,6 +89,12 @@ RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
   return outcome;
 }
 
+DialogChoice OnlyDialogs(std::vector<const SettingsGroup*> dialogs) {
+  return [dialogs = std::move(dialogs)](const SettingsGroup& group) {
+    return std::find(dialogs.begin(), dialogs.end(), &group) != dialogs.end();
+  };
+}
+
 const GroupRestore* FailedGroup(const RestoreOutcome& outcome) {
   for (const GroupRestore& group : outcome.groups) {
     if (group.failed) return &group;

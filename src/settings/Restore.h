@@ -49,6 +49,9 @@ using DialogChoice = std::function<bool(const SettingsGroup& group)>;
 RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
                        CommandSender& sender, const DialogChoice& only = {});
 
+// The choice of exactly these dialogs: those that hold a difference, say.
+DialogChoice OnlyDialogs(std::vector<const SettingsGroup*> dialogs);
+
 // The dialog whose command stopped the restore; nullptr when none did.
 const GroupRestore* FailedGroup(const RestoreOutcome& outcome);
 

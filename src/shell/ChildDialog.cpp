@@ -2,12 +2,20 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "startup/ScreenFit.h"
 
 namespace k58 {
+namespace {
+
+// Longer than a window manager takes to frame a window it has activated.
+constexpr int kPlacingMs = 1000;
+
+}  // namespace
 
 ChildDialog::ChildDialog(AppContext& ctx, QWidget* parentWindow, const QString& formName,
                          const QString& caption, int helpContext, const QString& helpItemName,
@@ -33,6 +41,8 @@ ChildDialog::ChildDialog(AppContext& ctx, QWidget* parentWindow, const QString& 
   // The dialog's only menu is a menu-bar item that opens help directly.
   QAction* help = menuBar_->addAction(QStringLiteral("ヘルプ(&H)"));
   help->setObjectName(helpItemName);
+  // F1 opens the same topic, as it does in the main window.
+  help->setShortcut(QKeySequence::HelpContents);
   connect(help, &QAction::triggered, this,
           [this, helpContext] { ctx_.help.ShowContext(helpContext); });
   menuBar_->setObjectName(helpItemName + QStringLiteral("_bar"));
@@ -66,12 +76,31 @@ QMenuBar* ChildDialog::HelpMenuBar() const { return menuBar_; }
 void ChildDialog::OpenAtParent() {
   if (parentWindow_) {
     if (layout()) layout()->activate();  // the fixed size, before placing
-    setGeometry(QRect(parentWindow_->geometry().topLeft(), size()));
+    takenFrom_ = parentWindow_->geometry().topLeft();
+    placedAt_ = takenFrom_;
+    placing_ = true;
+    activated_ = false;
+    setGeometry(QRect(takenFrom_, size()));
   }
   show();
 }
 
 bool ChildDialog::event(QEvent* e) {
+  // The window system has placed the dialog once it is active and framed:
+  // a window manager may activate it before it reports the frame, and the
+  // place moves by the title bar then. Where no frame ever comes (no window
+  // manager, or none that frames), a moment after the activation.
+  // (Events come during construction too, before the members are set.)
+  if ((e->type() == QEvent::Move || e->type() == QEvent::WindowActivate) && placing_) {
+    placedAt_ = geometry().topLeft();
+    if (e->type() == QEvent::WindowActivate && !activated_) {
+      activated_ = true;
+      QTimer::singleShot(kPlacingMs, this, [this] { placing_ = false; });
+    }
+    const bool framed = frameGeometry() != geometry() ||
+                        QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (activated_ && framed) placing_ = false;
+  }
   // An activation can arrive after the dialog closed (the click that closed
   // it activated it); it must not hide the parent that was just given back.
   if (e->type() == QEvent::WindowActivate && isVisible() && parentWindow_ &&
@@ -93,7 +122,8 @@ void ChildDialog::closeEvent(QCloseEvent* e) {
   }
   Unloading();
   if (parentWindow_) {
-    parentWindow_->setGeometry(QRect(geometry().topLeft(), parentWindow_->size()));
+    const QPoint moved = geometry().topLeft() - placedAt_;
+    parentWindow_->setGeometry(QRect(takenFrom_ + moved, parentWindow_->size()));
     parentWindow_->show();
     parentWindow_->activateWindow();
   }

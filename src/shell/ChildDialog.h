@@ -49,6 +49,15 @@ class ChildDialog : public QDialog {
   QWidget* client_;
   QMenuBar* menuBar_;
   bool guardClose_;
+  // The hand-over, each place as measured where it was taken: the parent's
+  // when the dialog opened, and the dialog's once the window system had
+  // placed it. What the user moved the dialog by since then moves the parent;
+  // offsets a window system adds or reports (a compositor's frame margins)
+  // cancel out, so a round trip never moves the parent.
+  QPoint takenFrom_;
+  QPoint placedAt_;
+  bool placing_ = false;  // until it is active and framed, a move is the placement
+  bool activated_ = false;
 };
 
 }  // namespace k58

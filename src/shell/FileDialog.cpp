@@ -47,10 +47,12 @@ void ShowWholeNames(QFileDialog& dialog) {
   auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
   auto* files = dialog.findChild<QFileSystemModel*>();
   if (details && files) {
-    // The dialog restores the widths a previous one left; the names are
-    // measured again once a folder's entries are in.
-    QObject::connect(files, &QFileSystemModel::directoryLoaded, details,
-                     [details] { details->resizeColumnToContents(0); });
+    // The dialog restores the widths a previous one left; the names, sizes,
+    // types and times are measured again once a folder's entries are in.
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, details, [details] {
+      for (int column = 0; column < details->header()->count(); ++column)
+        details->resizeColumnToContents(column);
+    });
   }
   const QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
   QSize size(900, 520);

@@ -1,5 +1,6 @@
 #include "shell/HelpWindow.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 #include "platform/RegularFile.h"
+#include "shell/Look.h"
 
 namespace k58 {
 namespace {
@@ -103,9 +105,15 @@ void HelpWindow::ShowContext(int contextNumber) {
     browser_ = browser;
     loadedFile_.clear();
   }
-  if (loadedFile_ != path) {
+  // Links as readable as the text, whatever the desktop's colours; the page
+  // takes its link colour when it is laid out, so a new colour lays it out
+  // anew.
+  const QString link = ReadableLink(QApplication::palette(), QPalette::Active).name();
+  if (loadedFile_ != path || linkColour_ != link) {
+    browser_->document()->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(link));
     browser_->setHtml(html);
     loadedFile_ = path;
+    linkColour_ = link;
   }
   window_->show();
   FitToScreen(*window_);

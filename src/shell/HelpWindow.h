@@ -43,6 +43,7 @@ class HelpWindow final : public HelpViewer {
   QPointer<QWidget> window_;
   QPointer<QTextBrowser> browser_;
   QString loadedFile_;
+  QString linkColour_;  // of the links on the page shown
 };
 
 }  // namespace k58

@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStyle>
@@ -132,7 +133,9 @@ void Main::PaintLightCyan(QPushButton* button) {
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
     face.setColor(group, QPalette::ButtonText, Qt::black);
   button->setPalette(face);
-  const QString style = button->style()->name();
+  const QStyle* drawing = button->style();
+  if (auto* proxy = qobject_cast<const QProxyStyle*>(drawing)) drawing = proxy->baseStyle();
+  const QString style = drawing->name();
   if (style.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0 ||
       style.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
     return;
@@ -154,6 +157,7 @@ void Main::BuildMenus() {
   helpMenu->menuAction()->setObjectName(QStringLiteral("HELP_MENU"));
   QAction* help = helpMenu->addAction(QStringLiteral("ヘルプ(&H)"), this, &Main::ShowHelp);
   help->setObjectName(QStringLiteral("HELP"));
+  help->setShortcut(QKeySequence::HelpContents);
   QAction* separator = helpMenu->addSeparator();
   separator->setObjectName(QStringLiteral("HF"));
   QAction* version =
@@ -286,6 +290,10 @@ void Main::RestoreSettingsFromFile() {
   if (!backup) return;
   RestoreDiff differences(ctx_.session.image, *backup, chosen.toStdString(), this);
   if (differences.exec() != QDialog::Accepted) return;
+  if (DialogsToRestore(ctx_.session.image, *backup).empty()) {
+    ctx_.messages.Inform(kRestoreFileTitle, kNothingToRestoreText);
+    return;
+  }
   if (!KeepBackupOrAsk(ctx_.backups, ctx_.session, BackupReason::Restore, ctx_.messages)) return;
   RestoreProgress progress(ctx_, *backup, this);
   progress.exec();

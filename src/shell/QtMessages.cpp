@@ -1,15 +1,22 @@
 #include "shell/QtMessages.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 namespace k58 {
 namespace {
 
 const char* const kAnswerProperty = "k58Answer";
+// What a title bar takes besides the title (the window's icon, three buttons,
+// margins), and what a box has beside its text (the icon and margins).
+constexpr int kTitleBarRoom = 110;
+constexpr int kBesideText = 70;
 
 // The mnemonic follows the caption as on the desktop's own Japanese boxes,
 // "はい(&Y)"; the caption alone stays the button's name.
@@ -32,10 +39,16 @@ std::unique_ptr<QMessageBox> MakeBox(const std::string& title, const std::string
   box->setText(QtMessages::DisplayText(text));
   box->setTextFormat(Qt::PlainText);
   // QMessageBox wraps text wider than half the screen, and Japanese wraps at
-  // any character: keep each line of the text whole.
+  // any character: keep each line of the text whole. A box as narrow as
+  // "ATｺﾏﾝﾄﾞｴﾗｰ" would leave the title bar no room for "ｴﾗｰﾒｯｾｰｼﾞ": the text
+  // takes at least the title's width beside the icon.
   if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-    label->setMinimumWidth(
-        label->fontMetrics().boundingRect(QRect(), Qt::TextExpandTabs, label->text()).width() + 2);
+    QFont titleFont = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    titleFont.setBold(true);
+    const int title = QFontMetrics(titleFont).horizontalAdvance(box->windowTitle());
+    const int text =
+        label->fontMetrics().boundingRect(QRect(), Qt::TextExpandTabs, label->text()).width() + 2;
+    label->setMinimumWidth(std::max(text, title + kTitleBarRoom - kBesideText));
   }
   box->setIcon(icon);
   box->setWindowModality(Qt::ApplicationModal);

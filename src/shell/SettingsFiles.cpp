@@ -95,11 +95,18 @@ bool KeepBackupOrAsk(const AutoBackups& backups, const Session& session, BackupR
                       Buttons::OkCancel) == Answer::Ok;
 }
 
+std::vector<const SettingsGroup*> DialogsToRestore(const SettingsImage& image,
+                                                   const Backup& backup) {
+  return DialogsHolding(CompareWithBackup(image, backup));
+}
+
 RestoreOutcome SendSettingsFile(Session& session, const Backup& backup,
                                 const SendProgress& progress) {
+  const DialogChoice only = OnlyDialogs(DialogsToRestore(session.image, backup));
   session.AdapterBusy = true;
-  ProgressSender sender(session.link, RestoreCommandCount(backup.image, session.image), progress);
-  RestoreOutcome outcome = Restore(backup.image, session.image, sender);
+  ProgressSender sender(session.link, RestoreCommandCount(backup.image, session.image, only),
+                        progress);
+  RestoreOutcome outcome = Restore(backup.image, session.image, sender, only);
   session.image = outcome.adapter;
   session.AdapterBusy = false;
   return outcome;

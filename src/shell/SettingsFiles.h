@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "image/Messages.h"
 #include "image/Session.h"
@@ -47,9 +48,19 @@ std::optional<Backup> OpenSettingsFile(const std::string& path, const SettingsIm
 bool KeepBackupOrAsk(const AutoBackups& backups, const Session& session, BackupReason reason,
                      Messages& messages, std::string* written = nullptr);
 
-// Sends a backup dialog by dialog as k58ta restore does, the adapter busy
-// meanwhile; `progress` hears before each line how many have gone and how
-// many will. Afterwards the image holds what the adapter took.
+inline constexpr const char* kNothingToRestoreText =
+    "ファイルの設定はＴＡの設定と同じです。\r何も送信していません。";
+
+// The dialogs a restore of backup writes, as k58ta apply chooses them: those
+// that hold a difference from the image, in the main window's order.
+std::vector<const SettingsGroup*> DialogsToRestore(const SettingsImage& image,
+                                                   const Backup& backup);
+
+// Sends the dialogs of a backup that differ from the session's image, as
+// k58ta apply does, each whole through its own writer rows, the adapter busy
+// meanwhile; nothing when none differs. `progress` hears before each line
+// how many have gone and how many will. Afterwards the image holds what the
+// adapter took.
 using SendProgress = std::function<void(int sent, int total)>;
 RestoreOutcome SendSettingsFile(Session& session, const Backup& backup,
                                 const SendProgress& progress);

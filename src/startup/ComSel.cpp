@@ -150,6 +150,7 @@ ComSel::ComSel(int currentPort, const PortFailure& failure, PortOverview overvie
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       chosen_(currentPort),
+      failure_(failure),
       overview_(std::move(overview)) {
   setObjectName(QStringLiteral("ComSel"));
   setWindowTitle(QStringLiteral("通信ﾎﾟｰﾄ選択"));
@@ -170,6 +171,7 @@ ComSel::ComSel(int currentPort, const PortFailure& failure, PortOverview overvie
     made.insert(place.name, Create(place, place.parent.isEmpty() ? client_ : made[place.parent]));
   // The dialog and its OK button share the form name; the button is the
   // client's.
+  reason_ = qobject_cast<QLabel*>(made.value(QStringLiteral("Label3")));
   auto* ok = static_cast<QPushButton*>(made[QStringLiteral("ComSel")]);
   auto* cancel = static_cast<QPushButton*>(made[QStringLiteral("Command2")]);
 
@@ -235,6 +237,10 @@ void ComSel::Refresh() {
     Option[i]->setAccessibleDescription(
         QString::fromStdString(row.description + (row.device.empty() ? "" : " " + row.device)));
     Option[i]->setToolTip(detail);
+  }
+  if (reason_) {
+    reason_->setText(QString::fromStdString(FailureTextNow(failure_, table)));
+    reason_->setAccessibleName(reason_->text());
   }
 }
 

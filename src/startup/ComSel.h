@@ -51,6 +51,8 @@ class ComSel : public QDialog {
   void Watch();
 
   int chosen_;
+  PortFailure failure_;
+  QLabel* reason_ = nullptr;  // why the port failed, as the list now tells it
   bool centred_ = false;
   PortOverview overview_;
   QFileSystemWatcher* watcher_ = nullptr;

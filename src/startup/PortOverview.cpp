@@ -206,4 +206,28 @@ std::string FailureText(const PortFailure& failure) {
   return Say(kJa, PortWord::SystemError, {subject, std::strerror(failure.error)});
 }
 
+std::string FailureTextNow(const PortFailure& failure, const PortTable& now) {
+  const int number = failure.mapping.number;
+  if (failure.problem == PortProblem::None || number < 1 || number > 9) return FailureText(failure);
+  const PortMapping& mapping = now[static_cast<std::size_t>(number)];
+  // A port server's port is known only by trying it.
+  if (LooksLikeNetAddress(mapping.path) || LooksLikeNetAddress(failure.mapping.path))
+    return FailureText(failure);
+  const bool present =
+      mapping.device.has_value() || (!mapping.path.empty() && AccessError(mapping) != ENOENT);
+  const bool lacked =
+      failure.problem == PortProblem::NoDevice || failure.problem == PortProblem::Missing;
+  if (lacked && present) {
+    return Number(mapping) + " に機器がつながりました（" + DescribePort(mapping).device +
+           "）。\n「ＯＫ」を選択すると、このポートでＴＡを探します。";
+  }
+  if (!lacked && !present) {
+    PortFailure gone;
+    gone.problem = mapping.path.empty() ? PortProblem::NoDevice : PortProblem::Missing;
+    gone.mapping = mapping;
+    return FailureText(gone);
+  }
+  return FailureText(failure);
+}
+
 }  // namespace k58

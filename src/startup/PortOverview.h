@@ -43,4 +43,9 @@ std::string SpeedList(const std::vector<int>& speeds);
 // when nothing failed.
 std::string FailureText(const PortFailure& failure);
 
+// The same as the devices now present tell it, for the line above the list
+// that follows them: once the missing device of the failed port is there,
+// the port is worth another search; once its device is gone, it has none.
+std::string FailureTextNow(const PortFailure& failure, const PortTable& now);
+
 }  // namespace k58

@@ -30,12 +30,21 @@ DlExe::DlExe(AppContext& ctx, const QString& path, QWidget* owner)
   unit_ = FixedLabel(this, "Label2", QStringLiteral("％ 経過"), 14.25, QRect(208, 72, 140, 40));
   unit_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   unit_->hide();
+  left_ = FixedLabel(this, "Label3", QString(), 14.25, QRect(16, 72, kWidth - 32, 40));
+  left_->setAlignment(Qt::AlignCenter);
+  left_->hide();
 }
 
 void DlExe::ShowStatus(const std::string& status, bool percentVisible) {
   SetText(status_, status);
   percent_->setVisible(percentVisible);
   unit_->setVisible(percentVisible);
+  left_->hide();
+}
+
+void DlExe::ShowSecondsLeft(int seconds) {
+  SetText(left_, SecondsLeftText(seconds));
+  left_->show();
 }
 
 void DlExe::ShowPercent(const std::string& percent) { SetText(percent_, percent); }

@@ -28,12 +28,14 @@ class DlExe : public WorkDialog, private TransferView {
   void Work() override;
   void ShowStatus(const std::string& status, bool percentVisible) override;
   void ShowPercent(const std::string& percent) override;
+  void ShowSecondsLeft(int seconds) override;
 
   AppContext& ctx_;
   QString path_;
   QLabel* status_;
   QLabel* percent_;
   QLabel* unit_;
+  QLabel* left_;  // the seconds until the first block, during the adapter's wait
   bool succeeded_ = false;
   TransferReport report_;
 };

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFileSystemWatcher>
@@ -11,9 +12,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStorageInfo>
 #include <QStringListModel>
+#include <QTimer>
 #include <QTreeView>
 
 #include "shell/Fonts.h"
@@ -127,6 +130,20 @@ void Dload::BuildLists(QWidget* client) {
   dirLabel->setBuddy(dir1_);
   connect(dir1_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { FolderChosen(current); });
+  // The model fills and sorts each folder in the background after the tree
+  // was scrolled; its rows move until the folders above the current one are
+  // in. A folder the user opens meanwhile leaves the tree where they put it.
+  connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+    if (!revealing_.isEmpty() &&
+        (revealing_ + QLatin1Char('/'))
+            .startsWith(loaded.endsWith(QLatin1Char('/')) ? loaded : loaded + '/'))
+      RevealFolder();
+  });
+  connect(folderNames_, &QAbstractItemModel::layoutChanged, this, &Dload::RevealFolder);
+  for (QObject* touched :
+       {static_cast<QObject*>(dir1_->viewport()), static_cast<QObject*>(dir1_->verticalScrollBar()),
+        static_cast<QObject*>(dir1_)})
+    touched->installEventFilter(this);
 
   drive1_ = Place(new QComboBox(client), "Drive1", QString(),
                   QRect(kLeft, kBelowLists, kColumnWidth, 24));
@@ -205,7 +222,19 @@ void Dload::DriveChosen(int index) {
 }
 
 void Dload::FolderChosen(const QModelIndex& index) {
-  if (index.isValid()) OpenFolder(folders_->filePath(folderNames_->mapToSource(index)));
+  if (!index.isValid()) return;
+  const QString path = folders_->filePath(folderNames_->mapToSource(index));
+  if (path != revealing_) revealing_.clear();
+  OpenFolder(path);
+}
+
+void Dload::RevealFolder() {
+  if (revealing_.isEmpty() || revealing_ != folder_) return;
+  // After the view has laid out the rows the model just gave it.
+  QTimer::singleShot(0, this, [this] {
+    const QModelIndex index = folderNames_->mapFromSource(folders_->index(revealing_));
+    if (index.isValid() && index == dir1_->currentIndex()) dir1_->scrollTo(index);
+  });
 }
 
 void Dload::OpenFolder(const QString& path) {
@@ -228,6 +257,7 @@ void Dload::ShowFolder(const QString& path) {
   const auto drive = static_cast<int>(RootOf(path.toStdString(), ToStd(roots_)));
   drive1_->setCurrentIndex(drive);
   dir1_->setRootIndex(folderNames_->mapFromSource(folders_->index(roots_.value(drive))));
+  revealing_ = path;
   OpenFolder(path);
   const QModelIndex index = folderNames_->mapFromSource(folders_->index(path));
   dir1_->setCurrentIndex(index);
@@ -281,5 +311,18 @@ void Dload::CancelClicked() {
 }
 
 void Dload::Unloading() { hide(); }
+
+bool Dload::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+      revealing_.clear();
+      break;
+    default:
+      break;
+  }
+  return ChildDialog::eventFilter(watched, event);
+}
 
 }  // namespace k58

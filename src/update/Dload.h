@@ -33,6 +33,8 @@ class Dload : public ChildDialog {
 
  protected:
   void Unloading() override;
+  // A hand on the folder tree stops it following the current folder.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildLists(QWidget* client);
@@ -40,6 +42,9 @@ class Dload : public ChildDialog {
   void DriveChosen(int index);
   void FolderChosen(const QModelIndex& index);
   void ShowFolder(const QString& path);
+  // Scrolls the tree to the current folder while the folders above it are
+  // still being loaded and sorted, which moves its row.
+  void RevealFolder();
   void OpenFolder(const QString& path);
   void ListFiles();
   void PatternTyped(const QString& text);
@@ -50,6 +55,7 @@ class Dload : public ChildDialog {
 
   QStringList roots_;
   QString folder_;
+  QString revealing_;  // the folder the tree is kept scrolled to while it loads
   QFileSystemModel* folders_;
   QSortFilterProxyModel* folderNames_ = nullptr;  // what Dir1 shows of folders_
   QStringListModel* files_;

@@ -87,10 +87,15 @@ std::string TransferResult(const TransferReport& report) {
     case CommandFailure::Unexpected:
       return "unexpectedAnswer";
     case CommandFailure::LineLost:
+    case CommandFailure::Held:
       return "lineLost";
     default:
       return "refused";
   }
+}
+
+std::string SecondsLeftText(int seconds) {
+  return "送信開始まで あと " + std::to_string(seconds) + " 秒";
 }
 
 std::string PercentText(std::size_t blockStart, std::size_t fileSize) {
@@ -116,7 +121,13 @@ bool RunFirmwareTransfer(Session& session, Messages& messages, const std::string
   std::string answer;
   if (!EnterDownloadMode(session.link, messages, answer, report)) return false;
   port.StartTimer();
-  port.PauseUntilElapsed(kDownloadModeSeconds);
+  // Second by second on the port's own clock, so that a person sees the
+  // wait run down.
+  for (int elapsed = port.ElapsedSeconds(); elapsed < kDownloadModeSeconds;
+       elapsed = port.ElapsedSeconds()) {
+    view.ShowSecondsLeft(kDownloadModeSeconds - elapsed);
+    port.PauseUntilElapsed(elapsed + 1);
+  }
 
   view.ShowStatus(kSendingStatus, true);
   // Its outcome is not looked at: a port it had to close fails the first block.

@@ -23,7 +23,13 @@ class TransferView {
   // blocks are sent.
   virtual void ShowStatus(const std::string& status, bool percentVisible) = 0;
   virtual void ShowPercent(const std::string& percent) = 0;
+  // During the adapter's 15 seconds, once a second: how many are left until
+  // the first block (15 down to 1).
+  virtual void ShowSecondsLeft(int /*seconds*/) {}
 };
+
+// "送信開始まで あと 15 秒": the adapter's wait as the window counts it down.
+std::string SecondsLeftText(int seconds);
 
 // The percentage announced before the block that starts at byte blockStart
 // (counted from 1): the whole part of blockStart / fileSize × 100, after one

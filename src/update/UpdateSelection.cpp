@@ -1,6 +1,7 @@
 #include "update/UpdateSelection.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 
 #include "settings/SettingsWords.h"
@@ -74,6 +75,16 @@ void Record(const AutoBackups& backups, const Session& session, const std::strin
 
 }  // namespace
 
+std::string ConfirmUpdateText(const std::string& path, float romVersion) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  const std::string sizeText = error ? "不明" : std::to_string(size) + " バイト";
+  const std::string running =
+      romVersion == 0.0f ? "V0.00（バージョンアップ未完）" : "V" + VersionText(romVersion);
+  return "ファイル: " + path + "\rサイズ: " + sizeText + "\rＴＡのファームウェア: " + running +
+         "\r\r" + kConfirmUpdateText;
+}
+
 bool StartUpdate(Session& session, Messages& messages, const AutoBackups& backups,
                  const std::string& chosenPath, const RunTransfer& runTransfer) {
   if (chosenPath.empty()) return false;
@@ -85,7 +96,8 @@ bool StartUpdate(Session& session, Messages& messages, const AutoBackups& backup
                                          why + "\r何も送信していません。");
     return false;
   }
-  if (messages.Ask(kConfirmUpdateTitle, kConfirmUpdateText, Buttons::OkCancel) != Answer::Ok)
+  if (messages.Ask(kConfirmUpdateTitle, ConfirmUpdateText(chosenPath, session.image.RomVersion),
+                   Buttons::OkCancel) != Answer::Ok)
     return false;
   // An update can leave the adapter with other settings than it had.
   std::string backup;

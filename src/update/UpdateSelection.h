@@ -27,6 +27,11 @@ inline constexpr const char* kUpdateFailedText =
 inline constexpr const char* kUnusableFirmwareText =
     "バージョンアップファイルとして使用できません。";
 
+// The confirmation's text: which file, how large, and the firmware the
+// adapter runs now (0.00: its last update did not finish), then the question.
+// A size that cannot be known is said to be unknown.
+std::string ConfirmUpdateText(const std::string& path, float romVersion);
+
 // The file pattern box keeps wildcards but no character that would make the
 // pattern a path or a list. Deletes them all from text; when something went
 // and the caret stood after the first position, it moves one back. caret

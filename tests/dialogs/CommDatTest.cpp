@@ -167,7 +167,13 @@ TEST(CommDat, EnterInAFieldCancelsAndHelpOpensContextTwo) {
 TEST(CommDat, EveryControlStandsAtItsPlaceWithItsNames) {
   DialogRig rig;
   QPointer<CommDat> dialog = rig.Open<CommDat>();
-  ExpectLayout(*dialog, PortCommonLayout());
+  // The hints grow to their text, within the area above the i-number frame.
+  ExpectLayout(*dialog, PortCommonLayout(), {"Text2", "Text3", "Text4"});
+  for (const char* hint : {"Text2", "Text3", "Text4"}) {
+    const QRect at = dialog->Controls().Widget(hint)->geometry();
+    EXPECT_LE(at.bottom(), dialog->Controls().Widget("Frame16")->y()) << hint;
+    EXPECT_GE(at.top(), 8) << hint;
+  }
   EXPECT_EQ(dialog->Controls().Widget("Check4(1)")->accessibleName(),
             QStringLiteral("ｉ・ナンバー情報２ ｉ・ナンバー着信設定 TEL2"));
   EXPECT_TRUE(qobject_cast<QPushButton*>(dialog->Controls().Button("Command1"))->isDefault());

@@ -12,7 +12,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "../startup/SimRig.h"
 #include "dialogs/SettingsDialog.h"
@@ -57,15 +59,23 @@ bool Gone(const QPointer<T>& dialog) {
 // Every control of a settings dialog stands at its place inside its
 // container, carries its form name, and has the name a screen reader says:
 // its caption, the captions the layout lists, or for a drop-down list a
-// label relation.
-inline void ExpectLayout(SettingsDialog& dialog, std::span<const ControlSpec> layout) {
+// label relation. Those `grown` to their text keep their left edge and at
+// least their size.
+inline void ExpectLayout(SettingsDialog& dialog, std::span<const ControlSpec> layout,
+                         const std::vector<std::string>& grown = {}) {
   QtDialogControls& controls = dialog.Controls();
   for (const ControlSpec& spec : layout) {
     const std::string key = ControlKey(spec);
     SCOPED_TRACE(key);
     QWidget* widget = controls.Widget(key);
     EXPECT_EQ(widget->objectName().toStdString(), std::string(spec.name));
-    EXPECT_EQ(widget->geometry(), QRect(spec.left, spec.top, spec.width, spec.height));
+    if (std::find(grown.begin(), grown.end(), key) != grown.end()) {
+      EXPECT_EQ(widget->x(), spec.left);
+      EXPECT_GE(widget->width(), spec.width);
+      EXPECT_GE(widget->height(), spec.height);
+    } else {
+      EXPECT_EQ(widget->geometry(), QRect(spec.left, spec.top, spec.width, spec.height));
+    }
     EXPECT_TRUE(widget->parentWidget()->rect().contains(widget->geometry()));
     if (!spec.parent.empty()) {
       EXPECT_EQ(widget->parentWidget(), controls.Widget(spec.parent));

@@ -98,6 +98,9 @@ TEST(ShellFaultMatrix, ARestoredFileSaysWhyItStoppedAndWhatWentOut) {
     line.session.image = test::WritableImage("1.60");
     Backup backup;
     backup.image = line.session.image;
+    // Only a dialog that differs is written: the TEL1 port's does.
+    backup.present = {"$A8"};
+    line.session.image.Int("$A8") = backup.image.Int("$A8") == 1 ? 0 : 1;
     int told = 0;
     const RestoreOutcome outcome =
         SendSettingsFile(line.session, backup, [&](int, int) { ++told; });

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "../startup/TempDir.h"
 #include "UiRig.h"
@@ -13,6 +14,8 @@
 #include "app/Dialogs.h"
 #include "app/Screenshots.h"
 #include "image/ReadSettingsImage.h"
+#include "platform/SerialDevices.h"
+#include "settings/AdapterId.h"
 #include "shell/ChildDialog.h"
 #include "shell/HelpWindow.h"
 #include "shell/Main.h"
@@ -94,6 +97,12 @@ TEST(CommandLine, ChoosesXWaylandUnlessThePlatformIsNamed) {
   EXPECT_EQ(named.platform, "xcb");
   EXPECT_EQ(named.demoVersion, "1.60");
   EXPECT_FALSE(ParseCommandLine({"-platform"}).error.empty());
+  // So is "-style": a style the user names wins over the windows' Fusion.
+  EXPECT_EQ(ParseCommandLine({"-style", "Windows", "--demo"}).style, "Windows");
+  EXPECT_EQ(ParseCommandLine({"--style=kvantum"}).style, "kvantum");
+  EXPECT_EQ(ParseCommandLine({"--demo"}).style, std::nullopt);
+  EXPECT_TRUE(ParseCommandLine({"-style", "fusion"}).error.empty());
+  EXPECT_FALSE(ParseCommandLine({"-style"}).error.empty());
 }
 
 // Clears K58TA_COM1 to 9 for a test and puts them back afterwards.
@@ -175,6 +184,41 @@ TEST(DemoAdapters, KeepTheirFirmwareForTheNextDemoUnlessStartedAfresh) {
     for (int n = 1; n <= 9; ++n) ::unsetenv(("K58TA_COM" + std::to_string(n)).c_str());
   }
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(DemoAdapters::StateFile(folder, 1))));
+}
+
+// Each demo adapter is reached by the same name in every demo from the same
+// folder, a link to its pty that goes with the demo, so that the backups
+// count it as one adapter; without a folder it is the pty itself.
+TEST(DemoAdapters, KeepTheirNamesFromOneDemoToTheNext) {
+  PortVariables ports;
+  QTemporaryDir dir;
+  const std::string folder = dir.path().toStdString();
+  std::vector<std::string> keys;
+  for (int run = 0; run < 2; ++run) {
+    std::string line, pty;
+    {
+      DemoAdapters demo;
+      DemoSetup setup;
+      setup.stateDir = folder;
+      std::string error;
+      ASSERT_TRUE(demo.Start(setup, error)) << error;
+      line = std::getenv("K58TA_COM1");
+      EXPECT_EQ(line, DemoAdapters::LineLink(folder, 1));
+      pty = std::filesystem::read_symlink(line).string();
+      EXPECT_TRUE(pty.starts_with("/dev/pts/")) << pty;
+      EXPECT_NE(DemoFirmware().find("ROM Version V1.60"), std::string::npos);
+      keys.push_back(AdapterKey(AdapterAsOpened(1, line, SystemSerialDevices())));
+      for (int n = 1; n <= 9; ++n) ::unsetenv(("K58TA_COM" + std::to_string(n)).c_str());
+    }
+    EXPECT_FALSE(std::filesystem::is_symlink(line)) << "left behind: " << line;
+  }
+  EXPECT_EQ(keys[0], keys[1]);
+  EXPECT_EQ(keys[0], "k58ta_demo_COM1");
+
+  DemoAdapters unnamed;
+  std::string error;
+  ASSERT_TRUE(unnamed.Start(DemoSetup{}, error)) << error;
+  EXPECT_TRUE(std::string(std::getenv("K58TA_COM1")).starts_with("/dev/pts/"));
 }
 
 // Renders into the build folder, for looking at.

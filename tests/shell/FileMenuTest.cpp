@@ -392,6 +392,43 @@ TEST(FileMenu, TheDifferencesGoByWhatTheFirmwareCanHold) {
   EXPECT_TRUE(rig.device.Lines().empty());
 }
 
+// As k58ta apply: only the dialogs that hold a difference go out, each
+// whole; a file that matches the adapter sends nothing, keeps no backup and
+// says so.
+TEST(FileMenu, ARestoreWritesOnlyTheDialogsThatDifferAndNothingWhenNoneDoes) {
+  MenuRig rig;
+  rig.Start();
+  const std::string same = rig.files.File("same.json");
+  TempDir::Write(same, BackupText(rig.session.image, "d"));
+  rig.RestoreFile(same);
+  EXPECT_TRUE(rig.device.Lines().empty());
+  EXPECT_TRUE(rig.kept.Kept().empty());
+  ASSERT_EQ(rig.messages.shown.size(), 1u);
+  EXPECT_EQ(rig.messages.shown[0].title, "設定をファイルから復元");
+  EXPECT_EQ(rig.messages.shown[0].text, kNothingToRestoreText);
+
+  SettingsImage changed = rig.session.image;
+  changed.Int("$A8") = changed.Int("$A8") == 1 ? 0 : 1;  // the TEL1 dialog's ring signal
+  const std::string one = rig.files.File("one.json");
+  TempDir::Write(one, BackupText(changed, "d"));
+  Backup backup;
+  ASSERT_EQ(ReadBackup(TempDir::Read(one), rig.session.image, backup), std::nullopt);
+  const std::vector<const SettingsGroup*> dialogs = DialogsToRestore(rig.session.image, backup);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0]->form.formName, "Ana_A");
+  const int expected = RestoreCommandCount(changed, rig.session.image, OnlyDialogs(dialogs));
+  rig.messages.shown.clear();
+  rig.RestoreFile(one);
+  EXPECT_EQ(static_cast<int>(rig.device.Lines().size()), expected);
+  EXPECT_LT(expected, RestoreCommandCount(changed, rig.session.image));
+  EXPECT_NE(std::find(rig.device.Lines().begin(), rig.device.Lines().end(),
+                      "AT$A8=" + std::to_string(changed.Int("$A8"))),
+            rig.device.Lines().end());
+  ASSERT_EQ(rig.messages.shown.size(), 1u);
+  EXPECT_EQ(rig.messages.shown[0].text, "設定をファイルから復元しました。");
+  EXPECT_EQ(rig.kept.Kept().size(), 1u);
+}
+
 TEST(FileMenu, CancelInTheDifferencesSendsAndKeepsNothing) {
   MenuRig rig;
   rig.Start();

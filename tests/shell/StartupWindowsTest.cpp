@@ -278,6 +278,36 @@ TEST(ComSel, FollowsCablesPluggedInAndOutWhileOpen) {
   }
 }
 
+// The line above the list says what the list shows: the number that had no
+// device says so until a cable brings one, and then that it can be searched.
+TEST(ComSel, TheReasonAboveTheListFollowsTheList) {
+  NoPins pins;
+  ProgramFont font;
+  DeviceTree tree("vm");
+  const SysfsSerialDevices present(tree.Root());
+  const std::size_t at = present.Find().size();  // the first number without a device
+  PortFailure failure;
+  failure.problem = PortProblem::NoDevice;
+  failure.mapping = MapComPorts(present)[at + 1];
+  ComSel dialog(static_cast<int>(at + 1), failure, OverviewOf(present));
+  dialog.show();
+  QLabel* reason = Label(dialog, QStringLiteral("Label3"));
+  ASSERT_TRUE(reason);
+  const QString lacking = QString::fromStdString(FailureText(failure));
+  EXPECT_EQ(reason->text(), lacking);
+
+  UsbCable cable = ProlificCable("1-1", "ttyUSB1");
+  tree.Plug(cable);
+  const QString connected = QStringLiteral("COM%1 に機器がつながりました").arg(at + 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return reason->text().startsWith(connected); }, 2000))
+      << reason->text().toStdString();
+  EXPECT_FALSE(reason->text().contains(QStringLiteral("ありません")));
+  EXPECT_EQ(reason->accessibleName(), reason->text());
+  tree.Unplug(cable);
+  EXPECT_TRUE(Shows(reason, lacking));
+  dialog.close();
+}
+
 // A device path named by K58TA_COMn or ports.conf lies outside the folders
 // the device list watches; the window follows it there too, even when its
 // folder (a by-id folder before the first cable) comes only with it.

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "shell/Fonts.h"
+#include "shell/Look.h"
 #include "shell/QtJapanese.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   k58::InstallFontSubstitutions();
   k58::InstallQtJapanese();
+  // As the program draws unless told otherwise.
+  k58::DrawInFusionWithDesktopColours();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

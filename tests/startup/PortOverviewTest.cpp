@@ -195,6 +195,53 @@ TEST(FailureText, IsWhatK58taSaysInJapanese) {
   }
 }
 
+// The line above the list follows the list: a device that appeared on the
+// failed number, or went from it, changes what it says; anything else, and a
+// port server's port, keeps the reason the search found.
+TEST(FailureTextNow, FollowsTheDevicesOfTheFailedNumber) {
+  PortMapping none;
+  none.number = 4;
+  PortMapping cable = Found(4, "/dev/ttyUSB0", "/dev/serial/by-id/usb-cable-if00-port0");
+  PortMapping uart = Found(1, "/dev/ttyS0");
+  PortMapping gone;
+  gone.number = 1;
+  PortMapping server;
+  server.number = 2;
+  server.path = "rfc2217://192.0.2.7:7000";
+  server.source = PortSource::PortsConf;
+  auto failed = [](PortProblem problem, const PortMapping& mapping) {
+    PortFailure f;
+    f.problem = problem;
+    f.mapping = mapping;
+    return f;
+  };
+  const std::string noDevice = FailureText(failed(PortProblem::NoDevice, none));
+  const std::string noAnswer = FailureText(failed(PortProblem::NoAnswer, uart));
+  const std::string silent = FailureText(failed(PortProblem::HostSilent, server));
+  const struct {
+    PortFailure failure;
+    PortMapping now;
+    std::string text;
+  } cases[] = {
+      {failed(PortProblem::NoDevice, none), cable,
+       "COM4 に機器がつながりました（usb-cable-if00-port0）。\n「ＯＫ」を選択すると、"
+       "このポートでＴＡを探します。"},
+      {failed(PortProblem::NoDevice, none), none, noDevice},
+      {failed(PortProblem::NoAnswer, uart), uart, noAnswer},
+      {failed(PortProblem::NoAnswer, uart), gone,
+       "COM1 には機器がありません。\nUSB シリアルケーブルをつなぐと、下の一覧に現れます。"},
+      {failed(PortProblem::HostSilent, server), server, silent},
+      {PortFailure{}, cable, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    PortTable table;
+    for (int n = 0; n < 10; ++n) table[static_cast<std::size_t>(n)].number = n;
+    table[static_cast<std::size_t>(c.now.number)] = c.now;
+    EXPECT_EQ(FailureTextNow(c.failure, table), c.text);
+  }
+}
+
 TEST(DescribePort, NamesTheDeviceOrWhereThePathCameFrom) {
   DeviceTree tree("pc");
   PortMapping env;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeView>
 #include <algorithm>
@@ -147,6 +148,45 @@ TEST(Dload, OpensInTheCurrentFolderListingBinFilesWhateverTheirCase) {
 
   dload->findChild<QAction*>(QStringLiteral("HELP_DLOAD"))->trigger();
   EXPECT_EQ(t.rig.help.contexts, std::vector<int>{10});
+}
+
+// The folder tree shows the current folder: selected, and scrolled to it
+// once the tree has loaded the folders above it, however far down it lies.
+TEST(Dload, TheFolderTreeOpensScrolledToTheCurrentFolder) {
+  TempDir top;
+  for (int i = 0; i < 40; ++i)
+    std::filesystem::create_directories(
+        top.Path() / QStringLiteral("d%1").arg(i, 2, 10, QLatin1Char('0')).toStdString());
+  const std::filesystem::path deep = top.Path() / "d35" / "inner";
+  std::filesystem::create_directories(deep);
+  const QString previous = QDir::currentPath();
+  QDir::setCurrent(QString::fromStdString(deep.string()));
+  UiRig rig;
+  Main main{rig.ctx};
+  // From the file system's root, as a person's folder is reached.
+  const QStringList roots{QStringLiteral("/")};
+  QPointer<Dload> dload = new Dload(rig.ctx, &main, roots);
+  dload->OpenAtParent();
+  auto* tree = Find<QTreeView>(dload, "Dir1");
+  const QModelIndex current = IndexOf(tree, QString::fromStdString(deep.string()));
+  EXPECT_EQ(tree->currentIndex(), current);
+  // The model loads and sorts the folders above it in the background: the
+  // tree still shows it once that is done.
+  auto loaded = [&](const std::filesystem::path& folder) {
+    QFileSystemModel* model = static_cast<QFileSystemModel*>(
+        static_cast<QAbstractProxyModel*>(tree->model())->sourceModel());
+    const QModelIndex index = model->index(QString::fromStdString(folder.string()));
+    return !model->canFetchMore(index);
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return loaded("/") && loaded(top.Path()); }, 3000));
+  QTest::qWait(300);
+  const QRect shown = tree->visualRect(tree->currentIndex());
+  EXPECT_TRUE(shown.isValid() && tree->viewport()->rect().contains(shown))
+      << "the tree shows " << tree->indexAt(QPoint(1, 1)).data().toString().toStdString()
+      << " first";
+  dload->close();
+  Settle();
+  QDir::setCurrent(previous);
 }
 
 TEST(Dload, TypedPatternLosesPathCharactersAndFiltersTheList) {

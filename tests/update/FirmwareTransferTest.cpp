@@ -76,6 +76,30 @@ TEST(FirmwareTransfer, FirstBlockFollowsTheAnswerByFifteenSecondsWhateverTheAnsw
   }
 }
 
+// The wait is counted down once a second on the program's clock, from 15 to
+// 1, while the status still says the file is being read; the last second
+// shown is the last before the first block.
+TEST(FirmwareTransfer, CountsDownTheAdaptersFifteenSecondsOnItsClock) {
+  TransferRig rig;
+  ASSERT_TRUE(rig.Run(rig.ImageFile(600)));
+  const auto& left = rig.view.secondsLeft;
+  ASSERT_EQ(left.size(), 15u);
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(left[i].first, 15 - static_cast<int>(i));
+    if (i > 0) {
+      EXPECT_GT(left[i].second - left[i - 1].second, 0.5);
+      EXPECT_LT(left[i].second - left[i - 1].second, 1.5);
+    }
+  }
+  EXPECT_LT(left.front().second, rig.device.commandAt + 2.0);  // the answer's silence first
+  EXPECT_LT(rig.device.blocks.front().at - left.back().second, 1.5);
+  ASSERT_GE(rig.view.statuses.size(), 2u);
+  EXPECT_EQ(rig.view.statuses[0].first, kReadingStatus);
+  EXPECT_EQ(rig.view.statuses[1].first, kSendingStatus);
+  EXPECT_EQ(SecondsLeftText(15), "送信開始まで あと 15 秒");
+}
+
 TEST(FirmwareTransfer, ErrorInTheAnswerToTheCommandSendsNoData) {
   for (const std::string answer : {"AT&#K58\r\r\nERROR\r\n", "\r\nERROR\r\n", "xxERRORxx"}) {
     SCOPED_TRACE(answer);

@@ -67,6 +67,12 @@ struct RecordingView : TransferView {
     statuses.emplace_back(status, percentVisible);
   }
   void ShowPercent(const std::string& percent) override { percents.push_back(percent); }
+  // The countdown of the adapter's wait, with the virtual time of each.
+  VirtualClock* clock = nullptr;
+  std::vector<std::pair<int, double>> secondsLeft;
+  void ShowSecondsLeft(int seconds) override {
+    secondsLeft.emplace_back(seconds, clock ? clock->Elapsed() : 0.0);
+  }
 };
 
 // A connected session in normal mode whose adapter takes firmware; Device
@@ -79,6 +85,7 @@ struct TransferRigWith {
     session.AdapterMode = kNormal;
     session.link.EchoOn = true;
     session.link.VerboseCodes = true;
+    view.clock = &clock;
   }
 
   // Writes an image of size bytes to a file; every byte value occurs.

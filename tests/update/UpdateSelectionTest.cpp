@@ -139,14 +139,34 @@ TEST(StartUpdate, AFileThatCannotBeSentIsRefusedWithItsReason) {
 TEST(StartUpdate, CancelInTheQuestionLeavesEverythingAsItWas) {
   StartRig rig;
   rig.session.AdapterMode = kNormal;
+  rig.session.image.RomVersion = 1.4f;
+  const std::string file = rig.kept.dir.File("K58V160.BIN");
+  TempDir::Write(file, std::string(3000, 'x'));
   rig.messages.answers = {Answer::Cancel};
-  EXPECT_FALSE(rig.Start(rig.firmware, true));
+  EXPECT_FALSE(rig.Start(file, true));
   EXPECT_EQ(rig.transfers, 0);
   ASSERT_EQ(rig.messages.shown.size(), 1u);
   EXPECT_EQ(rig.messages.shown[0].title, "ﾊﾞｰｼﾞｮﾝｱｯﾌﾟ実行の確認");
-  EXPECT_EQ(rig.messages.shown[0].text, "本当に実行してよろしいですか？");
+  EXPECT_EQ(rig.messages.shown[0].text, "ファイル: " + file +
+                                            "\rサイズ: 3000 バイト\rＴＡのファームウェア: V1.40\r\r"
+                                            "本当に実行してよろしいですか？");
   EXPECT_EQ(rig.messages.shown[0].buttons, Buttons::OkCancel);
   EXPECT_EQ(rig.session.AdapterMode, kNormal);
+}
+
+// The question names the file, its size and what the adapter runs, an
+// unfinished update included.
+TEST(ConfirmUpdateText, NamesTheFileItsSizeAndTheFirmwareRunning) {
+  TempDir dir;
+  const std::string empty = dir.File("EMPTY.BIN");
+  TempDir::Write(empty, "");
+  EXPECT_EQ(
+      ConfirmUpdateText(empty, 1.6f),
+      "ファイル: " + empty +
+          "\rサイズ: 0 バイト\rＴＡのファームウェア: V1.60\r\r本当に実行してよろしいですか？");
+  EXPECT_EQ(ConfirmUpdateText("/not/there.BIN", 0.0f),
+            "ファイル: /not/there.BIN\rサイズ: 不明\rＴＡのファームウェア: "
+            "V0.00（バージョンアップ未完）\r\r本当に実行してよろしいですか？");
 }
 
 TEST(StartUpdate, EitherOutcomeIsReportedAndLeavesUpdateOnlyMode) {

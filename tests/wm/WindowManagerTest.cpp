@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -122,6 +123,40 @@ TEST_F(Desk, ADialogMovedBy50PixelsHandsTheMoveOn) {
   EXPECT_EQ(Frame(main), start + QPoint(50, 50));
 }
 
+// A window system may put a new window elsewhere than asked, or report its
+// place with an offset of its own (a compositor's frame margins: XWayland on
+// weston read every dialog 32 pixels up and left). The dialog's place is
+// measured once it has been placed, and only what the user moved it by
+// since moves the parent; here the window system's placement is played by
+// moving the dialog before its first activation.
+TEST_F(Desk, ADialogPlacedElsewhereByTheWindowSystemLeavesTheMainWindowWhereItWas) {
+  const QPoint start = Frame(main);
+  for (int i = 0; i < 3; ++i) {
+    QPointer<ChildDialog> dialog = main.OpenDialog(QStringLiteral("Command2"));
+    ASSERT_TRUE(dialog);
+    dialog->move(dialog->pos() - QPoint(32, 32));
+    WaitFramed(*dialog);
+    dialog->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), kWmMs);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, kWmMs);
+    WaitFramed(main);
+    ASSERT_EQ(Frame(main), start) << "after " << i + 1;
+  }
+  // Moved by the user once placed, the move is handed on as before.
+  QPointer<ChildDialog> dialog = main.OpenDialog(QStringLiteral("Command2"));
+  dialog->move(dialog->pos() - QPoint(32, 32));
+  WaitFramed(*dialog);
+  dialog->activateWindow();
+  QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), kWmMs);
+  const QPoint placed = Frame(*dialog);
+  dialog->move(placed + QPoint(40, 20));
+  QTRY_COMPARE_WITH_TIMEOUT(Frame(*dialog), placed + QPoint(40, 20), kWmMs);
+  dialog->close();
+  WaitFramed(main);
+  EXPECT_EQ(Frame(main), start + QPoint(40, 20));
+}
+
 // The firmware window during the adapter's 15 seconds: painted, answering
 // the window system at least every half second, and deaf to the user.
 TEST(DeskTransfer, TheTransferWindowStaysPaintedAndAnsweringDuringTheFifteenSeconds) {
@@ -154,6 +189,7 @@ TEST(DeskTransfer, TheTransferWindowStaysPaintedAndAnsweringDuringTheFifteenSeco
   // way the wait does.
   std::vector<double> passes;
   int inked = -1;
+  QString countdown;  // the time left, as the window shows it mid-wait
   QTimer beat;
   beat.setInterval(0);
   QObject::connect(&beat, &QTimer::timeout, [&] {
@@ -165,6 +201,8 @@ TEST(DeskTransfer, TheTransferWindowStaysPaintedAndAnsweringDuringTheFifteenSeco
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
       inked = InkedPixels(window.screen()->grabWindow(window.winId()).toImage());
     } while (inked < 100 && real.elapsed() < kWmMs);
+    auto* left = window.findChild<QLabel*>(QStringLiteral("Label3"));
+    if (left && left->isVisible()) countdown = left->text();
     const QPoint middle = window.mapToGlobal(window.rect().center());
     QProcess::execute(QStringLiteral("xdotool"),
                       {QStringLiteral("mousemove"), QString::number(middle.x()),
@@ -190,6 +228,12 @@ TEST(DeskTransfer, TheTransferWindowStaysPaintedAndAnsweringDuringTheFifteenSeco
   EXPECT_LE(longest, 0.5);
   // Painted: the X server holds the status text, not an empty frame.
   EXPECT_GT(inked, 100);
+  // Five seconds after the command, about ten are left (the answer takes its
+  // second of silence first).
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^送信開始まで あと (9|1[0-2]) 秒$"))
+                  .match(countdown)
+                  .hasMatch())
+      << countdown.toStdString();
 }
 
 }  // namespace
