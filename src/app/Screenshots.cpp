@@ -123,6 +123,21 @@ void RenderPortSelection(Renderer& out) {
   ComSel comSel(1, refused, PortOverview{[table] { return table; }, {}});
   out.Save(QStringLiteral("ComSel"), &comSel);
   comSel.close();
+
+  // The on-board port's own faults: a speed it cannot run at, a handshake
+  // that lets nothing out.
+  PortFailure slow;
+  slow.problem = PortProblem::NoAnswer;
+  slow.mapping = table[2];
+  slow.refusedSpeeds = {230400};
+  ComSel speeds(2, slow, PortOverview{[table] { return table; }, {}});
+  out.Save(QStringLiteral("ComSel-speeds"), &speeds);
+  speeds.close();
+  PortFailure held = slow;
+  held.problem = PortProblem::Held;
+  ComSel handshake(2, held, PortOverview{[table] { return table; }, {}});
+  out.Save(QStringLiteral("ComSel-held"), &handshake);
+  handshake.close();
 }
 
 // A backup of the adapter's settings with the first few options another way,
