@@ -18,7 +18,7 @@
 #include <stdexcept>
 
 #include "settings/DigitFilter.h"
-#include "startup/Keyboard.h"
+#include "windows/Keyboard.h"
 
 namespace k58 {
 namespace {

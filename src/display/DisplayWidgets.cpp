@@ -9,7 +9,7 @@
 
 #include "shell/ChildDialog.h"
 #include "shell/Fonts.h"
-#include "startup/Keyboard.h"
+#include "windows/Keyboard.h"
 
 namespace k58::display {
 

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "startup/ScreenFit.h"
+#include "windows/ScreenFit.h"
 
 namespace k58 {
 namespace {

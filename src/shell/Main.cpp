@@ -23,8 +23,8 @@
 #include "shell/RestoreProgress.h"
 #include "shell/SettingsFiles.h"
 #include "shell/ShellTexts.h"
-#include "startup/Keyboard.h"
-#include "startup/ScreenFit.h"
+#include "windows/Keyboard.h"
+#include "windows/ScreenFit.h"
 
 namespace k58 {
 namespace {

@@ -1,7 +1,7 @@
 #include "shell/MainStartup.h"
 
 #include "shell/Main.h"
-#include "startup/CenterOnDesktopQt.h"
+#include "windows/CenterOnDesktopQt.h"
 #include "startup/ComSel.h"
 
 namespace k58 {

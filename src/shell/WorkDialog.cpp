@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-#include "startup/CenterOnDesktopQt.h"
+#include "windows/CenterOnDesktopQt.h"
 
 namespace k58 {
 

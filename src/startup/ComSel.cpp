@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "startup/CenterOnDesktopQt.h"
-#include "startup/Keyboard.h"
-#include "startup/ScreenFit.h"
+#include "windows/CenterOnDesktopQt.h"
+#include "windows/Keyboard.h"
+#include "windows/ScreenFit.h"
 
 namespace k58 {
 

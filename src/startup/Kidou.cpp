@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "startup/CenterOnDesktopQt.h"
+#include "windows/CenterOnDesktopQt.h"
 
 namespace k58 {
 

@@ -1,4 +1,4 @@
-#include "startup/ScreenFit.h"
+#include "windows/ScreenFit.h"
 
 #include <QApplication>
 #include <QLayout>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "startup/CenterOnDesktop.h"
+#include "windows/CenterOnDesktop.h"
 
 namespace k58 {
 namespace {

@@ -1,10 +1,10 @@
-#include "startup/CenterOnDesktopQt.h"
+#include "windows/CenterOnDesktopQt.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
-#include "startup/CenterOnDesktop.h"
+#include "windows/CenterOnDesktop.h"
 
 namespace k58 {
 

@@ -1,4 +1,4 @@
-#include "startup/Keyboard.h"
+#include "windows/Keyboard.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

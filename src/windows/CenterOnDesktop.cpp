@@ -1,4 +1,4 @@
-#include "startup/CenterOnDesktop.h"
+#include "windows/CenterOnDesktop.h"
 
 #include <cmath>
 
