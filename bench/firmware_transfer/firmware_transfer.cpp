@@ -16,7 +16,7 @@
 #include "platform/SystemClock.h"
 #include "platform/TermiosDevice.h"
 #include "sim/SimServer.h"
-#include "update/FirmwareTransfer.h"
+#include "firmware/FirmwareTransfer.h"
 
 namespace {
 

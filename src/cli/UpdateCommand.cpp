@@ -18,9 +18,9 @@
 #include "settings/SettingsWords.h"
 #include "settings/TextTable.h"
 #include "startup/IdentifyAdapter.h"
-#include "update/FirmwareFile.h"
-#include "update/FirmwareTransfer.h"
-#include "update/UpdateHistory.h"
+#include "firmware/FirmwareFile.h"
+#include "firmware/FirmwareTransfer.h"
+#include "firmware/UpdateHistory.h"
 
 namespace k58::cli {
 namespace {

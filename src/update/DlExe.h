@@ -4,7 +4,7 @@
 
 #include "shell/AppContext.h"
 #include "shell/WorkDialog.h"
-#include "update/FirmwareTransfer.h"
+#include "firmware/FirmwareTransfer.h"
 
 class QLabel;
 

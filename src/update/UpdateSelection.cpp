@@ -6,8 +6,8 @@
 
 #include "settings/SettingsWords.h"
 #include "shell/SettingsFiles.h"
-#include "update/FirmwareFile.h"
-#include "update/UpdateHistory.h"
+#include "firmware/FirmwareFile.h"
+#include "firmware/UpdateHistory.h"
 
 namespace k58 {
 namespace {

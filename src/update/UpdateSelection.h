@@ -7,7 +7,7 @@
 #include "image/Messages.h"
 #include "image/Session.h"
 #include "settings/AutoBackups.h"
-#include "update/FirmwareTransfer.h"
+#include "firmware/FirmwareTransfer.h"
 
 namespace k58 {
 

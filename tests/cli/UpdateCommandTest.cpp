@@ -15,7 +15,7 @@
 #include "CliFixtures.h"
 #include "sim/SimulatedAdapter.h"
 #include "support/OddFiles.h"
-#include "update/FirmwareFile.h"
+#include "firmware/FirmwareFile.h"
 
 namespace k58 {
 namespace {

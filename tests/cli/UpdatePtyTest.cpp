@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CliPtyRig.h"
-#include "update/Sha256.h"
+#include "firmware/Sha256.h"
 
 namespace k58 {
 namespace {

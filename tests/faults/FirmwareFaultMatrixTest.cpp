@@ -6,8 +6,8 @@
 
 #include "FirmwareFaults.h"
 #include "support/TempBackups.h"
-#include "update/Sha256.h"
-#include "update/UpdateHistory.h"
+#include "firmware/Sha256.h"
+#include "firmware/UpdateHistory.h"
 #include "update/UpdateSelection.h"
 
 namespace k58 {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "../update/TransferRig.h"
+#include "../firmware/TransferRig.h"
 #include "FaultLine.h"
 
 namespace k58 {

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "FuzzSupport.h"
-#include "update/UpdateHistory.h"
+#include "firmware/UpdateHistory.h"
 
 using namespace k58;
 using fuzz::Require;

@@ -8,8 +8,8 @@
 #include "support/ScriptedDevice.h"
 #include "support/TempBackups.h"
 #include "support/VirtualClock.h"
-#include "update/FirmwareFile.h"
-#include "update/UpdateHistory.h"
+#include "firmware/FirmwareFile.h"
+#include "firmware/UpdateHistory.h"
 #include "update/UpdateSelection.h"
 
 namespace k58 {

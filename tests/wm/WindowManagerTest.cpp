@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "../shell/UiRig.h"
-#include "../update/TransferRig.h"
+#include "../firmware/TransferRig.h"
 #include "app/Dialogs.h"
 #include "display/Dsp_Main.h"
 #include "shell/ChildDialog.h"

@@ -4,7 +4,7 @@
 
 #include "TransferRig.h"
 #include "support/OddFiles.h"
-#include "update/FirmwareFile.h"
+#include "firmware/FirmwareFile.h"
 
 namespace k58 {
 namespace {

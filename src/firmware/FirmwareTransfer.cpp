@@ -1,10 +1,10 @@
-#include "update/FirmwareTransfer.h"
+#include "firmware/FirmwareTransfer.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "update/FirmwareFile.h"
-#include "update/Sha256.h"
+#include "firmware/FirmwareFile.h"
+#include "firmware/Sha256.h"
 
 namespace k58 {
 namespace {

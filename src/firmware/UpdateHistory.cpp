@@ -1,4 +1,4 @@
-#include "update/UpdateHistory.h"
+#include "firmware/UpdateHistory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

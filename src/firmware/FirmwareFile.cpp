@@ -1,4 +1,4 @@
-#include "update/FirmwareFile.h"
+#include "firmware/FirmwareFile.h"
 
 #include "settings/FileIo.h"
 

@@ -10,7 +10,7 @@
 #include "support/RecordingMessages.h"
 #include "support/ScriptedDevice.h"
 #include "support/VirtualClock.h"
-#include "update/FirmwareTransfer.h"
+#include "firmware/FirmwareTransfer.h"
 
 namespace k58 {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "../startup/TempDir.h"
-#include "update/Sha256.h"
-#include "update/UpdateHistory.h"
+#include "firmware/Sha256.h"
+#include "firmware/UpdateHistory.h"
 
 namespace k58 {
 namespace {
