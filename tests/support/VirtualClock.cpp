@@ -1,5 +1,8 @@
 #include "support/VirtualClock.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace k58 {
@@ -17,6 +20,26 @@ void VirtualClock::Pause(int milliseconds) {
     pausedMs_ += milliseconds;
     elapsed_ += milliseconds / 1000.0;
   }
+}
+
+Clock::SteadyTime VirtualClock::SteadyNow() {
+  return SteadyTime(std::chrono::duration_cast<SteadyTime::duration>(
+      std::chrono::duration<double>(elapsed_)));
+}
+
+void VirtualClock::PauseFor(std::chrono::microseconds pause) { Advance(pause.count() / 1e6); }
+
+int VirtualClock::WaitFor(int descriptor, short events, int milliseconds) {
+  const int wait = std::max(milliseconds, 0);
+  pollfd p{descriptor, events, 0};
+  const auto start = std::chrono::steady_clock::now();
+  const int r = ::poll(&p, 1, std::min(wait, kQuietMs));
+  if (r == 0) {
+    Advance(wait / 1000.0);
+    return 0;
+  }
+  Advance(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return r > 0 ? p.revents : r;
 }
 
 void VirtualClock::Advance(double seconds) {
