@@ -81,7 +81,7 @@ bool AtLink::Exchange(const std::string& line, AtAnswer& answer) {
   }
   if (Read(answer)) return true;
   Fail(answer.Ending() == AtAnswer::State::Error ? CommandFailure::Refused
-                                                  : CommandFailure::NoAnswer);
+                                                 : CommandFailure::NoAnswer);
   return false;
 }
 

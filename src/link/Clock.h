@@ -30,8 +30,7 @@ class Clock {
 
   // Whole milliseconds from now until deadline; 0 once it has passed.
   int MillisecondsUntil(SteadyTime deadline) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyNow()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyNow()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
   }
   SteadyTime After(int milliseconds) {

@@ -124,7 +124,9 @@ TEST(AtAnswer, AQueryGivesTheTextBetweenItsOwnEchoAndTheOkCode) {
     std::string bytes;
     AtOutcome outcome;
   } rows[] = {
-      {"echo, words", kEchoWords, line + "\r\nAT$D2 = 1\r\n" + kWordOk,
+      {"echo, words",
+       kEchoWords,
+       line + "\r\nAT$D2 = 1\r\n" + kWordOk,
        {Kind::Ok, "\r\nAT$D2 = 1\r\n"}},
       {"echo, digits", kEchoDigits, line + "AT$D2 = 1\r\n0\r", {Kind::Ok, "AT$D2 = 1\r\n"}},
       {"no echo, words", kWords, "\r\nAT$D2 = 1\r\n" + kWordOk, {Kind::Ok, "\r\nAT$D2 = 1\r\n"}},
@@ -135,9 +137,13 @@ TEST(AtAnswer, AQueryGivesTheTextBetweenItsOwnEchoAndTheOkCode) {
       {"ERROR", kEchoWords, line + kWordError, {Kind::Error}},
       {"silence", kEchoWords, "", {Kind::Incomplete}},
       // Noise before the echo would shift every value read from its offset.
-      {"noise before the echo", kEchoWords, "\x85+q" + line + "\r\nAT$D2 = 1\r\n" + kWordOk,
+      {"noise before the echo",
+       kEchoWords,
+       "\x85+q" + line + "\r\nAT$D2 = 1\r\n" + kWordOk,
        {Kind::Unexpected}},
-      {"another command's echo", kEchoWords, "AT$D3?\r\r\nAT$D3 = 1\r\n" + kWordOk,
+      {"another command's echo",
+       kEchoWords,
+       "AT$D3?\r\r\nAT$D3 = 1\r\n" + kWordOk,
        {Kind::Unexpected}},
   };
   for (const auto& row : rows) {

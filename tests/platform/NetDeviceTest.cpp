@@ -36,7 +36,7 @@ TEST(NetDevice, AnOpenThatFailsSaysWhyWithinTheConnectTime) {
     const char* scheme;
     ScriptedServer::Script script;
     int error;
-    std::string remark;  // what the device passes on of the server's words
+    std::string remark;     // what the device passes on of the server's words
     bool waitsOut = false;  // only the connect time ends it
   } rows[] = {
       {"port control refused", "rfc2217",

@@ -23,8 +23,8 @@ void VirtualClock::Pause(int milliseconds) {
 }
 
 Clock::SteadyTime VirtualClock::SteadyNow() {
-  return SteadyTime(std::chrono::duration_cast<SteadyTime::duration>(
-      std::chrono::duration<double>(elapsed_)));
+  return SteadyTime(
+      std::chrono::duration_cast<SteadyTime::duration>(std::chrono::duration<double>(elapsed_)));
 }
 
 void VirtualClock::PauseFor(std::chrono::microseconds pause) { Advance(pause.count() / 1e6); }
