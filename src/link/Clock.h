@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <ctime>
 
 namespace k58 {
 
@@ -20,6 +21,8 @@ class Clock {
   // Seconds since local midnight, with the fraction.
   virtual double SecondsSinceMidnight() = 0;
   virtual void Pause(int milliseconds) = 0;
+  // The calendar time, for what is dated (a trace's start).
+  virtual std::time_t CalendarNow() = 0;
 
   // A time that never jumps or wraps, for deadlines.
   virtual SteadyTime SteadyNow() = 0;

@@ -23,6 +23,8 @@ void SystemClock::Pause(int milliseconds) {
   }
 }
 
+std::time_t SystemClock::CalendarNow() { return std::time(nullptr); }
+
 Clock::SteadyTime SystemClock::SteadyNow() { return std::chrono::steady_clock::now(); }
 
 void SystemClock::PauseFor(std::chrono::microseconds pause) { std::this_thread::sleep_for(pause); }

@@ -9,6 +9,7 @@ class SystemClock : public Clock {
  public:
   double SecondsSinceMidnight() override;
   void Pause(int milliseconds) override;
+  std::time_t CalendarNow() override;
   SteadyTime SteadyNow() override;
   void PauseFor(std::chrono::microseconds pause) override;
   int WaitFor(int descriptor, short events, int milliseconds) override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace k58 {
 
@@ -40,6 +41,15 @@ int VirtualClock::WaitFor(int descriptor, short events, int milliseconds) {
   }
   Advance(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   return r > 0 ? p.revents : r;
+}
+
+std::time_t VirtualClock::CalendarNow() {
+  std::tm day{};
+  day.tm_year = 2025 - 1900;
+  day.tm_mon = 2;
+  day.tm_mday = 1;
+  day.tm_isdst = -1;
+  return std::mktime(&day) + static_cast<std::time_t>(std::floor(offset_ + elapsed_));
 }
 
 void VirtualClock::Advance(double seconds) {

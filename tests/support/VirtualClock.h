@@ -6,7 +6,7 @@ namespace k58 {
 
 // A time of day that moves only when the code under test pauses or waits, or
 // when the test moves it. Wraps at midnight like the real one. Its steady time
-// is Elapsed.
+// is Elapsed; its calendar starts on the first of March 2025.
 //
 // A wait on a real descriptor (a socket, a pty) is real until the descriptor
 // is ready, and then counts the real time it took; one that stays quiet for
@@ -21,6 +21,7 @@ class VirtualClock : public k58::Clock {
 
   double SecondsSinceMidnight() override;
   void Pause(int milliseconds) override;
+  std::time_t CalendarNow() override;
   SteadyTime SteadyNow() override;
   void PauseFor(std::chrono::microseconds pause) override;
   int WaitFor(int descriptor, short events, int milliseconds) override;
