@@ -29,19 +29,20 @@ constexpr int kRuns = 2;
 
 // The real clock, except that pauses between the start of the file reading
 // and the first block (the 15-second wait) pass at once.
-class SkipWaitClock final : public k58::Clock {
+class SkipWaitClock final : public k58::SystemClock {
  public:
-  double SecondsSinceMidnight() override { return real_.SecondsSinceMidnight() + skipped_; }
+  double SecondsSinceMidnight() override {
+    return k58::SystemClock::SecondsSinceMidnight() + skipped_;
+  }
   void Pause(int ms) override {
     if (skipping)
       skipped_ += ms / 1000.0;
     else
-      real_.Pause(ms);
+      k58::SystemClock::Pause(ms);
   }
   bool skipping = false;
 
  private:
-  k58::SystemClock real_;
   double skipped_ = 0.0;
 };
 

@@ -3,18 +3,19 @@
 #include <cstddef>
 #include <string>
 
+#include "link/AtAnswer.h"
 #include "link/CommandSender.h"
 #include "link/SerialPort.h"
 
 namespace k58 {
 
-// Command-and-answer exchanges with the adapter. How the adapter frames its
-// answers (echo, word or digit result codes) is learnt at identification and
-// kept in the two flags.
+// Command-and-answer exchanges with the adapter: it writes the line and
+// feeds what comes back to AtAnswer, keeping the deadlines. How the adapter
+// frames its answers (echo, word or digit result codes) is learnt at
+// identification and kept in the two flags.
 class AtLink : public CommandSender {
  public:
-  // An answer longer than this is a runaway device, not an adapter.
-  static constexpr std::size_t kMaxAnswer = 256 * 1024;
+  static constexpr std::size_t kMaxAnswer = AtAnswer::kMaxBytes;
 
   explicit AtLink(SerialPort& port) : port_(port) {}
 
@@ -39,7 +40,13 @@ class AtLink : public CommandSender {
  private:
   // The line's and the answer's part of a failed exchange.
   CommandFailure Fail(CommandFailure kind);
-  bool Exchange(const std::string& line, std::string& answer);
+  // Writes the line and reads its answer; false, with why, when no final
+  // code came.
+  bool Exchange(const std::string& line, AtAnswer& answer);
+  // Feeds the port's bytes to answer until it ends or a deadline passes.
+  bool Read(AtAnswer& answer);
+  AtFraming Framing() const { return {EchoOn, VerboseCodes}; }
+  bool Judged(const AtOutcome& outcome);
 
   SerialPort& port_;
   CommandFailure lastFailure_ = CommandFailure::None;

@@ -30,7 +30,7 @@ bool LineTrace::Open(int fd, std::string_view program) {
     ::close(fd);
     return false;
   }
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = clock_.CalendarNow();
   std::tm local{};
   localtime_r(&now, &local);
   char date[32];

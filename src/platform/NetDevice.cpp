@@ -23,7 +23,7 @@ namespace k58 {
 namespace {
 
 using rfc2217::Command;
-using Clock = std::chrono::steady_clock;
+using Deadline = Clock::SteadyTime;
 
 // What one read takes from the socket, and the most data kept unread: beyond
 // it new bytes are lost, as in a UART's overrun, rather than memory growing.
@@ -55,11 +55,6 @@ std::string Remark(std::string_view bytes) {
   return text;
 }
 
-int MillisecondsLeft(Clock::time_point deadline) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
-}
-
 // A resolver's answer, shared with its thread, which may outlive the wait for it.
 struct Lookup {
   std::mutex mutex;
@@ -74,7 +69,7 @@ struct Lookup {
 
 // getaddrinfo has no time limit of its own: a name server that does not
 // answer would hold the program far beyond the connect time.
-int Resolve(const NetAddress& address, Clock::time_point deadline, addrinfo*& result) {
+int Resolve(const NetAddress& address, Clock& clock, Deadline deadline, addrinfo*& result) {
   auto lookup = std::make_shared<Lookup>();
   std::thread([lookup, host = address.host, port = std::to_string(address.port)] {
     addrinfo hints{};
@@ -90,24 +85,24 @@ int Resolve(const NetAddress& address, Clock::time_point deadline, addrinfo*& re
     lookup->done.notify_all();
   }).detach();
   std::unique_lock lock(lookup->mutex);
-  if (!lookup->done.wait_until(lock, deadline, [&] { return lookup->finished; })) return ETIMEDOUT;
+  const auto left = std::chrono::milliseconds(clock.MillisecondsUntil(deadline));
+  if (!lookup->done.wait_for(lock, left, [&] { return lookup->finished; })) return ETIMEDOUT;
   if (lookup->status != 0) return lookup->status == EAI_SYSTEM ? errno : ENXIO;
   result = std::exchange(lookup->result, nullptr);
   return 0;
 }
 
 // Connects one socket within the time left; the errno of the failure else.
-int ConnectOne(const addrinfo& a, Clock::time_point deadline, int& fd) {
+int ConnectOne(const addrinfo& a, Clock& clock, Deadline deadline, int& fd) {
   fd = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
   if (fd < 0) return errno;
   int error = 0;
   if (::connect(fd, a.ai_addr, a.ai_addrlen) != 0) {
     error = errno;
     if (error == EINPROGRESS) {
-      pollfd p{fd, POLLOUT, 0};
       int r = 0;
       do {
-        r = ::poll(&p, 1, MillisecondsLeft(deadline));
+        r = clock.WaitFor(fd, POLLOUT, clock.MillisecondsUntil(deadline));
       } while (r < 0 && errno == EINTR);
       socklen_t size = sizeof error;
       if (r == 0) {
@@ -139,14 +134,15 @@ bool NetDevice::Open(const std::string& path) {
     return false;
   }
   kind_ = address->kind;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeouts_.connectMs);
+  const Deadline deadline = clock_.After(timeouts_.connectMs);
   openError_ = Connect(*address, deadline);
   if (openError_ == 0 && Telnet()) openError_ = AgreePortControl(deadline);
   if (openError_ == 0 && !Telnet()) {
     // A raw server gives no sign of agreement; one that refuses the
     // connection closes it at once, often after saying why.
-    const Clock::time_point grace = Clock::now() + std::chrono::milliseconds(kRawGraceMs);
-    for (int left = kRawGraceMs; openError_ == 0 && left > 0; left = MillisecondsLeft(grace)) {
+    const Deadline grace = clock_.After(kRawGraceMs);
+    for (int left = kRawGraceMs; openError_ == 0 && left > 0;
+         left = clock_.MillisecondsUntil(grace)) {
       if (!Pump(left)) openError_ = EBUSY;
     }
   }
@@ -158,12 +154,12 @@ bool NetDevice::Open(const std::string& path) {
   return true;
 }
 
-int NetDevice::Connect(const NetAddress& address, Clock::time_point deadline) {
+int NetDevice::Connect(const NetAddress& address, Deadline deadline) {
   addrinfo* found = nullptr;
-  if (const int error = Resolve(address, deadline, found); error != 0) return error;
+  if (const int error = Resolve(address, clock_, deadline, found); error != 0) return error;
   int error = ETIMEDOUT;
   for (const addrinfo* a = found; a != nullptr && fd_ < 0; a = a->ai_next) {
-    error = ConnectOne(*a, deadline, fd_);
+    error = ConnectOne(*a, clock_, deadline, fd_);
     if (error == ETIMEDOUT) break;
   }
   ::freeaddrinfo(found);
@@ -178,22 +174,22 @@ int NetDevice::Connect(const NetAddress& address, Clock::time_point deadline) {
 // A server that turns the client away says so at once and closes. Its words
 // are read before anything is sent: bytes sent to a closed connection reset
 // it, and the reset loses what was still unread.
-bool NetDevice::HearGreeting(Clock::time_point deadline) {
-  int wait = std::min(kGreetingMs, MillisecondsLeft(deadline));
+bool NetDevice::HearGreeting(Deadline deadline) {
+  int wait = std::min(kGreetingMs, clock_.MillisecondsUntil(deadline));
   while (wait > 0) {
     const std::size_t had = pumped_;
     if (!Pump(wait)) return false;
     if (pumped_ == had) break;
     // As long as more follows at once.
-    wait = std::min(kGreetingFollowMs, MillisecondsLeft(deadline));
+    wait = std::min(kGreetingFollowMs, clock_.MillisecondsUntil(deadline));
   }
   return true;
 }
 
-int NetDevice::AgreePortControl(Clock::time_point deadline) {
+int NetDevice::AgreePortControl(Deadline deadline) {
   if (!HearGreeting(deadline) || !SendControl(codec_.Start())) return EBUSY;
   while (codec_.PortControl() == rfc2217::Codec::Agreement::Pending) {
-    const int left = MillisecondsLeft(deadline);
+    const int left = clock_.MillisecondsUntil(deadline);
     // The connection stands, but no Telnet came back: a raw port.
     if (left == 0) return EPROTO;
     if (!Pump(left)) return EBUSY;
@@ -212,8 +208,7 @@ int NetDevice::AgreePortControl(Clock::time_point deadline) {
     requests += rfc2217::Codec::Request(command, value);
   }
   if (!SendControl(requests)) return EBUSY;
-  const Clock::time_point answered =
-      std::min(deadline, Clock::now() + std::chrono::milliseconds(timeouts_.answerMs));
+  const Deadline answered = std::min(deadline, clock_.After(timeouts_.answerMs));
   const auto allAnswered = [&] {
     for (const auto& [command, value] : framing) {
       if (!answers_[static_cast<std::size_t>(command)]) return false;
@@ -221,7 +216,7 @@ int NetDevice::AgreePortControl(Clock::time_point deadline) {
     return true;
   };
   while (!allAnswered()) {
-    const int left = MillisecondsLeft(answered);
+    const int left = clock_.MillisecondsUntil(answered);
     if (left == 0) break;
     if (!Pump(left)) return EBUSY;
   }
@@ -257,8 +252,7 @@ bool NetDevice::Vanished() {
 
 bool NetDevice::Pump(int waitMs) {
   if (fd_ < 0 || failed_) return false;
-  pollfd p{fd_, POLLIN, 0};
-  const int r = ::poll(&p, 1, std::max(waitMs, 0));
+  const int r = clock_.WaitFor(fd_, POLLIN, waitMs);
   if (r <= 0) return r == 0 || errno == EINTR;
   char buffer[kChunk];
   const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
@@ -298,7 +292,7 @@ bool NetDevice::Pump(int waitMs) {
   return true;
 }
 
-bool NetDevice::SendAll(const std::string& bytes, Clock::time_point deadline, std::size_t& sent) {
+bool NetDevice::SendAll(const std::string& bytes, Deadline deadline, std::size_t& sent) {
   sent = 0;
   while (sent < bytes.size()) {
     const ssize_t n =
@@ -312,10 +306,10 @@ bool NetDevice::SendAll(const std::string& bytes, Clock::time_point deadline, st
       Fail();
       return false;
     }
-    const int left = MillisecondsLeft(deadline);
+    const int left = clock_.MillisecondsUntil(deadline);
     if (left == 0) return false;
-    pollfd p{fd_, POLLOUT, 0};
-    if (::poll(&p, 1, left) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    if (const int r = clock_.WaitFor(fd_, POLLOUT, left);
+        r > 0 && (r & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
       Fail();
       return false;
     }
@@ -326,18 +320,19 @@ bool NetDevice::SendAll(const std::string& bytes, Clock::time_point deadline, st
 bool NetDevice::SendControl(const std::string& bytes) {
   if (fd_ < 0 || failed_) return false;
   std::size_t sent = 0;
-  if (!SendAll(partial_, Clock::now() + std::chrono::milliseconds(constantMs_), sent)) return false;
+  const int budget = static_cast<int>(std::min<std::uint32_t>(constantMs_, INT_MAX));
+  if (!SendAll(partial_, clock_.After(budget), sent)) return false;
   partial_.clear();
-  return SendAll(bytes, Clock::now() + std::chrono::milliseconds(constantMs_), sent);
+  return SendAll(bytes, clock_.After(budget), sent);
 }
 
 std::optional<std::uint32_t> NetDevice::Ask(Command command, std::uint32_t value) {
   auto& answer = answers_[static_cast<std::size_t>(command)];
   answer.reset();
   if (!SendControl(rfc2217::Codec::Request(command, value))) return std::nullopt;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeouts_.answerMs);
+  const Deadline deadline = clock_.After(timeouts_.answerMs);
   while (!answer) {
-    const int left = MillisecondsLeft(deadline);
+    const int left = clock_.MillisecondsUntil(deadline);
     if (left == 0 || !Pump(left)) return std::nullopt;
   }
   return answer;
@@ -401,10 +396,9 @@ SerialDevice::ReadResult NetDevice::ReadNow(char& byte) {
 }
 
 void NetDevice::WaitReadable(int milliseconds) {
-  const Clock::time_point deadline =
-      Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
+  const Deadline deadline = clock_.After(milliseconds);
   while (readPos_ == received_.size() && fd_ >= 0 && !failed_) {
-    const int left = MillisecondsLeft(deadline);
+    const int left = clock_.MillisecondsUntil(deadline);
     if (left == 0 || !Pump(left)) return;
   }
 }
@@ -414,7 +408,7 @@ bool NetDevice::Write(const char* data, std::size_t length, std::size_t& written
   if (fd_ < 0 || failed_) return false;
   const auto budget = std::chrono::milliseconds(std::min<std::uint64_t>(
       std::uint64_t{multiplierMs_} * length + constantMs_, INT64_MAX / 2000000));
-  const Clock::time_point deadline = Clock::now() + budget;
+  const Deadline deadline = clock_.SteadyNow() + budget;
   std::size_t sent = 0;
   if (!SendAll(partial_, deadline, sent)) {
     partial_.erase(0, sent);

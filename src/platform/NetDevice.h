@@ -1,21 +1,22 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "link/Clock.h"
 #include "link/SerialDevice.h"
 #include "platform/NetAddress.h"
 #include "platform/Rfc2217Codec.h"
+#include "platform/SystemClock.h"
 
 namespace k58 {
 
 // A serial port on a port server, reached over TCP: RFC 2217 ("rfc2217://")
 // or raw bytes ("tcp://", speed changes succeed without effect). Every wait
 // is bounded; a refused, reset or closed connection is a failed read or write,
-// as a vanished cable is.
+// as a vanished cable is. The deadlines are kept on the clock it is given.
 //
 // LastOpenError says why Open failed:
 //   EINVAL           the address is malformed
@@ -38,8 +39,9 @@ class NetDevice final : public SerialDevice {
     int answerMs = 1000;   // the server's answer to a setting
   };
 
-  NetDevice() = default;
-  explicit NetDevice(Timeouts timeouts) : timeouts_(timeouts) {}
+  explicit NetDevice(Clock& clock = SystemClock::Shared()) : clock_(clock) {}
+  explicit NetDevice(Timeouts timeouts, Clock& clock = SystemClock::Shared())
+      : clock_(clock), timeouts_(timeouts) {}
   ~NetDevice() override;
   NetDevice(const NetDevice&) = delete;
   NetDevice& operator=(const NetDevice&) = delete;
@@ -64,23 +66,24 @@ class NetDevice final : public SerialDevice {
   int Overflows() const { return overflows_; }
 
  private:
-  using Clock = std::chrono::steady_clock;
+  using Deadline = Clock::SteadyTime;
 
-  int Connect(const NetAddress& address, Clock::time_point deadline);
-  bool HearGreeting(Clock::time_point deadline);
-  int AgreePortControl(Clock::time_point deadline);
+  int Connect(const NetAddress& address, Deadline deadline);
+  bool HearGreeting(Deadline deadline);
+  int AgreePortControl(Deadline deadline);
   // Reads what the server sent within waitMs, if anything; false once the
   // connection is gone.
   bool Pump(int waitMs);
   // Sends all of bytes before the deadline; false when the connection fails
   // or the time runs out (sent says how far it got).
-  bool SendAll(const std::string& bytes, Clock::time_point deadline, std::size_t& sent);
+  bool SendAll(const std::string& bytes, Deadline deadline, std::size_t& sent);
   bool SendControl(const std::string& bytes);
   // Sends a setting and waits for the server's answer to it.
   std::optional<std::uint32_t> Ask(rfc2217::Command command, std::uint32_t value);
   bool Telnet() const { return kind_ == NetAddress::Kind::Rfc2217; }
   void Fail();
 
+  Clock& clock_;
   Timeouts timeouts_;
   int fd_ = -1;
   int openError_ = 0;

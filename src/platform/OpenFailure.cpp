@@ -99,8 +99,7 @@ std::string PermissionAdvice(const DeviceFacts& facts, Language language) {
   if (groupMayUse && !facts.sessionHasGroup)
     return "  " + Say(language, PortWord::LogInAgain, {facts.group, device, mode}) + "\n";
   return "  " +
-         Say(language, PortWord::AskAdministrator, {device, mode, facts.owner, facts.group}) +
-         "\n";
+         Say(language, PortWord::AskAdministrator, {device, mode, facts.owner, facts.group}) + "\n";
 }
 
 std::string MissingAdvice(const DeviceFacts& facts, Language language) {
@@ -119,68 +118,80 @@ std::string NoDeviceAdvice(const PortMapping& mapping, Language language) {
 }
 
 // The same server's port named as a raw one.
-std::string RawAddress(const std::string& path) {
+std::string RawAddress(const std::string& path, Language language) {
   const std::size_t at = path.find("://");
-  return at == std::string::npos ? "tcp://HOST:PORT" : "tcp://" + path.substr(at + 3);
+  if (at == std::string::npos)
+    return language == Language::Japanese ? "tcp://ホスト:ポート" : "tcp://HOST:PORT";
+  return "tcp://" + path.substr(at + 3);
+}
+
+// A port server's port that did not open: the network device's errno, the
+// problem the port selection shows, and the words both programs say. A new
+// fault is a row here and its words in PortWords.
+struct NetFault {
+  int error;
+  PortProblem problem;
+  PortWord word;
+};
+constexpr NetFault kNetFaults[] = {
+    {ENXIO, PortProblem::HostNotFound, PortWord::HostNotFound},
+    {ECONNREFUSED, PortProblem::Refused, PortWord::Refused},
+    {ETIMEDOUT, PortProblem::HostSilent, PortWord::HostSilent},
+    {EHOSTUNREACH, PortProblem::HostSilent, PortWord::HostUnreachable},
+    {ENETUNREACH, PortProblem::HostSilent, PortWord::HostUnreachable},
+    {EPROTONOSUPPORT, PortProblem::NoPortControl, PortWord::NoPortControl},
+    {EPROTO, PortProblem::NoRfc2217, PortWord::NoRfc2217},
+    {EBUSY, PortProblem::ClientBusy, PortWord::ServerClosed},
+};
+
+// The words of a problem; its errno picks among several.
+std::optional<PortWord> NetWord(PortProblem problem, int error, const std::string& remark) {
+  if (problem == PortProblem::BadAddress) return PortWord::BadAddress;
+  if (problem == PortProblem::ClientBusy && !remark.empty()) return PortWord::ServerClosedSaying;
+  const NetFault* found = nullptr;
+  for (const NetFault& fault : kNetFaults) {
+    if (fault.problem != problem) continue;
+    if (fault.error == error) return fault.word;
+    if (!found) found = &fault;
+  }
+  if (!found) return std::nullopt;
+  return found->word;
+}
+
+PortProblem NetProblem(const std::string& path, int error) {
+  if (std::string why; !ParseNetAddress(path, why)) return PortProblem::BadAddress;
+  for (const NetFault& fault : kNetFaults) {
+    if (fault.error == error) return fault.problem;
+  }
+  return PortProblem::Other;
 }
 
 // Why a port server's port did not open; the errno values are the network
 // device's.
 std::string ExplainNetFailure(const std::string& subject, const std::string& path, int error,
                               const std::string& remark, Language language) {
-  std::string why;
-  const std::optional<NetAddress> address = ParseNetAddress(path, why, language);
-  const auto line = [&](PortWord word, std::initializer_list<std::string_view> args) {
-    return Say(language, word, args) + "\n";
-  };
-  if (!address) return line(PortWord::BadAddress, {subject, why});
-  switch (error) {
-    case ENXIO:
-      return line(PortWord::HostNotFound, {subject, address->host});
-    case ECONNREFUSED:
-      return line(PortWord::Refused, {subject, address->host, std::to_string(address->port)});
-    case ETIMEDOUT:
-      return line(PortWord::HostSilent, {subject});
-    case EPROTO:
-      return line(PortWord::NoRfc2217, {subject, RawAddress(path)});
-    case EHOSTUNREACH:
-    case ENETUNREACH:
-      return line(PortWord::HostUnreachable, {subject, std::strerror(error)});
-    case EPROTONOSUPPORT:
-      return line(PortWord::NoPortControl, {subject, RawAddress(path)});
-    case EBUSY:
-      if (!remark.empty()) return line(PortWord::ServerClosedSaying, {subject, remark});
-      return line(PortWord::ServerClosed, {subject});
-    case 0:
-      return line(PortWord::CannotOpen, {subject});
-    default:
-      return line(PortWord::SystemError, {subject, std::strerror(error)});
-  }
-}
-
-PortProblem NetProblem(const std::string& path, int error) {
-  if (std::string why; !ParseNetAddress(path, why)) return PortProblem::BadAddress;
-  switch (error) {
-    case ENXIO:
-      return PortProblem::HostNotFound;
-    case ECONNREFUSED:
-      return PortProblem::Refused;
-    case ETIMEDOUT:
-    case EHOSTUNREACH:
-    case ENETUNREACH:
-      return PortProblem::HostSilent;
-    case EPROTONOSUPPORT:
-      return PortProblem::NoPortControl;
-    case EPROTO:
-      return PortProblem::NoRfc2217;
-    case EBUSY:
-      return PortProblem::ClientBusy;
-    default:
-      return PortProblem::Other;
-  }
+  const PortProblem problem = NetProblem(path, error);
+  if (problem != PortProblem::Other)
+    return SayNetProblem(language, problem, error, subject, path, remark) + "\n";
+  if (error == 0) return Say(language, PortWord::CannotOpen, {subject}) + "\n";
+  return Say(language, PortWord::SystemError, {subject, std::strerror(error)}) + "\n";
 }
 
 }  // namespace
+
+std::string SayNetProblem(Language language, PortProblem problem, int error,
+                          const std::string& subject, const std::string& path,
+                          const std::string& remark) {
+  const std::optional<PortWord> word = NetWord(problem, error, remark);
+  if (!word) return {};
+  std::string why;
+  const std::optional<NetAddress> address = ParseNetAddress(path, why, language);
+  const std::string host = address ? address->host : path;
+  const std::string port = address ? std::to_string(address->port) : std::string();
+  return Say(language, *word,
+             {subject, host, port, RawAddress(path, language),
+              error != 0 ? std::strerror(error) : "", remark, why});
+}
 
 namespace {
 

@@ -69,14 +69,23 @@ enum class PortProblem {
 struct PortFailure {
   PortProblem problem = PortProblem::None;
   PortMapping mapping;
-  int error = 0;       // errno of the open, when it failed
-  DeviceFacts facts;   // owner, group and membership, when permission was refused
-  std::string remark;  // what a port server said as it closed the connection
+  int error = 0;                      // errno of the open, when it failed
+  DeviceFacts facts;                  // owner, group and membership, when permission was refused
+  std::string remark;                 // what a port server said as it closed the connection
   std::vector<DeviceHolder> holders;  // for Busy, when the system tells
   // Speeds the device (or its port server) would not run at, when the search
   // found no adapter at the others.
   std::vector<int> refusedSpeeds;
 };
+
+// What the programs say, in language, about a port server's port that did
+// not open with problem (BadAddress to ClientBusy): subject names the port;
+// error, the network device's errno, picks among a problem's words (a host
+// that cannot be reached is silent too); remark is what the server said as
+// it closed. Empty for a problem that is not a port server's.
+std::string SayNetProblem(Language language, PortProblem problem, int error,
+                          const std::string& subject, const std::string& path,
+                          const std::string& remark);
 
 // The open of mapping failed with error (an errno value); remark is what the
 // far end said, if anything.

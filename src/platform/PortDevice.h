@@ -10,11 +10,13 @@
 namespace k58 {
 
 // The line a device name stands for: a port server's port for a network
-// address (rfc2217://, tcp://), a local serial line for a path.
+// address (rfc2217://, tcp://), a local serial line for a path. Both keep
+// their deadlines on the clock given (the system's unless told).
 class PortDevice final : public SerialDevice {
  public:
-  PortDevice() = default;
-  explicit PortDevice(NetDevice::Timeouts timeouts) : net_(timeouts) {}
+  explicit PortDevice(Clock& clock = SystemClock::Shared()) : termios_(clock), net_(clock) {}
+  explicit PortDevice(NetDevice::Timeouts timeouts, Clock& clock = SystemClock::Shared())
+      : termios_(clock), net_(timeouts, clock) {}
 
   bool Open(const std::string& path) override;
   int LastOpenError() const override { return active_->LastOpenError(); }

@@ -51,9 +51,9 @@ constexpr PortWordRow kRows[] = {
     {W::CannotOpen, {"{0}: cannot be opened.", "{0}を開けません。"}},
     {W::SystemError, {"{0}: {1}.", "{0}を開けません（{1}）。"}},
     {W::BadAddress,
-     {"{0}: not a network address: {1}.\n"
+     {"{0}: not a network address: {6}.\n"
       "  Write rfc2217://HOST:PORT or tcp://HOST:PORT (an IPv6 address in brackets: [::1]).",
-      "{0}はネットワークアドレスとして正しくありません（{1}）。\nrfc2217://ホスト:ポート または "
+      "{0}はネットワークアドレスとして正しくありません（{6}）。\nrfc2217://ホスト:ポート または "
       "tcp://ホスト:ポート の形で指定してください。"}},
     {W::HostNotFound,
      {"{0}: the host \"{1}\" is not found.",
@@ -66,26 +66,26 @@ constexpr PortWordRow kRows[] = {
      {"{0}: no answer from the host.",
       "{0}のホストから応答がありません。\nネットワークとホストを確認してください。"}},
     {W::HostUnreachable,
-     {"{0}: the host cannot be reached ({1}).",
-      "{0}のホストに到達できません（{1}）。\nネットワークとホストを確認してください。"}},
+     {"{0}: the host cannot be reached ({4}).",
+      "{0}のホストに到達できません（{4}）。\nネットワークとホストを確認してください。"}},
     {W::NoPortControl,
      {"{0}: the server refused port control (RFC 2217).\n"
-      "  Turn RFC 2217 on for this port in the server, or name it {1} if the server sends raw "
+      "  Turn RFC 2217 on for this port in the server, or name it {3} if the server sends raw "
       "bytes at the adapter's speed.",
       "{0}のサーバーがポート制御（RFC 2217）を拒否しました。\nサーバーの設定を確認してください。"}},
     {W::NoRfc2217,
      {"{0}: it connected, but the server does not speak RFC 2217 (it agreed on no port "
-      "control).\n  If the server sends raw bytes at the adapter's speed, name it {1}.",
+      "control).\n  If the server sends raw bytes at the adapter's speed, name it {3}.",
       "{0}に接続しましたが、サーバーが RFC 2217 に対応していません。\n生のバイトを送るサーバー"
-      "なら {1} で指定してください。"}},
+      "なら {3} で指定してください。"}},
     {W::ServerClosed,
      {"{0}: the server closed the connection at once: another client is using the port, or the "
       "server cannot open its serial device.",
       "{0}のサーバーが接続を切りました。\n他のクライアントが使用中か、サーバー側のポートが開け"
       "ません。"}},
     {W::ServerClosedSaying,
-     {"{0}: the server closed the connection at once, saying \"{1}\".",
-      "{0}のサーバーが接続を切りました。\nサーバーの応答:「{1}」"}},
+     {"{0}: the server closed the connection at once, saying \"{5}\".",
+      "{0}のサーバーが接続を切りました。\nサーバーの応答:「{5}」"}},
     {W::ComIs, {"{0} is {1}", "{0}（{1}）"}},
     {W::WhichIs, {"{0}, which is {1}", "{0}、実体は {1}"}},
     {W::NamedIn, {"{0} (named in {1})", "{0}（{1} で指定）"}},
@@ -113,13 +113,16 @@ constexpr PortWordRow kRows[] = {
       "使えるのは rfc2217:// と tcp:// のアドレスだけです"}},
     {W::AddressNoBracket,
      {"the IPv6 address has no closing ']'", "IPv6 アドレスを閉じる ']' がありません"}},
-    {W::AddressNotIpv6, {"\"{0}\" is not an IPv6 address", "\"{0}\" は IPv6 アドレスではありません"}},
+    {W::AddressNotIpv6,
+     {"\"{0}\" is not an IPv6 address", "\"{0}\" は IPv6 アドレスではありません"}},
     {W::AddressNoPort, {"expected :PORT after the host", "ホストの後に :ポート がありません"}},
     {W::AddressNoHost, {"the host is missing", "ホストがありません"}},
     {W::AddressIpv6Brackets,
-     {"an IPv6 address goes in brackets: [{0}]", "IPv6 アドレスは [{0}] のように角かっこで囲みます"}},
+     {"an IPv6 address goes in brackets: [{0}]",
+      "IPv6 アドレスは [{0}] のように角かっこで囲みます"}},
     {W::AddressNotHostName, {"\"{0}\" is not a host name", "\"{0}\" はホスト名ではありません"}},
-    {W::AddressNotIpv4, {"\"{0}\" is not an IPv4 address", "\"{0}\" は IPv4 アドレスではありません"}},
+    {W::AddressNotIpv4,
+     {"\"{0}\" is not an IPv4 address", "\"{0}\" は IPv4 アドレスではありません"}},
     {W::AddressPortRange,
      {"the port must be a number from 1 to 65535",
       "ポートは 1 から 65535 までの数で指定してください"}},

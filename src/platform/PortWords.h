@@ -14,50 +14,52 @@ namespace k58 {
 
 enum class PortWord {
   // A port that does not open; {0} is the port as the message names it.
-  NoDevice,             // {0} COMn, {1} ports.conf
-  Missing,              // {0} COMn, {1} the device path
-  MissingNamed,         // {0} the port as the message names it
+  NoDevice,      // {0} COMn, {1} ports.conf
+  Missing,       // {0} COMn, {1} the device path
+  MissingNamed,  // {0} the port as the message names it
   MissingNoCable,
   MissingCablesHeader,
   NoPermission,
-  JoinGroup,            // {0} the device, {1} its mode, {2} the group
-  LogInAgain,           // {0} the group, {1} the device, {2} its mode
-  AskAdministrator,     // {0} the device, {1} its mode, {2} owner, {3} group
+  JoinGroup,         // {0} the device, {1} its mode, {2} the group
+  LogInAgain,        // {0} the group, {1} the device, {2} its mode
+  AskAdministrator,  // {0} the device, {1} its mode, {2} owner, {3} group
   Busy,
-  BusyHeldBy,           // {1} the programs (Holder)
-  Holder,               // {0} a program, {1} its process id
-  HolderSeparator,      // between two holders
+  BusyHeldBy,       // {1} the programs (Holder)
+  Holder,           // {0} a program, {1} its process id
+  HolderSeparator,  // between two holders
   NotSerial,
   CannotOpen,
-  SystemError,          // {1} the system's words
-  // A port server's port.
-  BadAddress,           // {1} what is wrong
-  HostNotFound,         // {1} the host
-  Refused,              // {1} the host, {2} the port
+  SystemError,  // {1} the system's words
+  // A port server's port, all with the same places (SayNetProblem): {1} the
+  // host, {2} the port, {3} the address as a raw port, {4} the system's
+  // words, {5} what the server said, {6} what is wrong with the address.
+  BadAddress,
+  HostNotFound,
+  Refused,
   HostSilent,
-  HostUnreachable,      // {1} the system's words
-  NoPortControl,        // {1} the address as a raw port
-  NoRfc2217,            // {1} the address as a raw port
+  HostUnreachable,
+  NoPortControl,
+  NoRfc2217,
   ServerClosed,
-  ServerClosedSaying,   // {1} what the server said
+  ServerClosedSaying,
   // The port as the messages name it.
-  ComIs,                // {0} COMn, {1} the path
-  WhichIs,              // {0} the subject, {1} where the path leads
-  NamedIn,              // {0} the subject, {1} where it was named
-  Found,                // {0} the subject
+  ComIs,    // {0} COMn, {1} the path
+  WhichIs,  // {0} the subject, {1} where the path leads
+  NamedIn,  // {0} the subject, {1} where it was named
+  Found,    // {0} the subject
   // ports.conf: {0} the file, {1} the line.
-  ConfUnreadable,       // {1} why
-  ConfIgnored,          // {2} why
-  ConfReplaced,         // {2} COMn, {3} the earlier line
+  ConfUnreadable,  // {1} why
+  ConfIgnored,     // {2} why
+  ConfReplaced,    // {2} COMn, {3} the earlier line
   ConfNoEquals,
   ConfOnlyComOneToNine,
-  ConfNoAddress,        // {0} what the line names, {1} why
+  ConfNoAddress,  // {0} what the line names, {1} why
   ConfRelativePath,
   // A malformed network address.
   AddressForm,
   AddressScheme,
   AddressNoBracket,
-  AddressNotIpv6,       // {0} the host
+  AddressNotIpv6,  // {0} the host
   AddressNoPort,
   AddressNoHost,
   AddressIpv6Brackets,  // {0} the host

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <thread>
 
 namespace k58 {
 
@@ -153,8 +152,7 @@ SerialDevice::ReadResult TermiosDevice::ReadNow(char& byte) {
 
 void TermiosDevice::WaitReadable(int milliseconds) {
   if (fd_ < 0) return;
-  pollfd p{fd_, POLLIN, 0};
-  ::poll(&p, 1, std::max(milliseconds, 0));  // an interruption only ends the wait early
+  clock_.WaitFor(fd_, POLLIN, milliseconds);  // an interruption only ends the wait early
 }
 
 bool TermiosDevice::Write(const char* data, std::size_t length, std::size_t& written) {
@@ -163,7 +161,7 @@ bool TermiosDevice::Write(const char* data, std::size_t length, std::size_t& wri
   if (fd_ < 0) return false;
   const auto budget = std::chrono::milliseconds(std::min<std::uint64_t>(
       std::uint64_t{multiplierMs_} * length + constantMs_, INT64_MAX / 2000000));
-  const auto deadline = SteadyClock::now() + budget;
+  const auto deadline = clock_.SteadyNow() + budget;
   std::size_t handed = 0;  // to the driver; what has left the port is less
   while (handed < length) {
     const ssize_t n = ::write(fd_, data + handed, length - handed);
@@ -177,13 +175,11 @@ bool TermiosDevice::Write(const char* data, std::size_t length, std::size_t& wri
       return false;
     }
     // The driver's buffer is full: wait for room until the time is up.
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    const int left = clock_.MillisecondsUntil(deadline);
     if (left <= 0) break;
-    pollfd p{fd_, POLLOUT, 0};
-    const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+    const int r = clock_.WaitFor(fd_, POLLOUT, left);
     if (r < 0 && errno != EINTR) return false;
-    if (r > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    if (r > 0 && (r & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
       gone_ = true;
       return false;
     }
@@ -204,7 +200,7 @@ bool TermiosDevice::Write(const char* data, std::size_t length, std::size_t& wri
 // (tcdrain has none), so the queue is asked again after pauses that grow from
 // about one character's time at the fastest speed. Ptys and devices without a
 // queue to ask about drain at once.
-std::size_t TermiosDevice::Drain(SteadyClock::time_point deadline) {
+std::size_t TermiosDevice::Drain(Clock::SteadyTime deadline) {
   auto pause = std::chrono::microseconds(50);
   constexpr auto kLongestPause = std::chrono::milliseconds(10);
   for (;;) {
@@ -214,10 +210,10 @@ std::size_t TermiosDevice::Drain(SteadyClock::time_point deadline) {
       gone_ = true;
       return static_cast<std::size_t>(queued);
     }
-    const auto now = SteadyClock::now();
+    const auto now = clock_.SteadyNow();
     if (now >= deadline) return static_cast<std::size_t>(queued);
-    std::this_thread::sleep_for(
-        std::min<SteadyClock::duration>(pause, deadline - now));
+    clock_.PauseFor(std::chrono::ceil<std::chrono::microseconds>(
+        std::min<Clock::SteadyTime::duration>(pause, deadline - now)));
     pause = std::min<std::chrono::microseconds>(pause * 2, kLongestPause);
   }
 }

@@ -1,19 +1,20 @@
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "link/Clock.h"
 #include "link/SerialDevice.h"
+#include "platform/SystemClock.h"
 
 namespace k58 {
 
 // A serial line (or the slave side of a pty) through POSIX termios. Reads
-// never block; waits sleep in poll().
+// never block; waits sleep in poll(), on the clock it is given.
 class TermiosDevice final : public SerialDevice {
  public:
-  TermiosDevice() = default;
+  explicit TermiosDevice(Clock& clock = SystemClock::Shared()) : clock_(clock) {}
   ~TermiosDevice() override;
   TermiosDevice(const TermiosDevice&) = delete;
   TermiosDevice& operator=(const TermiosDevice&) = delete;
@@ -36,15 +37,14 @@ class TermiosDevice final : public SerialDevice {
   int Descriptor() const { return fd_; }
 
  private:
-  using SteadyClock = std::chrono::steady_clock;
-
   bool HungUp() const;
   // Waits until the output queue is empty or the deadline passes; returns how
   // many bytes are still queued.
-  std::size_t Drain(SteadyClock::time_point deadline);
+  std::size_t Drain(Clock::SteadyTime deadline);
   // Notes errno when it says the device itself is gone.
   void NoteError(int error);
 
+  Clock& clock_;
   int fd_ = -1;
   bool gone_ = false;
   bool held_ = false;

@@ -45,6 +45,14 @@ struct ControlSpec {
   std::array<std::string_view, 3> nameFrom = {};
 };
 
+// A setting's control and the register it shows, named once per dialog for
+// its layout, its Load and its writer rows, so that a misspelt name does not
+// build.
+struct ControlEntry {
+  std::string_view control;
+  std::string_view reg;
+};
+
 // A command button of the right-hand column that every settings dialog has
 // ("登録", "ｷｬﾝｾﾙ", the clear buttons): same left edge, same size.
 constexpr ControlSpec SideButton(std::string_view name, std::string_view caption, int top,

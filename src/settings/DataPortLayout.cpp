@@ -10,6 +10,8 @@ namespace {
 
 using enum ControlKind;
 
+constexpr const DataPortNames& n = kDataPort;
+
 constexpr int kClientWidth = kDataPortClientWidth;
 
 constexpr int kOptionLeft = 4;
@@ -80,42 +82,44 @@ void AddListFrame(std::vector<ControlSpec>& c, const FramePlace& f, std::string_
 
 // Left column.
 void AddLeftColumn(std::vector<ControlSpec>& c) {
-  AddListFrame(c, {"Frame5", "無通信監視時間", 8, 8, 169, 59}, "Combo6", 49, kZeroToTen,
+  AddListFrame(c, {"Frame5", "無通信監視時間", 8, 8, 169, 59}, n.idleTimer.control, 49, kZeroToTen,
                {{"Label3", "分　（0～10）", 64, 18, 97}, {"Label1", "0：監視しない", 8, 39, 153}});
-  AddOptionFrame(c, {"Frame3", "リソースＢＯＤ", 8, 72, 169, 81}, "Option2",
+  AddOptionFrame(c, {"Frame3", "リソースＢＯＤ", 8, 72, 169, 81}, n.resourceBod.control,
                  {{0, "使用しない"},
                   {1, "発信／着信時に使用する"},
                   {2, "発信時に使用する"},
                   {3, "着信時に使用する"}});
-  AddOptionFrame(c, {"Frame4", "スループットＢＯＤ", 8, 160, 169, 65}, "Option4",
+  AddOptionFrame(c, {"Frame4", "スループットＢＯＤ", 8, 160, 169, 65}, n.throughputBod,
                  {{0, "使用しない"}, {1, "使用する"}, {2, "使用する（ＢＡＣＰ）"}});
   AddListFrame(
-      c, {"Frame1", "データ通信強制切断タイマ", 8, 232, 169, 59}, "Combo5", 49, kZeroToTen,
+      c, {"Frame1", "データ通信強制切断タイマ", 8, 232, 169, 59}, n.forcedDisconnect.control, 49,
+      kZeroToTen,
       {{"Label9", "時間　（0～10）", 64, 18, 97}, {"Label11", "0：強制切断しない", 8, 39, 153}});
 }
 
 // Middle column. The ER group shows "follow the PC" above "always on".
 void AddMiddleColumn(std::vector<ControlSpec>& c) {
-  AddOptionFrame(c, {"Frame2", "ＥＲ信号制御", 184, 8, 233, 49}, "Option3",
+  AddOptionFrame(c, {"Frame2", "ＥＲ信号制御", 184, 8, 233, 49}, n.erSignal.control,
                  {{2, "パソコンのＥＲ信号を監視する"}, {0, "常時 ＯＮ"}});
-  AddOptionFrame(c, {"Frame11", "ＣＴＩ情報出力", 184, 64, 233, 81}, "Option1",
+  AddOptionFrame(c, {"Frame11", "ＣＴＩ情報出力", 184, 64, 233, 81}, n.ctiOutput.control,
                  {{0, "出力しない"},
                   {1, "TEL1への着信を出力する"},
                   {2, "TEL2への着信を出力する"},
                   {3, "TEL1またはTEL2への着信を出力する"}});
-  AddOptionFrame(c, {"Frame12", "ＣＴＩ呼出種別設定", 184, 152, 233, 65}, "Option5",
-                 {{0, "送出しない"}, {1, "呼出信号１"}, {2, "呼出信号３"}});
-  AddListFrame(c, {"Frame13", "ＣＴＩ呼出時間設定", 184, 224, 233, 43}, "Combo7", 57, kRingingTimes,
-               {{"Label13", "秒　（15～180）", 72, 18, 120}});
+  AddOptionFrame(c, {n.ctiRingingFrame, "ＣＴＩ呼出種別設定", 184, 152, 233, 65},
+                 n.ctiRinging.control, {{0, "送出しない"}, {1, "呼出信号１"}, {2, "呼出信号３"}});
+  AddListFrame(c, {n.ctiRingingTimeFrame, "ＣＴＩ呼出時間設定", 184, 224, 233, 43},
+               n.ctiRingingTime.control, 57, kRingingTimes,
+               {{n.ctiRingingTimeUnit, "秒　（15～180）", 72, 18, 120}});
 }
 
 // The data port's own numbers: a label and a field a row.
 void AddAddressFrame(std::vector<ControlSpec>& c) {
   AddFrame(c, {"Frame7", "アドレス", 184, 272, 297, 73});
   const std::array<std::array<std::string_view, 3>, 3> kRows = {{
-      {"Label10", "発信電話番号", "Text1"},
-      {"Label6", "自己ｱﾄﾞﾚｽ", "Text4"},
-      {"Label5", "自己ｻﾌﾞｱﾄﾞﾚｽ", "Text2"},
+      {"Label10", "発信電話番号", n.callerNumber.control},
+      {"Label6", "自己ｱﾄﾞﾚｽ", n.ownAddress.control},
+      {"Label5", "自己ｻﾌﾞｱﾄﾞﾚｽ", n.ownSubAddress},
   }};
   constexpr int kMaxLengths[] = {32, 32, 19};
   for (int row = 0; row < 3; ++row) {
@@ -151,19 +155,19 @@ void AddBodFrames(std::vector<ControlSpec>& c) {
     FrameLabel unit;
   } kBodFrames[] = {
       {{"Frame6", "リンク追加算出時間", 424, 8, 129, 41},
-       "Combo1",
+       n.addTime.control,
        kTenToSixty,
        {"Label2", "秒", 72, 17, 40}},
       {{"Frame8", "リンク追加しきい値", 424, 64, 129, 41},
-       "Combo2",
+       n.addThreshold.control,
        kAddThresholds,
        {"Label4", "％", 72, 17, 40}},
       {{"Frame9", "リンク削除算出時間", 424, 120, 129, 41},
-       "Combo3",
+       n.removeTime.control,
        kTenToSixty,
        {"Label7", "秒", 72, 17, 40}},
       {{"Frame10", "リンク削除しきい値", 424, 176, 129, 41},
-       "Combo4",
+       n.removeThreshold.control,
        kRemoveThresholds,
        {"Label8", "％", 72, 17, 40}},
   };

@@ -13,6 +13,8 @@
 namespace k58 {
 namespace {
 
+constexpr const DataPortNames& n = kDataPort;
+
 // $D12 of each Option1 button: no output, TEL1, TEL2, TEL1 or TEL2.
 constexpr int kCtiOutputValues[] = {9, 1, 2, 0};
 // $N14 of each Combo7 entry: its position counted from 1.
@@ -49,37 +51,31 @@ std::optional<int> ThroughputBodOption(std::int16_t m3, std::int16_t m1) {
 }
 
 void StoreThroughputBod(const ControlReader& controls, SettingsImage& image) {
-  const std::optional<int> option = controls.Selected("Option4");
+  const std::optional<int> option = controls.Selected(n.throughputBod);
   if (!option) return;
-  image.Int("$M3") = *option == 0 ? 0 : 1;
-  if (*option != 0) image.Int("$M1") = static_cast<std::int16_t>(*option - 1);
+  image.Int(n.throughputBodOn) = *option == 0 ? 0 : 1;
+  if (*option != 0) image.Int(n.bacp) = static_cast<std::int16_t>(*option - 1);
 }
 
 const WriterRow kRows[] = {
-    {.reg = "$N9", .source = RowSource::ListNumber, .control = "Combo6"},
-    {.reg = "&D", .source = RowSource::Option, .control = "Option3", .form = CommandForm::Direct},
-    {.reg = "#ZN",
-     .source = RowSource::Address,
-     .control = "Text4",
-     .subControl = "Text2",
-     .empty = EmptyForm::Hash},
+    RowFor(n.idleTimer, {.source = RowSource::ListNumber}),
+    RowFor(n.erSignal, {.source = RowSource::Option, .form = CommandForm::Direct}),
+    RowFor(n.ownAddress,
+           {.source = RowSource::Address, .subControl = n.ownSubAddress, .empty = EmptyForm::Hash}),
     // Both throughput BOD entries are stored before $M1 goes out; $M3 follows.
-    {.reg = "$M1", .source = RowSource::Custom, .store = StoreThroughputBod},
-    {.reg = "$M3"},
-    {.reg = "$M2", .source = RowSource::Option, .control = "Option2"},
-    {.reg = "$M4", .source = RowSource::ListNumber, .control = "Combo1"},
-    {.reg = "$M5", .source = RowSource::ListNumber, .control = "Combo3"},
-    {.reg = "$M6", .source = RowSource::ListNumber, .control = "Combo2"},
-    {.reg = "$M7", .source = RowSource::ListNumber, .control = "Combo4"},
-    {.reg = "$N20", .source = RowSource::Text, .control = "Text1", .empty = EmptyForm::Hash},
-    {.reg = "$N10", .source = RowSource::ListNumber, .control = "Combo5"},
-    {.reg = "$D12", .source = RowSource::Option, .control = "Option1", .values = kCtiOutputValues},
-    {.reg = "$N13", .source = RowSource::Option, .control = "Option5", .gate = kFirmware13},
-    {.reg = "$N14",
-     .source = RowSource::ListCode,
-     .control = "Combo7",
-     .gate = kFirmware13,
-     .values = kRingingCodes},
+    {.reg = n.bacp, .source = RowSource::Custom, .store = StoreThroughputBod},
+    {.reg = n.throughputBodOn},
+    RowFor(n.resourceBod, {.source = RowSource::Option}),
+    RowFor(n.addTime, {.source = RowSource::ListNumber}),
+    RowFor(n.removeTime, {.source = RowSource::ListNumber}),
+    RowFor(n.addThreshold, {.source = RowSource::ListNumber}),
+    RowFor(n.removeThreshold, {.source = RowSource::ListNumber}),
+    RowFor(n.callerNumber, {.source = RowSource::Text, .empty = EmptyForm::Hash}),
+    RowFor(n.forcedDisconnect, {.source = RowSource::ListNumber}),
+    RowFor(n.ctiOutput, {.source = RowSource::Option, .values = kCtiOutputValues}),
+    RowFor(n.ctiRinging, {.source = RowSource::Option, .gate = kFirmware13}),
+    RowFor(n.ctiRingingTime,
+           {.source = RowSource::ListCode, .gate = kFirmware13, .values = kRingingCodes}),
 };
 
 }  // namespace
@@ -88,37 +84,38 @@ const SettingsForm& DataPortForm() { return kForm; }
 
 void LoadDataPortSettings(const SettingsImage& image, DialogControls& controls) {
   // The form as it is created, before anything is read.
-  for (std::string_view group : {"Option1", "Option2", "Option4"}) controls.Select(group, 0);
+  for (std::string_view group : {n.ctiOutput.control, n.resourceBod.control, n.throughputBod})
+    controls.Select(group, 0);
 
-  SelectByValue(controls, "Combo6", image.Int("$N9"));
-  const std::int16_t er = image.Int("&D");
-  controls.Select("Option3", er == 0 || er == 2 ? std::optional<int>(er) : std::nullopt);
-  const AddressValue& own = image.Address("#ZN");
-  controls.SetText("Text4", own.address);
-  controls.SetText("Text2", own.subAddress);
-  controls.Select("Option2", IndexFor(image.Int("$M2"), 4));
-  if (auto option = ThroughputBodOption(image.Int("$M3"), image.Int("$M1")))
-    controls.Select("Option4", option);
-  SelectByValue(controls, "Combo1", image.Int("$M4"));
-  SelectByValue(controls, "Combo3", image.Int("$M5"));
-  SelectByValue(controls, "Combo2", image.Int("$M6"));
-  SelectByValue(controls, "Combo4", image.Int("$M7"));
-  controls.SetText("Text1", image.Text("$N20"));
-  SelectByValue(controls, "Combo5", image.Int("$N10"));
-  if (auto option = OptionOf(kCtiOutputValues, image.Int("$D12")))
-    controls.Select("Option1", option);
+  SelectByValue(controls, n.idleTimer.control, image.Int(n.idleTimer.reg));
+  const std::int16_t er = image.Int(n.erSignal.reg);
+  controls.Select(n.erSignal.control, er == 0 || er == 2 ? std::optional<int>(er) : std::nullopt);
+  const AddressValue& own = image.Address(n.ownAddress.reg);
+  controls.SetText(n.ownAddress.control, own.address);
+  controls.SetText(n.ownSubAddress, own.subAddress);
+  controls.Select(n.resourceBod.control, IndexFor(image.Int(n.resourceBod.reg), 4));
+  if (auto option = ThroughputBodOption(image.Int(n.throughputBodOn), image.Int(n.bacp)))
+    controls.Select(n.throughputBod, option);
+  for (const ControlEntry& list : {n.addTime, n.removeTime, n.addThreshold, n.removeThreshold})
+    SelectByValue(controls, list.control, image.Int(list.reg));
+  controls.SetText(n.callerNumber.control, image.Text(n.callerNumber.reg));
+  SelectByValue(controls, n.forcedDisconnect.control, image.Int(n.forcedDisconnect.reg));
+  if (auto option = OptionOf(kCtiOutputValues, image.Int(n.ctiOutput.reg)))
+    controls.Select(n.ctiOutput.control, option);
 
   if (!FirmwareReaches(image.RomVersion, kFirmware13)) {
-    controls.SetEnabled("Frame12", false);
-    controls.Select("Option5", std::nullopt);
-    controls.SetEnabled("Option5", false);
-    for (std::string_view key : {"Frame13", "Combo7", "Label13"}) controls.SetEnabled(key, false);
-    controls.SelectEntry("Combo7", std::nullopt);
+    controls.SetEnabled(n.ctiRingingFrame, false);
+    controls.Select(n.ctiRinging.control, std::nullopt);
+    controls.SetEnabled(n.ctiRinging.control, false);
+    for (std::string_view key :
+         {n.ctiRingingTimeFrame, n.ctiRingingTime.control, n.ctiRingingTimeUnit})
+      controls.SetEnabled(key, false);
+    controls.SelectEntry(n.ctiRingingTime.control, std::nullopt);
     return;
   }
-  controls.Select("Option5", IndexFor(image.Int("$N13"), 3));
-  const std::int16_t code = image.Int("$N14");
-  controls.SelectEntry("Combo7", code >= 1 && code <= 7 ? code - 1 : 7);
+  controls.Select(n.ctiRinging.control, IndexFor(image.Int(n.ctiRinging.reg), 3));
+  const std::int16_t code = image.Int(n.ctiRingingTime.reg);
+  controls.SelectEntry(n.ctiRingingTime.control, code >= 1 && code <= 7 ? code - 1 : 7);
 }
 
 std::span<const WriterRow> DataPortWriterRows() { return kRows; }

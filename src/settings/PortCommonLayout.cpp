@@ -9,9 +9,10 @@ namespace {
 
 using enum ControlKind;
 
-constexpr auto& kOutgoingGroups = kPortCommonOutgoingGroups;
-constexpr auto& kCallerGroups = kPortCommonCallerGroups;
-constexpr auto& kRowChecks = kPortCommonRowChecks;
+constexpr const PortCommonNames& n = kPortCommon;
+constexpr auto& kOutgoingGroups = n.outgoingGroups;
+constexpr auto& kCallerGroups = n.callerGroups;
+constexpr auto& kRowChecks = n.rowChecks;
 constexpr int kClientWidth = kPortCommonClientWidth;
 
 // The i-number grid: its column headings and outgoing frames (TEL1, TEL2,
@@ -67,7 +68,7 @@ void AddIncomingFrames(std::vector<ControlSpec>& c) {
                  .height = 73});
     for (int i = 0; i < 3; ++i) {
       c.push_back({.kind = CheckBox,
-                   .name = f == 0 ? "Check1" : "Check2",
+                   .name = f == 0 ? n.noSubAddress : n.global,
                    .index = i,
                    .parent = frame,
                    .caption = kIncomingCaptions[i],
@@ -82,17 +83,17 @@ void AddIncomingFrames(std::vector<ControlSpec>& c) {
 // The i-number frame: use, then a grid of one row per i-number.
 void AddINumberFrame(std::vector<ControlSpec>& c) {
   c.push_back({.kind = Frame,
-               .name = "Frame16",
+               .name = n.iNumberFrame,
                .caption = "ｉ・ナンバー",
                .left = 8,
                .top = 224,
                .width = 481,
                .height = 121});
   constexpr std::string_view kUseOptions[] = {"使用しない", "使用する"};
-  StackOptions(c, "Option6", "Frame16", 8, 96, kUseOptions);
+  StackOptions(c, n.iNumber.control, n.iNumberFrame, 8, 96, kUseOptions);
   c.push_back({.kind = Label,
                .name = "Label3",
-               .parent = "Frame16",
+               .parent = n.iNumberFrame,
                .caption = "ｉ・ナンバー電話番号",
                .left = 120,
                .top = 46,
@@ -100,7 +101,7 @@ void AddINumberFrame(std::vector<ControlSpec>& c) {
                .height = 14});
   c.push_back({.kind = Label,
                .name = "Label7",
-               .parent = "Frame16",
+               .parent = n.iNumberFrame,
                .caption = "ｉ・ナンバー着信設定",
                .left = 266,
                .top = 28,
@@ -109,7 +110,7 @@ void AddINumberFrame(std::vector<ControlSpec>& c) {
   for (int col = 0; col < 3; ++col) {
     c.push_back({.kind = Label,
                  .name = kColumnLabels[col],
-                 .parent = "Frame16",
+                 .parent = n.iNumberFrame,
                  .caption = kColumnCaptions[col],
                  .left = 272 + 32 * col,
                  .top = 46,
@@ -118,7 +119,7 @@ void AddINumberFrame(std::vector<ControlSpec>& c) {
   }
   c.push_back({.kind = Label,
                .name = "Label8",
-               .parent = "Frame16",
+               .parent = n.iNumberFrame,
                .caption = "発信ポート番号指定",
                .left = 372,
                .top = 12,
@@ -127,7 +128,7 @@ void AddINumberFrame(std::vector<ControlSpec>& c) {
   for (int col = 0; col < 3; ++col) {
     c.push_back({.kind = Frame,
                  .name = kOutgoingFrames[col],
-                 .parent = "Frame16",
+                 .parent = n.iNumberFrame,
                  .caption = kColumnCaptions[col],
                  .left = 374 + 35 * col,
                  .top = 28,
@@ -142,16 +143,16 @@ void AddINumberGrid(std::vector<ControlSpec>& c) {
     const int top = 64 + 18 * row;
     c.push_back({.kind = Label,
                  .name = kRowLabels[row],
-                 .parent = "Frame16",
+                 .parent = n.iNumberFrame,
                  .caption = kRowCaptions[row],
                  .left = 8,
                  .top = top + 1,
                  .width = 110,
                  .height = 14});
     c.push_back({.kind = TextField,
-                 .name = "Text1",
+                 .name = n.numbers,
                  .index = row,
-                 .parent = "Frame16",
+                 .parent = n.iNumberFrame,
                  .left = 120,
                  .top = top - 1,
                  .width = 144,
@@ -163,7 +164,7 @@ void AddINumberGrid(std::vector<ControlSpec>& c) {
       c.push_back({.kind = CheckBox,
                    .name = kRowChecks[row],
                    .index = col,
-                   .parent = "Frame16",
+                   .parent = n.iNumberFrame,
                    .left = 280 + 32 * col,
                    .top = top,
                    .width = 16,
@@ -188,21 +189,21 @@ void AddINumberGrid(std::vector<ControlSpec>& c) {
 void AddHints(std::vector<ControlSpec>& c) {
   constexpr unsigned kHint = kReadOnly | kMultiLine | kHidden;
   c.push_back({.kind = TextField,
-               .name = "Text2",
+               .name = n.callerHint,
                .left = 212,
                .top = 24,
                .width = 217,
                .height = 57,
                .flags = kHint});
   c.push_back({.kind = TextField,
-               .name = "Text4",
+               .name = n.messageHint,
                .left = 212,
                .top = 80,
                .width = 217,
                .height = 143,
                .flags = kHint});
   c.push_back({.kind = TextField,
-               .name = "Text3",
+               .name = n.iNumberHint,
                .left = 212,
                .top = 116,
                .width = 217,

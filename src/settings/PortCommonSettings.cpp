@@ -6,17 +6,13 @@
 
 #include "image/Firmware.h"
 #include "settings/ControlValues.h"
+#include "settings/TableText.h"
 
 namespace k58 {
 namespace {
 
-// Column c of the i-number grid and the ports' entries: TEL1, TEL2, data.
-constexpr std::array<std::string_view, 3> kIncoming = {"$A22", "$B22", "$N22"};
-constexpr std::array<std::string_view, 3> kOutgoing = {"$A21", "$B21", "$N21"};
-constexpr auto& kOutgoingGroups = kPortCommonOutgoingGroups;
-constexpr auto& kCallerGroups = kPortCommonCallerGroups;
-constexpr std::array<std::string_view, 3> kCallerEntries = {"C1", "C2", "C0"};
-constexpr auto& kRowChecks = kPortCommonRowChecks;
+constexpr const PortCommonNames& n = kPortCommon;
+constexpr auto& kOutgoingGroups = n.outgoingGroups;
 
 std::string Key(std::string_view name, int index) { return ControlKey(name, index); }
 
@@ -75,69 +71,71 @@ template <int Column>
 void StoreIncoming(const ControlReader& controls, SettingsImage& image) {
   int value = 0;
   for (int bit = 0; bit < 3; ++bit) {
-    if (controls.Checked(Key(kRowChecks[bit], Column))) value |= 1 << bit;
+    if (controls.Checked(Key(n.rowChecks[bit], Column))) value |= 1 << bit;
   }
-  image.Int(kIncoming[Column]) = static_cast<std::int16_t>(value);
+  image.Int(n.incomingEntries[Column]) = static_cast<std::int16_t>(value);
 }
 
 constexpr int kOutgoingValues[] = {1, 2, 3};
 
-const WriterRow kRows[] = {
-    // All three caller number entries are stored before the first command.
-    {.reg = "C1", .source = RowSource::Option, .control = "Option3", .form = CommandForm::None},
-    {.reg = "C2", .source = RowSource::Option, .control = "Option4", .form = CommandForm::None},
-    {.reg = "C0", .source = RowSource::Option, .control = "Option5", .form = CommandForm::None},
-    {.reg = "C0", .form = CommandForm::Direct},
-    {.reg = "C1", .form = CommandForm::Direct},
-    {.reg = "C2", .form = CommandForm::Direct},
-    {.reg = "$A6", .source = RowSource::Check, .control = "Check1(0)", .inverted = true},
-    {.reg = "$B6", .source = RowSource::Check, .control = "Check1(1)", .inverted = true},
-    {.reg = "$N6", .source = RowSource::Check, .control = "Check1(2)", .inverted = true},
-    {.reg = "$A5", .source = RowSource::Check, .control = "Check2(0)", .inverted = true},
-    {.reg = "$B5", .source = RowSource::Check, .control = "Check2(1)", .inverted = true},
-    {.reg = "$N5", .source = RowSource::Check, .control = "Check2(2)", .inverted = true},
-    // Everything i-number comes with firmware 1.2.
-    {.reg = "$E0", .source = RowSource::Option, .control = "Option6", .gate = kFirmware12},
-    {.reg = "$A22", .source = RowSource::Custom, .gate = kFirmware12, .store = StoreIncoming<0>},
-    {.reg = "$B22", .source = RowSource::Custom, .gate = kFirmware12, .store = StoreIncoming<1>},
-    {.reg = "$N22", .source = RowSource::Custom, .gate = kFirmware12, .store = StoreIncoming<2>},
-    {.reg = "$A21",
-     .source = RowSource::Option,
-     .control = "Option7",
-     .gate = kFirmware12,
-     .values = kOutgoingValues},
-    {.reg = "$B21",
-     .source = RowSource::Option,
-     .control = "Option8",
-     .gate = kFirmware12,
-     .values = kOutgoingValues},
-    {.reg = "$N21",
-     .source = RowSource::Option,
-     .control = "Option9",
-     .gate = kFirmware12,
-     .values = kOutgoingValues},
-    // The numbers end at the first greyed field: i-number 3 before 1.4.
-    {.reg = "$E1",
-     .source = RowSource::Text,
-     .control = "Text1(0)",
-     .gate = kFirmware12,
-     .endWhenDisabled = true},
-    {.reg = "$E2",
-     .source = RowSource::Text,
-     .control = "Text1(1)",
-     .gate = kFirmware12,
-     .endWhenDisabled = true},
-    {.reg = "$E3",
-     .source = RowSource::Text,
-     .control = "Text1(2)",
-     .gate = kFirmware12,
-     .endWhenDisabled = true},
-};
+using StoreColumn = void (*)(const ControlReader&, SettingsImage&);
+constexpr StoreColumn kStoreIncoming[] = {StoreIncoming<0>, StoreIncoming<1>, StoreIncoming<2>};
 
-void ShowHints(DialogControls& controls, bool text2, bool text3, bool text4) {
-  controls.SetVisible("Text2", text2);
-  controls.SetVisible("Text3", text3);
-  controls.SetVisible("Text4", text4);
+std::vector<WriterRow> BuildRows() {
+  using enum RowSource;
+  std::vector<WriterRow> rows;
+  // All three caller number entries are stored before the first command.
+  for (int p = 0; p < 3; ++p) {
+    rows.push_back({.reg = n.callerEntries[p],
+                    .source = Option,
+                    .control = n.callerGroups[p],
+                    .form = CommandForm::None});
+  }
+  for (int p : {2, 0, 1}) rows.push_back({.reg = n.callerEntries[p], .form = CommandForm::Direct});
+  for (const auto& [boxes, entries] :
+       {std::pair{n.noSubAddress, n.noSubAddressEntries}, std::pair{n.global, n.globalEntries}}) {
+    for (int c = 0; c < 3; ++c) {
+      rows.push_back({.reg = entries[c],
+                      .source = Check,
+                      .control = KeepText(Key(boxes, c)),
+                      .inverted = true});
+    }
+  }
+  // Everything i-number comes with firmware 1.2.
+  rows.push_back(RowFor(n.iNumber, {.source = Option, .gate = kFirmware12}));
+  for (int c = 0; c < 3; ++c) {
+    rows.push_back({.reg = n.incomingEntries[c],
+                    .source = Custom,
+                    .gate = kFirmware12,
+                    .store = kStoreIncoming[c]});
+  }
+  for (int c = 0; c < 3; ++c) {
+    rows.push_back({.reg = n.outgoingEntries[c],
+                    .source = Option,
+                    .control = n.outgoingGroups[c],
+                    .gate = kFirmware12,
+                    .values = kOutgoingValues});
+  }
+  // The numbers end at the first greyed field: i-number 3 before 1.4.
+  for (int r = 0; r < 3; ++r) {
+    rows.push_back({.reg = n.numberEntries[r],
+                    .source = Text,
+                    .control = KeepText(Key(n.numbers, r)),
+                    .gate = kFirmware12,
+                    .endWhenDisabled = true});
+  }
+  return rows;
+}
+
+const std::vector<WriterRow>& Rows() {
+  static const std::vector<WriterRow> kRows = BuildRows();
+  return kRows;
+}
+
+void ShowHints(DialogControls& controls, bool caller, bool iNumber, bool message) {
+  controls.SetVisible(n.callerHint, caller);
+  controls.SetVisible(n.iNumberHint, iNumber);
+  controls.SetVisible(n.messageHint, message);
 }
 
 }  // namespace
@@ -153,37 +151,37 @@ namespace {
 // The third i-number and its column came with firmware 1.4.
 void LoadThirdINumber(const SettingsImage& image, DialogControls& controls) {
   if (FirmwareReaches(image.RomVersion, kFirmware14)) {
-    for (int c = 0; c < 3; ++c) controls.SetChecked(Key("Check5", c), image.Int(kIncoming[c]) & 4);
-    controls.SetText("Text1(2)", image.Text("$E3"));
+    for (int c = 0; c < 3; ++c)
+      controls.SetChecked(Key(n.rowChecks[2], c), image.Int(n.incomingEntries[c]) & 4);
+    controls.SetText(Key(n.numbers, 2), image.Text(n.numberEntries[2]));
     return;
   }
   controls.SetEnabled("Label9", false);
-  EmptyAndDisable(controls, "Text1(2)");
-  for (int c = 0; c < 3; ++c) DisableAndUncheck(controls, Key("Check5", c));
+  EmptyAndDisable(controls, Key(n.numbers, 2));
+  for (int c = 0; c < 3; ++c) DisableAndUncheck(controls, Key(n.rowChecks[2], c));
   for (std::string_view group : kOutgoingGroups) DisableAndDeselectOption(controls, group, 2);
 }
 
 void LoadINumbers(const SettingsImage& image, DialogControls& controls) {
-  controls.Select("Option6", IndexFor(image.Int("$E0"), 2));
+  controls.Select(n.iNumber.control, IndexFor(image.Int(n.iNumber.reg), 2));
   for (int c = 0; c < 3; ++c) {
-    const int value = image.Int(kIncoming[c]);
-    controls.SetChecked(Key("Check3", c), value & 1);
-    controls.SetChecked(Key("Check4", c), value & 2);
-    controls.Select(kOutgoingGroups[c], IndexFor(image.Int(kOutgoing[c]), 3, 1));
+    const int value = image.Int(n.incomingEntries[c]);
+    controls.SetChecked(Key(n.rowChecks[0], c), value & 1);
+    controls.SetChecked(Key(n.rowChecks[1], c), value & 2);
+    controls.Select(kOutgoingGroups[c], IndexFor(image.Int(n.outgoingEntries[c]), 3, 1));
   }
-  controls.SetText("Text1(0)", image.Text("$E1"));
-  controls.SetText("Text1(1)", image.Text("$E2"));
+  for (int r = 0; r < 2; ++r) controls.SetText(Key(n.numbers, r), image.Text(n.numberEntries[r]));
 }
 
 // Before firmware 1.2 the whole i-number frame is greyed and empty.
 void GreyINumbers(DialogControls& controls) {
-  controls.SetEnabled("Frame16", false);
-  controls.SetEnabled("Option6", false);
-  controls.Select("Option6", std::nullopt);
+  controls.SetEnabled(n.iNumberFrame, false);
+  controls.SetEnabled(n.iNumber.control, false);
+  controls.Select(n.iNumber.control, std::nullopt);
   Disable(controls, {"Label4", "Label5", "Label6", "Label7"});
   for (int c = 0; c < 3; ++c) {
-    DisableAndUncheck(controls, Key("Check3", c));
-    DisableAndUncheck(controls, Key("Check4", c));
+    DisableAndUncheck(controls, Key(n.rowChecks[0], c));
+    DisableAndUncheck(controls, Key(n.rowChecks[1], c));
   }
   Disable(controls, {"Label8", "Frame14", "Frame13", "Frame12"});
   for (std::string_view group : kOutgoingGroups) {
@@ -191,24 +189,22 @@ void GreyINumbers(DialogControls& controls) {
     controls.Select(group, std::nullopt);
   }
   Disable(controls, {"Label1", "Label2", "Label3"});
-  for (int r = 0; r < 3; ++r) EmptyAndDisable(controls, Key("Text1", r));
+  for (int r = 0; r < 3; ++r) EmptyAndDisable(controls, Key(n.numbers, r));
 }
 
 }  // namespace
 
 void LoadPortCommonSettings(const SettingsImage& image, DialogControls& controls) {
-  controls.SetText("Text2", CallerNumberHint());
-  controls.SetText("Text3", INumberHint());
-  controls.SetText("Text4", INumberAndMessageHint());
+  controls.SetText(n.callerHint, CallerNumberHint());
+  controls.SetText(n.iNumberHint, INumberHint());
+  controls.SetText(n.messageHint, INumberAndMessageHint());
 
   for (int p = 0; p < 3; ++p)
-    controls.Select(kCallerGroups[p], IndexFor(image.Int(kCallerEntries[p]), 3));
+    controls.Select(n.callerGroups[p], IndexFor(image.Int(n.callerEntries[p]), 3));
 
-  constexpr std::array<std::string_view, 3> kNoSubAddress = {"$A6", "$B6", "$N6"};
-  constexpr std::array<std::string_view, 3> kGlobal = {"$A5", "$B5", "$N5"};
   for (int c = 0; c < 3; ++c) {
-    controls.SetChecked(Key("Check1", c), image.Int(kNoSubAddress[c]) == 0);
-    controls.SetChecked(Key("Check2", c), image.Int(kGlobal[c]) == 0);
+    controls.SetChecked(Key(n.noSubAddress, c), image.Int(n.noSubAddressEntries[c]) == 0);
+    controls.SetChecked(Key(n.global, c), image.Int(n.globalEntries[c]) == 0);
   }
 
   LoadThirdINumber(image, controls);
@@ -218,11 +214,11 @@ void LoadPortCommonSettings(const SettingsImage& image, DialogControls& controls
     GreyINumbers(controls);
 }
 
-std::span<const WriterRow> PortCommonWriterRows() { return kRows; }
+std::span<const WriterRow> PortCommonWriterRows() { return Rows(); }
 
 bool WritePortCommonSettings(const ControlReader& controls, SettingsImage& image,
                              CommandSender& link) {
-  return WriteRows(kRows, controls, image, link);
+  return WriteRows(Rows(), controls, image, link);
 }
 
 HintGroup HintGroupOf(std::string_view key) {
@@ -255,8 +251,8 @@ void PortCommonPointerMoved(std::string_view key, float romVersion, bool dialogA
       return;
     case HintGroup::INumber: {
       const bool withMessage = FirmwareReaches(romVersion, kFirmware15);
-      controls.SetVisible(withMessage ? "Text4" : "Text3", true);
-      controls.SetVisible("Text2", false);
+      controls.SetVisible(withMessage ? n.messageHint : n.iNumberHint, true);
+      controls.SetVisible(n.callerHint, false);
       return;
     }
   }

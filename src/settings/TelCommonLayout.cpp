@@ -9,6 +9,8 @@ namespace {
 
 using enum ControlKind;
 
+constexpr const TelCommonNames& n = kTelCommon;
+
 constexpr int kClientWidth = kTelCommonClientWidth;
 
 constexpr int kOptionLeft = 8;
@@ -46,9 +48,9 @@ struct TableColumn {
   int left, width, maxLength;
 };
 constexpr std::array<TableColumn, 3> kColumns = {{
-    {"Text3", "Label5", "転送元アドレス", 136, 121, 32},
-    {"Text4", "Label6", "転送元ｻﾌﾞｱﾄﾞﾚｽ", 256, 89, 19},
-    {"Text5", "Label7", "転送先アドレス", 344, 121, 32},
+    {n.sourceAddress, "Label5", "転送元アドレス", 136, 121, 32},
+    {n.sourceSubAddress, "Label6", "転送元ｻﾌﾞｱﾄﾞﾚｽ", 256, 89, 19},
+    {n.destination, "Label7", "転送先アドレス", 344, 121, 32},
 }};
 constexpr int kTableTop = 32;
 constexpr int kTableRowStep = 16;
@@ -56,16 +58,16 @@ constexpr int kTableRowStep = 16;
 void AddOptionFrames(std::vector<ControlSpec>& c) {
   // clang-format off
   static const OptionFrame kFrames[] = {
-      {"Frame8", -1, "優先着信ポート指定", 8, 8, 129, 73, "Option2", {"指定しない", "ＴＥＬ１ポート", "ＴＥＬ２ポート"}},
-      {"Frame12", -1, "内線機能", 144, 8, 97, 57, "Option8", {"使用しない", "使用する"}},
-      {"Frame1", -1, "三者通話", 248, 8, 97, 57, "Option3", {"使用しない", "使用する"}},
-      {"Frame2", -1, "通信中転送", 352, 8, 97, 57, "Option4", {"使用しない", "使用する"}},
-      {"Frame13", -1, "ＦＡＸ自動転送", 456, 8, 97, 57, "Option9", {"しない", "する"}},
-      {"Frame3", -1, "停電時 ＴＥＬ１の鳴動", 8, 88, 161, 57, "Option1", {"ブザー鳴動 (ＴＡが鳴動)", "リンガ鳴動"}, 2},
-      {"Frame10", 0, "フッキング検出タイマ", 176, 72, 129, 73, "Option6", {"短い", "普通", "長い"}},
-      {"Frame10", 1, "ダイヤル終了識別", 440, 72, 113, 73, "Option7", {"しない", "する　（＃）", "する　（＃＃）"}, 2},
-      {"Frame6", -1, "着信転送", 8, 152, 97, 57, "Option5", {"使用しない", "使用する"}},
-      {"Frame14", -1, "受話器はずれ警報", 112, 152, 113, 57, "Option10", {"使用しない", "使用する"}},
+      {"Frame8", -1, "優先着信ポート指定", 8, 8, 129, 73, n.preferredPort.control, {"指定しない", "ＴＥＬ１ポート", "ＴＥＬ２ポート"}},
+      {"Frame12", -1, "内線機能", 144, 8, 97, 57, n.extension.control, {"使用しない", "使用する"}},
+      {"Frame1", -1, "三者通話", 248, 8, 97, 57, n.threeWayCalling.control, {"使用しない", "使用する"}},
+      {"Frame2", -1, "通信中転送", 352, 8, 97, 57, n.transferInCall.control, {"使用しない", "使用する"}},
+      {"Frame13", -1, "ＦＡＸ自動転送", 456, 8, 97, 57, n.faxForwarding.control, {"しない", "する"}},
+      {"Frame3", -1, "停電時 ＴＥＬ１の鳴動", 8, 88, 161, 57, n.powerFailureRinging.control, {"ブザー鳴動 (ＴＡが鳴動)", "リンガ鳴動"}, 2},
+      {"Frame10", 0, "フッキング検出タイマ", 176, 72, 129, 73, n.hookFlashTimer.control, {"短い", "普通", "長い"}},
+      {"Frame10", 1, "ダイヤル終了識別", 440, 72, 113, 73, n.dialEnd.control, {"しない", "する　（＃）", "する　（＃＃）"}, 2},
+      {"Frame6", -1, "着信転送", 8, 152, 97, 57, n.forwarding.control, {"使用しない", "使用する"}},
+      {n.offHookAlarmFrame, -1, "受話器はずれ警報", 112, 152, 113, 57, n.offHookAlarm.control, {"使用しない", "使用する"}},
   };
   // clang-format on
   for (const OptionFrame& frame : kFrames) {
@@ -165,10 +167,10 @@ std::vector<ControlSpec> BuildLayout() {
   std::vector<ControlSpec> c;
   c.push_back({.kind = Line, .name = "Line1", .width = kClientWidth, .height = 2});
   AddOptionFrames(c);
-  AddTimerFrame(c, "Frame11", "ダイヤル桁間タイマ", 312, 72, 121, 73, "Combo3", kDigitTimer,
-                "Label8");
-  AddTimerFrame(c, "Frame4", "話者切替タイマ", 232, 152, 137, 49, "Combo1", kSpeakerTimer,
-                "Label1");
+  AddTimerFrame(c, "Frame11", "ダイヤル桁間タイマ", 312, 72, 121, 73, n.digitTimer.control,
+                kDigitTimer, "Label8");
+  AddTimerFrame(c, "Frame4", "話者切替タイマ", 232, 152, 137, 49, n.speakerTimer.control,
+                kSpeakerTimer, "Label1");
   c.push_back({.kind = Frame,
                .name = "Frame5",
                .caption = "契約者回線番号",
@@ -177,7 +179,7 @@ std::vector<ControlSpec> BuildLayout() {
                .width = 177,
                .height = 49});
   c.push_back({.kind = TextField,
-               .name = "Text2",
+               .name = n.subscriberNumber.control,
                .parent = "Frame5",
                .left = 8,
                .top = 20,
@@ -194,7 +196,7 @@ std::vector<ControlSpec> BuildLayout() {
                .width = 321,
                .height = 49});
   c.push_back({.kind = ComboBox,
-               .name = "Combo2",
+               .name = n.announcement.control,
                .parent = "Frame7",
                .left = 24,
                .top = 18,

@@ -6,6 +6,7 @@
 
 #include "image/Firmware.h"
 #include "settings/ControlValues.h"
+#include "settings/TableText.h"
 
 namespace k58 {
 namespace {
@@ -23,93 +24,109 @@ constexpr SettingsForm kForm = {"TEL12Comm",
 
 std::string Key(std::string_view name, int index) { return ControlKey(name, index); }
 
-const WriterRow kRows[] = {
-    {.reg = "$D2", .source = RowSource::Option, .control = "Option1"},
-    {.reg = "$D3", .source = RowSource::Option, .control = "Option2"},
-    {.reg = "$D11", .source = RowSource::Text, .control = "Text2", .trim = true},
-    {.reg = "$D5", .source = RowSource::Option, .control = "Option3"},
-    {.reg = "$D6", .source = RowSource::Option, .control = "Option4"},
-    {.reg = "$D8", .source = RowSource::ListNumber, .control = "Combo1"},
-    {.reg = "$D7", .source = RowSource::Option, .control = "Option5"},
-    {.reg = "$Z5", .source = RowSource::ListCode, .control = "Combo2"},
-    {.reg = "$Y0", .source = RowSource::Text, .control = "Text5(0)", .trim = true},
-    {.reg = "$Y1", .source = RowSource::Text, .control = "Text5(1)", .trim = true},
-    {.reg = "$Y2", .source = RowSource::Text, .control = "Text5(2)", .trim = true},
-    {.reg = "$Z0",
-     .source = RowSource::Address,
-     .control = "Text3(0)",
-     .trim = true,
-     .subControl = "Text4(0)"},
-    {.reg = "$Z1",
-     .source = RowSource::Address,
-     .control = "Text3(1)",
-     .trim = true,
-     .subControl = "Text4(1)"},
-    {.reg = "$Z2",
-     .source = RowSource::Address,
-     .control = "Text3(2)",
-     .trim = true,
-     .subControl = "Text4(2)"},
-    {.reg = "$D64", .source = RowSource::Option, .control = "Option8"},
-    {.reg = "$D73", .source = RowSource::Option, .control = "Option6"},
-    {.reg = "$D75", .source = RowSource::Option, .control = "Option7"},
-    {.reg = "$D74", .source = RowSource::ListNumber, .control = "Combo3"},
-    {.reg = "$D65", .source = RowSource::Option, .control = "Option9"},
-    {.reg = "$D80", .source = RowSource::Option, .control = "Option10", .gate = kFirmware11},
-};
+constexpr const TelCommonNames& n = kTelCommon;
+
+std::vector<WriterRow> BuildRows() {
+  using enum RowSource;
+  std::vector<WriterRow> rows = {
+      RowFor(n.powerFailureRinging, {.source = Option}),
+      RowFor(n.preferredPort, {.source = Option}),
+      RowFor(n.subscriberNumber, {.source = Text, .trim = true}),
+      RowFor(n.threeWayCalling, {.source = Option}),
+      RowFor(n.transferInCall, {.source = Option}),
+      RowFor(n.speakerTimer, {.source = ListNumber}),
+      RowFor(n.forwarding, {.source = Option}),
+      RowFor(n.announcement, {.source = ListCode}),
+  };
+  for (int row = 0; row < 3; ++row) {
+    rows.push_back({.reg = n.destinations[row],
+                    .source = Text,
+                    .control = KeepText(Key(n.destination, row)),
+                    .trim = true});
+  }
+  for (int row = 0; row < 3; ++row) {
+    rows.push_back({.reg = n.sources[row],
+                    .source = Address,
+                    .control = KeepText(Key(n.sourceAddress, row)),
+                    .trim = true,
+                    .subControl = KeepText(Key(n.sourceSubAddress, row))});
+  }
+  rows.insert(rows.end(), {
+                              RowFor(n.extension, {.source = Option}),
+                              RowFor(n.hookFlashTimer, {.source = Option}),
+                              RowFor(n.dialEnd, {.source = Option}),
+                              RowFor(n.digitTimer, {.source = ListNumber}),
+                              RowFor(n.faxForwarding, {.source = Option}),
+                              RowFor(n.offHookAlarm, {.source = Option, .gate = kFirmware11}),
+                          });
+  return rows;
+}
+
+const std::vector<WriterRow>& Rows() {
+  static const std::vector<WriterRow> kRows = BuildRows();
+  return kRows;
+}
+
+void SelectOption(DialogControls& controls, const SettingsImage& image, ControlEntry group,
+                  int options) {
+  controls.Select(group.control, IndexFor(image.Int(group.reg), options));
+}
+
+void SelectByText(DialogControls& controls, const SettingsImage& image, ControlEntry list) {
+  controls.SelectEntryByText(list.control, std::to_string(image.Int(list.reg)));
+}
 
 }  // namespace
 
 const SettingsForm& TelCommonForm() { return kForm; }
 
 void LoadTelCommonSettings(const SettingsImage& image, DialogControls& controls) {
-  controls.Select("Option2", IndexFor(image.Int("$D3"), 3));
-  controls.Select("Option1", IndexFor(image.Int("$D2"), 2));
-  controls.SetText("Text2", Trimmed(image.Text("$D11")));
-  controls.Select("Option3", IndexFor(image.Int("$D5"), 2));
-  controls.Select("Option4", IndexFor(image.Int("$D6"), 2));
-  controls.Select("Option5", IndexFor(image.Int("$D7"), 2));
-  const std::int16_t announcement = image.Int("$Z5");
-  controls.SelectEntry("Combo2", announcement >= 1 && announcement <= 4 ? announcement : 0);
-  constexpr std::array<std::string_view, 3> kSources = {"$Z0", "$Z1", "$Z2"};
+  SelectOption(controls, image, n.preferredPort, 3);
+  SelectOption(controls, image, n.powerFailureRinging, 2);
+  controls.SetText(n.subscriberNumber.control, Trimmed(image.Text(n.subscriberNumber.reg)));
+  SelectOption(controls, image, n.threeWayCalling, 2);
+  SelectOption(controls, image, n.transferInCall, 2);
+  SelectOption(controls, image, n.forwarding, 2);
+  const std::int16_t announcement = image.Int(n.announcement.reg);
+  controls.SelectEntry(n.announcement.control,
+                       announcement >= 1 && announcement <= 4 ? announcement : 0);
   for (int row = 0; row < 3; ++row) {
-    const AddressValue& source = image.Address(kSources[row]);
-    controls.SetText(Key("Text3", row), source.address);
-    controls.SetText(Key("Text4", row), source.subAddress);
+    const AddressValue& source = image.Address(n.sources[row]);
+    controls.SetText(Key(n.sourceAddress, row), source.address);
+    controls.SetText(Key(n.sourceSubAddress, row), source.subAddress);
   }
-  constexpr std::array<std::string_view, 3> kDestinations = {"$Y0", "$Y1", "$Y2"};
   for (int row = 0; row < 3; ++row)
-    controls.SetText(Key("Text5", row), image.Text(kDestinations[row]));
-  controls.SelectEntryByText("Combo1", std::to_string(image.Int("$D8")));
-  controls.Select("Option8", IndexFor(image.Int("$D64"), 2));
-  controls.Select("Option6", IndexFor(image.Int("$D73"), 3));
-  controls.SelectEntryByText("Combo3", std::to_string(image.Int("$D74")));
-  controls.Select("Option7", IndexFor(image.Int("$D75"), 3));
-  controls.Select("Option9", IndexFor(image.Int("$D65"), 2));
+    controls.SetText(Key(n.destination, row), image.Text(n.destinations[row]));
+  SelectByText(controls, image, n.speakerTimer);
+  SelectOption(controls, image, n.extension, 2);
+  SelectOption(controls, image, n.hookFlashTimer, 3);
+  SelectByText(controls, image, n.digitTimer);
+  SelectOption(controls, image, n.dialEnd, 3);
+  SelectOption(controls, image, n.faxForwarding, 2);
   if (FirmwareReaches(image.RomVersion, kFirmware11)) {
-    controls.Select("Option10", IndexFor(image.Int("$D80"), 2));
+    SelectOption(controls, image, n.offHookAlarm, 2);
     return;
   }
-  controls.SetEnabled("Frame14", false);
-  controls.Select("Option10", std::nullopt);
-  controls.SetEnabled("Option10", false);
+  controls.SetEnabled(n.offHookAlarmFrame, false);
+  controls.Select(n.offHookAlarm.control, std::nullopt);
+  controls.SetEnabled(n.offHookAlarm.control, false);
 }
 
 std::optional<std::string> ForwardingRowWithoutAddress(const ControlReader& controls) {
   for (int row = 0; row < 3; ++row) {
-    std::string address = Key("Text3", row);
+    std::string address = Key(n.sourceAddress, row);
     if (Trimmed(controls.Text(address)).empty() &&
-        !Trimmed(controls.Text(Key("Text4", row))).empty())
+        !Trimmed(controls.Text(Key(n.sourceSubAddress, row))).empty())
       return address;
   }
   return std::nullopt;
 }
 
-std::span<const WriterRow> TelCommonWriterRows() { return kRows; }
+std::span<const WriterRow> TelCommonWriterRows() { return Rows(); }
 
 bool WriteTelCommonSettings(const ControlReader& controls, SettingsImage& image,
                             CommandSender& link) {
-  return WriteRows(kRows, controls, image, link);
+  return WriteRows(Rows(), controls, image, link);
 }
 
 }  // namespace k58

@@ -24,11 +24,14 @@ const Names kNameDisplayGroup = {"Frame23", "Frame24", "Option18"};
 const Names kDialInGroup = {"Frame13", "Frame8", "Option5", "Frame14", "Option14"};
 const Names kMessageGroup = {"Frame21", "Option17", "Frame22", "Label2"};
 
+consteval const TelPortRow* Row(std::string_view group) { return TelPortRowNamed(group); }
+
 // The groups Load selects first, in its order; the order has no visible
 // effect but keeps Load readable against the form.
-constexpr std::string_view kUngatedLoadOrder[] = {
-    "Option9", "Option6",  "Option19", "Option1", "Option2",  "Option3", "Option5",
-    "Option8", "Option11", "Option14", "Option7", "Option10", "Option4", "Option12"};
+constexpr const TelPortRow* kUngatedLoadOrder[] = {
+    Row("Option9"), Row("Option6"),  Row("Option19"), Row("Option1"),  Row("Option2"),
+    Row("Option3"), Row("Option5"),  Row("Option8"),  Row("Option11"), Row("Option14"),
+    Row("Option7"), Row("Option10"), Row("Option4"),  Row("Option12")};
 
 void SetEnabled(DialogControls& controls, Names names, bool enabled) {
   for (std::string_view name : names) controls.SetEnabled(name, enabled);
@@ -38,16 +41,10 @@ void Deselect(DialogControls& controls, Names groups) {
   for (std::string_view group : groups) controls.Select(group, std::nullopt);
 }
 
-const TelPortRow& RowOf(std::string_view group) {
-  const TelPortRow* row = TelPortRowOf(group);
-  if (!row) throw std::logic_error("no TEL port row for " + std::string(group));
-  return *row;
-}
-
 void SelectFromEntry(DialogControls& controls, const SettingsImage& image, int port,
-                     std::string_view group) {
-  const TelPortRow& row = RowOf(group);
-  controls.Select(group, OptionForValue(row, image.Int(PortRegister(row.tel1Register, port))));
+                     const TelPortRow* row) {
+  controls.Select(row->group,
+                  OptionForValue(*row, image.Int(PortRegister(row->tel1Register, port))));
 }
 
 // Caller number notification counts as on only when "する" is selected; with
@@ -120,13 +117,13 @@ bool WriteTelPortSettings(int port, const ControlReader& groups, SettingsImage& 
 void LoadTelPortSettings(int port, const SettingsImage& image, DialogControls& controls) {
   const float rom = image.RomVersion;
   RequireTelPort(port);
-  for (std::string_view group : kUngatedLoadOrder) SelectFromEntry(controls, image, port, group);
+  for (const TelPortRow* row : kUngatedLoadOrder) SelectFromEntry(controls, image, port, row);
 
   if (!FirmwareReaches(rom, kFirmware11)) {
     SetEnabled(controls, {"Frame6", "Option13"}, false);
     Deselect(controls, {"Option13"});
   } else {
-    SelectFromEntry(controls, image, port, "Option13");
+    SelectFromEntry(controls, image, port, Row("Option13"));
   }
 
   if (!FirmwareReaches(rom, kFirmware13)) {
@@ -135,15 +132,15 @@ void LoadTelPortSettings(int port, const SettingsImage& image, DialogControls& c
     controls.SetEnabled("Label3", false);
   } else {
     SetEnabled(controls, kCallWaitingDisplayGroup, CallerIdOn(controls));
-    SelectFromEntry(controls, image, port, "Option15");
-    SelectFromEntry(controls, image, port, "Option16");
+    SelectFromEntry(controls, image, port, Row("Option15"));
+    SelectFromEntry(controls, image, port, Row("Option16"));
   }
 
   if (!FirmwareReaches(rom, kFirmware15)) {
     Deselect(controls, {"Option17"});
     controls.SetEnabled("Option17", false);
   } else {
-    SelectFromEntry(controls, image, port, "Option17");
+    SelectFromEntry(controls, image, port, Row("Option17"));
     controls.SetText("Label2", image.Text(PortRegister("$A20", port)));
   }
 
@@ -152,7 +149,7 @@ void LoadTelPortSettings(int port, const SettingsImage& image, DialogControls& c
     Deselect(controls, {"Option18"});
   } else {
     SetEnabled(controls, kNameDisplayGroup, CallerIdOn(controls));
-    SelectFromEntry(controls, image, port, "Option18");
+    SelectFromEntry(controls, image, port, Row("Option18"));
   }
 
   ApplyDialInExclusion(rom, controls);

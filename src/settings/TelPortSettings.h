@@ -54,6 +54,19 @@ inline constexpr std::array<TelPortRow, 19> kTelPortRows = {{
 // The row of an option group, or nullptr.
 const TelPortRow* TelPortRowOf(std::string_view group);
 
+// The row of a group the code names, found while building: a misspelt group
+// does not build.
+consteval const TelPortRow* TelPortRowNamed(std::string_view group) {
+  for (const TelPortRow& row : kTelPortRows) {
+    if (row.group == group) return &row;
+  }
+  throw "no TEL port row for this group";
+}
+// The group itself, for the layout.
+consteval std::string_view TelPortGroup(std::string_view group) {
+  return TelPortRowNamed(group)->group;
+}
+
 // The option that shows an entry's value; none when the value matches no
 // option (the register then keeps its value unless the user picks one).
 std::optional<int> OptionForValue(const TelPortRow& row, std::int16_t value);

@@ -9,6 +9,7 @@
 
 #include "image/SettingsImage.h"
 #include "link/CommandSender.h"
+#include "settings/ControlSpec.h"
 #include "settings/DialogControls.h"
 
 namespace k58 {
@@ -42,7 +43,7 @@ enum class EmptyForm {
 // command it sends. A group or list with nothing selected leaves its entry as
 // it was, so a value the dialog cannot show is sent back unchanged.
 struct WriterRow {
-  std::string_view reg;
+  std::string_view reg = {};
   RowSource source = RowSource::Stored;
   std::string_view control = {};
   CommandForm form = CommandForm::Equals;
@@ -56,6 +57,14 @@ struct WriterRow {
   bool endWhenDisabled = false;
   void (*store)(const ControlReader&, SettingsImage&) = nullptr;
 };
+
+// The row of a setting named once: its register and control from entry,
+// the rest from row.
+constexpr WriterRow RowFor(ControlEntry entry, WriterRow row) {
+  row.reg = entry.reg;
+  row.control = entry.control;
+  return row;
+}
 
 // The command a row sends for the entry as the image holds it.
 std::string RowCommand(const WriterRow& row, const SettingsImage& image);

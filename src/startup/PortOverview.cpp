@@ -47,12 +47,6 @@ bool RawNetwork(const std::string& path) {
   return address && address->kind == NetAddress::Kind::RawTcp;
 }
 
-// The same server's port named as a raw one.
-std::string RawAddress(const std::string& path) {
-  const std::size_t at = path.find("://");
-  return at == std::string::npos ? "tcp://ホスト:ポート" : "tcp://" + path.substr(at + 3);
-}
-
 // A server's words, as short as two lines of the window allow.
 std::string Shortened(const std::string& remark) {
   constexpr std::size_t kLongest = 60;
@@ -173,33 +167,15 @@ std::string FailureText(const PortFailure& failure) {
       return subject + "はどの回線速度にも設定できません。";
     case PortProblem::ReadOutFailed:
       return subject + "のＴＡから設定値を読み出せませんでした。";
-    case PortProblem::BadAddress: {
-      std::string why;
-      ParseNetAddress(m.path, why, kJa);
-      return Say(kJa, PortWord::BadAddress, {subject, why});
-    }
-    case PortProblem::HostNotFound: {
-      std::string why;
-      const std::optional<NetAddress> address = ParseNetAddress(m.path, why);
-      return Say(kJa, PortWord::HostNotFound, {subject, address ? address->host : m.path});
-    }
-    case PortProblem::Refused: {
-      std::string why;
-      const std::optional<NetAddress> address = ParseNetAddress(m.path, why);
-      return Say(kJa, PortWord::Refused,
-                 {subject, address ? address->host : m.path,
-                  address ? std::to_string(address->port) : std::string()});
-    }
+    case PortProblem::BadAddress:
+    case PortProblem::HostNotFound:
+    case PortProblem::Refused:
     case PortProblem::HostSilent:
-      return Say(kJa, PortWord::HostSilent, {subject});
     case PortProblem::NoPortControl:
-      return Say(kJa, PortWord::NoPortControl, {subject, RawAddress(m.path)});
     case PortProblem::NoRfc2217:
-      return Say(kJa, PortWord::NoRfc2217, {subject, RawAddress(m.path)});
     case PortProblem::ClientBusy:
-      if (!failure.remark.empty())
-        return Say(kJa, PortWord::ServerClosedSaying, {subject, Shortened(failure.remark)});
-      return Say(kJa, PortWord::ServerClosed, {subject});
+      return SayNetProblem(kJa, failure.problem, failure.error, subject, m.path,
+                           Shortened(failure.remark));
     case PortProblem::Other:
       break;
   }

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <filesystem>
 #include <fstream>
 
@@ -46,6 +45,13 @@ class LineTraceTest : public ::testing::Test {
   AtLink link{port};
   LineTrace trace{clock};
 };
+
+// The start is dated by the clock that stamps the records.
+TEST_F(LineTraceTest, TheStartIsDatedByTheClockOfTheRecords) {
+  trace.Close();
+  EXPECT_EQ(Lines(path).at(0),
+            "# k58ta trace, started 2025-03-01 10:04:01; > sent, < received, ! event");
+}
 
 TEST_F(LineTraceTest, RecordsLinesBothWaysWithTheirTimesAndTheEventsBetween) {
   device.responder = [](const std::string& line) {

@@ -1,6 +1,7 @@
 // The network device against scripted servers on loopback: how it fails to
 // open, when a speed counts, 0xFF both ways, and what a broken or hostile
-// server cannot do to it.
+// server cannot do to it. The device's deadlines run on a virtual clock, so
+// a time-out is asserted to the millisecond without waiting it out.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -14,11 +15,11 @@
 
 #include "platform/NetDevice.h"
 #include "support/ScriptedServer.h"
+#include "support/VirtualClock.h"
 
 namespace k58 {
 namespace {
 
-using Seconds = std::chrono::duration<double>;
 using rfc2217::Codec;
 using rfc2217::Command;
 using test::Answer;
@@ -26,6 +27,8 @@ using test::B;
 using test::ScriptedServer;
 
 constexpr NetDevice::Timeouts kShort{400, 300};
+// What the real waits for a peer that did answer may add to the virtual clock.
+constexpr double kReadyWaits = 0.05;
 
 TEST(NetDevice, AnOpenThatFailsSaysWhyWithinTheConnectTime) {
   const struct {
@@ -33,7 +36,8 @@ TEST(NetDevice, AnOpenThatFailsSaysWhyWithinTheConnectTime) {
     const char* scheme;
     ScriptedServer::Script script;
     int error;
-    std::string remark;  // what the device passes on of the server's words
+    std::string remark;     // what the device passes on of the server's words
+    bool waitsOut = false;  // only the connect time ends it
   } rows[] = {
       {"port control refused", "rfc2217",
        [](ScriptedServer& s) {
@@ -69,15 +73,18 @@ TEST(NetDevice, AnOpenThatFailsSaysWhyWithinTheConnectTime) {
        },
        EBUSY, std::string(120, 'x') + "..."},
       {"connected, but never negotiates: a raw port", "rfc2217",
-       [](ScriptedServer& s) { s.Drain(); }, EPROTO, ""},
+       [](ScriptedServer& s) { s.Drain(); }, EPROTO, "", true},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     ScriptedServer server(row.script);
-    NetDevice device(kShort);
-    const auto start = std::chrono::steady_clock::now();
+    VirtualClock clock;
+    NetDevice device(kShort, clock);
     EXPECT_FALSE(device.Open(server.Address(row.scheme)));
-    EXPECT_LT(Seconds(std::chrono::steady_clock::now() - start).count(), 1.0);
+    EXPECT_LE(clock.Elapsed(), kShort.connectMs / 1000.0 + kReadyWaits);
+    if (row.waitsOut) {
+      EXPECT_GE(clock.Elapsed(), kShort.connectMs / 1000.0);
+    }
     EXPECT_EQ(device.LastOpenError(), row.error);
     EXPECT_EQ(device.OpenRemark(), row.remark);
     EXPECT_FALSE(device.IsOpen());
@@ -95,15 +102,18 @@ TEST(NetDevice, ASpeedCountsOnlyOnceTheServerAnsweredIt) {
     }
     s.Drain();
   });
-  NetDevice device(kShort);
+  VirtualClock clock;
+  NetDevice device(kShort, clock);
   ASSERT_TRUE(device.Open(server.Address())) << device.LastOpenError();
   EXPECT_FALSE(device.FixedSpeed());
   EXPECT_TRUE(device.Prepare());
   EXPECT_TRUE(device.SetSpeed(57600));
   EXPECT_FALSE(device.SetSpeed(115200)) << "answered with another speed";
-  const auto start = std::chrono::steady_clock::now();
+  const double start = clock.Elapsed();
   EXPECT_FALSE(device.SetSpeed(230400)) << "not answered";
-  EXPECT_LT(Seconds(std::chrono::steady_clock::now() - start).count(), 1.0);
+  // Given up exactly when the answer time has passed.
+  EXPECT_GE(clock.Elapsed() - start, kShort.answerMs / 1000.0);
+  EXPECT_LE(clock.Elapsed() - start, kShort.answerMs / 1000.0 + kReadyWaits);
 }
 
 TEST(NetDevice, FFTravelsDoubledAndArrivesSingle) {
@@ -144,7 +154,8 @@ TEST(NetDevice, AClosedConnectionIsAFailedReadAndWriteAfterWhatArrived) {
     s.Send("OK\r\n");
     s.Close();
   });
-  NetDevice device(kShort);
+  VirtualClock clock;
+  NetDevice device(kShort, clock);
   ASSERT_TRUE(device.Open(server.Address()));
   std::string read;
   char c;
@@ -164,9 +175,9 @@ TEST(NetDevice, AClosedConnectionIsAFailedReadAndWriteAfterWhatArrived) {
   std::size_t written = 0;
   EXPECT_FALSE(device.Write("AT\r", 3, written));
   // A broken line waits no more: the caller's deadline is not spent spinning.
-  const auto start = std::chrono::steady_clock::now();
+  const double start = clock.Elapsed();
   device.WaitReadable(2000);
-  EXPECT_LT(Seconds(std::chrono::steady_clock::now() - start).count(), 0.5);
+  EXPECT_EQ(clock.Elapsed(), start);
 }
 
 TEST(NetDevice, AnEndlessSubnegotiationNeitherGrowsNorHoldsTheLine) {

@@ -17,6 +17,7 @@
 #include "platform/OpenFailure.h"
 #include "platform/TermiosDevice.h"
 #include "startup/TempDir.h"
+#include "support/VirtualClock.h"
 
 namespace k58 {
 namespace {
@@ -254,21 +255,27 @@ TEST_F(PtyTest, AHungUpLineFailsReadsAndWritesAtOnce) {
 // UART still queued is dropped shows on the kernel's own drivers, in the
 // test machine: a pty keeps what its master side already buffered.)
 TEST_F(PtyTest, AWriteHeldBackFailsAsHeldWhenItsTimeIsUp) {
-  ASSERT_TRUE(device.SetWriteTimeouts(0, 200));
+  // On the virtual clock the time-out shows to the millisecond.
+  device.Close();
+  VirtualClock clock;
+  TermiosDevice line(clock);
+  ASSERT_TRUE(line.Open(slavePath));
+  ASSERT_TRUE(line.Prepare());
+  ASSERT_TRUE(line.SetWriteTimeouts(0, 200));
   const std::string big(4 * 1024 * 1024, 'x');  // far more than the pty buffers
   std::size_t written = 0;
-  const auto start = Steady::now();
-  EXPECT_FALSE(device.Write(big.data(), big.size(), written));
-  const double took = SecondsSince(start);
-  EXPECT_TRUE(device.OutputHeld());
-  EXPECT_FALSE(device.Vanished());
+  const double start = clock.Elapsed();
+  EXPECT_FALSE(line.Write(big.data(), big.size(), written));
+  const double took = clock.Elapsed() - start;
+  EXPECT_TRUE(line.OutputHeld());
+  EXPECT_FALSE(line.Vanished());
   EXPECT_LT(written, big.size());
-  EXPECT_GE(took, 0.19);
-  EXPECT_LT(took, 2.0);
+  EXPECT_GE(took, 0.2);
+  EXPECT_LT(took, 0.25);
   // The line is usable again, and a write that goes out is not held.
   Receive();
-  EXPECT_TRUE(device.Write("AT\r", 3, written));
-  EXPECT_FALSE(device.OutputHeld());
+  EXPECT_TRUE(line.Write("AT\r", 3, written));
+  EXPECT_FALSE(line.OutputHeld());
   EXPECT_TRUE(Receive().ends_with("AT\r"));
 }
 

@@ -174,6 +174,7 @@ TEST(FailureText, IsWhatK58taSaysInJapanese) {
       {"rfc2217://cabinet-3:7000", ECONNREFUSED}, {"rfc2217://cabinet-3:7000", ETIMEDOUT},
       {"rfc2217://cabinet-3:7000", EPROTONOSUPPORT}, {"rfc2217://cabinet-3:7000", EPROTO},
       {"rfc2217://cabinet-3:7000", EBUSY}, {"rfc2217://cabinet-3", EINVAL},
+      {"rfc2217://cabinet-3:7000", EHOSTUNREACH},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path + " " + std::strerror(c.error));

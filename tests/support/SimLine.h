@@ -19,29 +19,24 @@ namespace k58 {
 // deadlines instead of hanging it, but without the 50 ms pause before each
 // line: where the lines are the point, their pacing only costs time (the
 // read-out benchmark measures it).
-class UnpausedClock final : public Clock {
+class UnpausedClock final : public SystemClock {
  public:
-  double SecondsSinceMidnight() override { return real_.SecondsSinceMidnight(); }
   void Pause(int) override {}
-
- private:
-  SystemClock real_;
 };
 
 // The real time of day plus every pause taken, without sleeping: the adapter
 // on the other side runs in real time, while the link's own waits (the pause
 // before each line, the 15 seconds before a firmware file) cost nothing.
-class FastForwardClock final : public Clock {
+class FastForwardClock final : public SystemClock {
  public:
   double SecondsSinceMidnight() override {
-    return std::fmod(real_.SecondsSinceMidnight() + skipped_, 86400.0);
+    return std::fmod(SystemClock::SecondsSinceMidnight() + skipped_, 86400.0);
   }
   void Pause(int milliseconds) override {
     if (milliseconds > 0) skipped_ += milliseconds / 1000.0;
   }
 
  private:
-  SystemClock real_;
   double skipped_ = 0.0;
 };
 

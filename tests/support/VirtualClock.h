@@ -5,7 +5,14 @@
 namespace k58 {
 
 // A time of day that moves only when the code under test pauses or waits, or
-// when the test moves it. Wraps at midnight like the real one.
+// when the test moves it. Wraps at midnight like the real one. Its steady time
+// is Elapsed; its calendar starts on the first of March 2025.
+//
+// A wait on a real descriptor (a socket, a pty) is real until the descriptor
+// is ready, and then counts the real time it took; one that stays quiet for
+// a moment is taken as quiet to its end, and the clock moves by the whole
+// wait. So a deadline that passes costs a fraction of it, while a peer that
+// answers is still heard.
 class VirtualClock : public k58::Clock {
  public:
   static constexpr double kDay = 86400.0;
@@ -14,6 +21,10 @@ class VirtualClock : public k58::Clock {
 
   double SecondsSinceMidnight() override;
   void Pause(int milliseconds) override;
+  std::time_t CalendarNow() override;
+  SteadyTime SteadyNow() override;
+  void PauseFor(std::chrono::microseconds pause) override;
+  int WaitFor(int descriptor, short events, int milliseconds) override;
 
   void Advance(double seconds);
   // Jumps to a time of day; the time already run (Elapsed) is kept.
@@ -25,6 +36,10 @@ class VirtualClock : public k58::Clock {
   int PausedMilliseconds() const { return pausedMs_; }
 
  private:
+  // Far above how long a peer on loopback or a pty takes to answer, even on
+  // a loaded machine under the sanitizers.
+  static constexpr int kQuietMs = 250;
+
   double offset_;
   double elapsed_ = 0.0;
   int pauses_ = 0;
