@@ -12,6 +12,7 @@
 #include "cli/SettingsReport.h"
 #include "display/CallLog.h"
 #include "display/ShiftJis.h"
+#include "history/Months.h"
 #include "settings/TextTable.h"
 
 namespace k58::cli {
@@ -51,20 +52,59 @@ std::optional<FailedCommand> RunLog(AtLink& link, bool clear, const LocalClock& 
   return read(run.now);
 }
 
+std::vector<history::ChargeReading> HistoryReadings(const ChargesRun& run) {
+  std::vector<history::ChargeReading> readings;
+  if (run.cleared) {
+    unsigned cleared = 0;
+    for (int port : run.clearedPorts) cleared |= 1u << port;
+    readings.push_back({run.cleared->date, run.cleared->texts.lastCall,
+                        run.cleared->texts.accumulated, cleared});
+  }
+  if (run.now) readings.push_back({run.now->date, run.now->texts.lastCall, run.now->texts.accumulated, 0});
+  return readings;
+}
+
+std::vector<history::LogReading> HistoryReadings(const LogRun& run) {
+  const auto reading = [](const LogReading& read, bool cleared) {
+    history::LogReading kept{read.date, {}, cleared};
+    for (std::string& record : LogRecords(read.raw)) {
+      // Blank lines are no records.
+      if (record.find_first_not_of(' ') != std::string::npos) kept.records.push_back(std::move(record));
+    }
+    return kept;
+  };
+  std::vector<history::LogReading> readings;
+  if (run.cleared) readings.push_back(reading(*run.cleared, run.erased));
+  if (run.now) readings.push_back(reading(*run.now, false));
+  return readings;
+}
+
 namespace {
 
 using Json = nlohmann::ordered_json;
 
+// What a run read goes into the adapter's history; what could not be kept
+// is said on standard error and in the document, never instead of it.
+history::Kept KeepInHistory(CommandHost& host, const std::vector<history::ChargeReading>& charges,
+                            const std::vector<history::LogReading>& logs) {
+  CliSystem& sys = host.System();
+  if (charges.empty() && logs.empty()) return {};
+  const history::Keeper keeper(history::HistoryFolderBesideBackups(sys.backupFolder), sys.now,
+                               sys.language);
+  history::Kept kept = keeper.Keep(host.Adapter(), charges, logs);
+  for (const std::string& note : kept.notes) host.Tell(note);
+  return kept;
+}
+
+Json KeptObject(const history::Kept& kept) {
+  return {{"file", kept.path.empty() ? Json() : Json(kept.path)},
+          {"kept", kept.kept},
+          {"notes", kept.notes}};
+}
+
 // Charges are whole yen. An answer that is not one (a fraction, a stray
 // character, beyond 64 bits) is null rather than a number a script misreads.
-std::optional<std::int64_t> WholeYen(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  std::int64_t yen = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), yen);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return yen;
-}
+using history::WholeYen;
 
 Json YenJson(const std::optional<std::int64_t>& yen) { return yen ? Json(*yen) : Json(); }
 
@@ -127,6 +167,7 @@ int ChargesCommand(CommandHost& host) {
   ChargesRun run;
   const std::optional<FailedCommand> failed =
       RunCharges(host.Line().link, options.clear, sys.now, run);
+  const history::Kept kept = KeepInHistory(host, HistoryReadings(run), {});
   // Nothing cleared nor read: the failure alone.
   if (failed && !run.cleared) return host.Fail(*failed);
   std::string stopped;
@@ -136,6 +177,7 @@ int ChargesCommand(CommandHost& host) {
     const Json now = run.now ? ChargesObject(*run.now)
                              : Json{{"date", Json()}, {"ports", Json()}, {"total", Json()}};
     document.update(now);
+    document["history"] = KeptObject(kept);
     if (run.cleared) {
       document["cleared"] = ChargesObject(*run.cleared);
       Json ports = Json::array();
@@ -165,6 +207,7 @@ int LogCommand(CommandHost& host) {
   CliSystem& sys = host.System();
   LogRun run;
   const std::optional<FailedCommand> failed = RunLog(host.Line().link, options.clear, sys.now, run);
+  const history::Kept kept = KeepInHistory(host, {}, HistoryReadings(run));
   if (failed && !run.cleared) return host.Fail(*failed);
   std::string stopped;
   if (failed) {
@@ -178,6 +221,7 @@ int LogCommand(CommandHost& host) {
     Json document = {{"adapter", AdapterObject(host.Adapter())}};
     const Json now = run.now ? object(*run.now) : Json{{"date", Json()}, {"lines", Json()}};
     document.update(now);
+    document["history"] = KeptObject(kept);
     if (run.cleared) {
       document["cleared"] = object(*run.cleared);
       document["erased"] = run.erased;

@@ -133,6 +133,25 @@ constexpr CommandSpec kCommands[] = {
 )",
               R"(  log [--clear [--yes]]     通信記録。--clear では先に通信記録をクリアする
 )"}},
+    {.name = "history",
+     .options = kCsv | kLogRecords | kAll | kAdapter,
+     .opensPort = false,
+     .run = HistoryCommand,
+     .help = {R"(  history [--json | --csv] [--log] [--adapter KEY | --all]
+                            the charges kept on this machine, one row per month
+                            (local time) and port; --log the kept log records,
+                            oldest first; --adapter names the adapter by the key
+                            k58ta history --all shows (needed when several have
+                            a history), --all takes every one (no adapter
+                            needed)
+)",
+              R"(  history [--json | --csv] [--log] [--adapter キー | --all]
+                            このマシンに記録した通信料金（月ごと、ポートごと、
+                            現地時刻）。--log では記録した通信記録（古い順）。
+                            --adapter ではＴＡをキーで指定する（複数のＴＡの
+                            履歴があるとき）。--all ではすべてのＴＡ（ＴＡは
+                            不要）
+)"}},
     {.name = "info",
      .runsUnfinished = true,
      .run = InfoCommand,

@@ -20,6 +20,10 @@ enum CommandOption : unsigned {
   kKeepSettings = 1 << 3,
   kClear = 1 << 4,
   kYes = 1 << 5,
+  kCsv = 1 << 6,
+  kLogRecords = 1 << 7,
+  kAll = 1 << 8,
+  kAdapter = 1 << 9,  // --adapter KEY
 };
 
 // One k58ta command: the one place its name is spelled, what it needs, what

@@ -6,6 +6,7 @@
 
 #include "display/CallCharges.h"
 #include "display/FailedCommand.h"
+#include "history/HistoryFiles.h"
 #include "settings/AutoBackups.h"
 
 // k58ta charges and log read what a clear erases before they clear it: the
@@ -50,5 +51,10 @@ struct LogRun {
 // The same for the log: AT\H0; with `clear`, AT\H0, AT%Z, AT\H0.
 std::optional<FailedCommand> RunLog(AtLink& link, bool clear, const LocalClock& clock,
                                     LogRun& run);
+
+// What a run read (and the reading before its clear, with the ports the
+// clear took), as the adapter's history keeps it.
+std::vector<history::ChargeReading> HistoryReadings(const ChargesRun& run);
+std::vector<history::LogReading> HistoryReadings(const LogRun& run);
 
 }  // namespace k58::cli

@@ -36,7 +36,7 @@ std::optional<std::int64_t> WholeYen(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   std::int64_t yen = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), yen);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || yen < 0)
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size())
     return std::nullopt;
   return yen;
 }
@@ -64,7 +64,8 @@ std::vector<MonthCharges> Months(const std::vector<ChargeReading>& readings) {
     ++row.readings;
     for (std::size_t port = 0; port < 3; ++port) {
       const std::optional<std::int64_t> yen = WholeYen(reading.accumulated[port]);
-      if (yen) {
+      // A counter never holds less than nothing: such an answer is no value.
+      if (yen && *yen >= 0) {
         const bool restarted = !last[port] || clearedSince[port] || *yen < *last[port];
         const std::int64_t grown = restarted ? *yen : *yen - *last[port];
         row.yen[port] += grown;

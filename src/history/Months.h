@@ -24,13 +24,15 @@ struct MonthCharges {
   int readings = 0;  // the readings taken in the month
 };
 
-// A charge as whole yen; nothing for an answer that is not one.
+// A charge as whole yen (blanks around it allowed); nothing for an answer
+// that is not one.
 std::optional<std::int64_t> WholeYen(std::string_view text);
 
 // One row per month from the first reading's to the last's, a month without
 // readings included (with nothing in it: growth seen later counts in the
 // month it was seen). Readings oldest first; one whose date cannot be read
-// is left out, and so is a port whose answer is no whole number.
+// is left out, and so is a port whose answer is no whole number of yen or
+// is below 0.
 std::vector<MonthCharges> Months(const std::vector<ChargeReading>& readings);
 
 // "2026-12" of the instant in this machine's local time.

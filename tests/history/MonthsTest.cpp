@@ -78,6 +78,10 @@ TEST_F(InJapan, MonthsSumTheGrowthBetweenReadings) {
        {Tel1("2026-01-10T10:00:00+09:00", "500"), Tel1("2026-01-15T10:00:00+09:00", "ERROR"),
         Tel1("2026-01-20T10:00:00+09:00", "650")},
        {{"2026-01", 650, 3}}},
+      {"a charge below 0 is no value",
+       {Tel1("2026-01-10T10:00:00+09:00", "500"), Tel1("2026-01-15T10:00:00+09:00", "-20"),
+        Tel1("2026-01-20T10:00:00+09:00", "650")},
+       {{"2026-01", 650, 3}}},
       {"a clear before an unreadable answer still restarts the next readable one",
        {Tel1("2026-01-10T10:00:00+09:00", "500", kTel1), Tel1("2026-01-11T10:00:00+09:00", "?"),
         Tel1("2026-01-20T10:00:00+09:00", "60")},
@@ -120,7 +124,7 @@ TEST(WholeYen, TakesWholeNumbersOnly) {
   EXPECT_EQ(WholeYen("0"), 0);
   EXPECT_FALSE(WholeYen(""));
   EXPECT_FALSE(WholeYen("12.5"));
-  EXPECT_FALSE(WholeYen("-3"));
+  EXPECT_EQ(WholeYen("-3"), -3);
   EXPECT_FALSE(WholeYen("99999999999999999999"));
 }
 
