@@ -12,6 +12,7 @@
 #include "cli/SettingsReport.h"
 #include "display/CallLog.h"
 #include "display/ShiftJis.h"
+#include "display/WindowHistory.h"
 #include "history/Months.h"
 #include "settings/TextTable.h"
 
@@ -66,12 +67,7 @@ std::vector<history::ChargeReading> HistoryReadings(const ChargesRun& run) {
 
 std::vector<history::LogReading> HistoryReadings(const LogRun& run) {
   const auto reading = [](const LogReading& read, bool cleared) {
-    history::LogReading kept{read.date, {}, cleared};
-    for (std::string& record : LogRecords(read.raw)) {
-      // Blank lines are no records.
-      if (record.find_first_not_of(' ') != std::string::npos) kept.records.push_back(std::move(record));
-    }
-    return kept;
+    return history::LogReading{read.date, KeptRecords(read.raw), cleared};
   };
   std::vector<history::LogReading> readings;
   if (run.cleared) readings.push_back(reading(*run.cleared, run.erased));
