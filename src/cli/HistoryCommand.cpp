@@ -4,6 +4,7 @@
 
 #include "cli/CommandHost.h"
 #include "cli/SettingsReport.h"
+#include "history/HistoryCsv.h"
 #include "history/HistoryFiles.h"
 #include "history/Months.h"
 #include "settings/TextTable.h"
@@ -133,30 +134,11 @@ Json KeptObject(const Kept& kept, bool log) {
   return object;
 }
 
-// RFC 4180: a field with a comma, a quote or a line break is quoted.
-std::string CsvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
 std::string CsvText(const std::vector<Kept>& histories, bool log) {
-  std::string text = log ? "adapter,firstSeen,lastSeen,text\r\n"
-                         : "adapter,month,tel1,tel2,data,total,readings\r\n";
+  std::string text = log ? history::kRecordsCsvHeader : history::kMonthsCsvHeader;
   for (const Kept& kept : histories) {
-    if (log) {
-      for (const history::LogRecord& record : kept.records) {
-        text += CsvField(kept.adapter) + "," + record.firstSeen + "," + record.lastSeen + "," +
-                CsvField(record.text) + "\r\n";
-      }
-      continue;
-    }
-    for (const history::MonthCharges& month : kept.months) {
-      text += CsvField(kept.adapter) + "," + month.month;
-      for (int port : kShownPorts) text += "," + std::to_string(month.yen[static_cast<std::size_t>(port)]);
-      text += "," + std::to_string(month.total) + "," + std::to_string(month.readings) + "\r\n";
-    }
+    text += log ? history::RecordsCsv(kept.adapter, kept.records)
+                : history::MonthsCsv(kept.adapter, kept.months);
   }
   return text;
 }

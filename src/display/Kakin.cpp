@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "display/DisplayWidgets.h"
+#include "display/Rireki.h"
 #include "shell/SettingsFiles.h"
 
 namespace k58 {
@@ -56,6 +57,12 @@ Kakin::Kakin(AppContext& ctx, QWidget* parentWindow)
   connect(back_, &QPushButton::clicked, this, &Kakin::close);
 
   if (ctx.history) history_.emplace(WindowHistory{*ctx.history, AdapterOf(ctx.session)});
+  if (history_) {
+    AddHistoryMenu(HelpMenuBar(), "料金の履歴(&M)...", this, [this] {
+      KakinRireki window(*history_, Context().messages, this);
+      window.exec();
+    });
+  }
   LoadCharges(ctx.session, ctx.messages, charges_, *this, History());
 }
 

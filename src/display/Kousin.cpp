@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "display/DisplayWidgets.h"
+#include "display/Rireki.h"
 #include "shell/SettingsFiles.h"
 #include "shell/Fonts.h"
 
@@ -32,6 +33,12 @@ Kousin::Kousin(AppContext& ctx, QWidget* parentWindow)
   connect(back_, &QPushButton::clicked, this, &Kousin::close);
 
   if (ctx.history) history_.emplace(WindowHistory{*ctx.history, AdapterOf(ctx.session)});
+  if (history_) {
+    AddHistoryMenu(HelpMenuBar(), "通信記録の履歴(&M)...", this, [this] {
+      KousinRireki window(*history_, Context().messages, this);
+      window.exec();
+    });
+  }
   LoadLog(ctx.session, ctx.messages, *this, History());
 }
 

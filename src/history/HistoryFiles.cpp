@@ -123,6 +123,18 @@ std::unique_ptr<ChargeHistory> OpenHistory(const std::string& path, bool create,
   return nullptr;
 }
 
+bool ReadHistory(const std::string& path, Language language,
+                 std::vector<ChargeReading>& charges, std::vector<LogRecord>& records,
+                 std::vector<std::string>& notes, std::string& error) {
+  if (!Exists(path)) return true;
+  std::unique_ptr<ChargeHistory> history = OpenHistory(path, false, language, notes, error);
+  if (!history) return !notes.empty();
+  HistoryError why;
+  if (history->Charges(charges, why) && history->Records(records, why)) return true;
+  error = path + ": " + why.message;
+  return false;
+}
+
 Kept Keeper::Keep(const AdapterId& adapter, const std::vector<ChargeReading>& charges,
                   const std::vector<LogReading>& logs) const {
   Kept result;

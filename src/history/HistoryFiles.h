@@ -32,6 +32,13 @@ std::vector<std::string> KeptAdapters(const std::string& folder);
 std::unique_ptr<ChargeHistory> OpenHistory(const std::string& path, bool create, Language language,
                                            std::vector<std::string>& notes, std::string& error);
 
+// Everything the history at `path` holds; a missing one holds nothing. A
+// damaged one is moved aside (said in `notes`) and holds nothing either.
+// False with why when it cannot be read.
+bool ReadHistory(const std::string& path, Language language,
+                 std::vector<ChargeReading>& charges, std::vector<LogRecord>& records,
+                 std::vector<std::string>& notes, std::string& error);
+
 // What became of keeping readings.
 struct Kept {
   std::string path;                // the history they went to; empty when none is known
