@@ -198,6 +198,42 @@ int ChargesCommand(CommandHost& host) {
   return ExitStatus(host.KindOf(*failed));
 }
 
+int ShowGathered(CommandHost& host, Json* document) {
+  const CliOptions& options = host.Options();
+  CliSystem& sys = host.System();
+  ChargesRun charges;
+  LogRun log;
+  if (options.withCharges) {
+    if (auto failed = RunCharges(host.Line().link, false, sys.now, charges)) return host.Fail(*failed);
+  }
+  if (options.logRecords) {
+    if (auto failed = RunLog(host.Line().link, false, sys.now, log)) return host.Fail(*failed);
+  }
+  const history::Kept kept = KeepInHistory(host, HistoryReadings(charges), HistoryReadings(log));
+  Json months;
+  std::string monthsTable;
+  if (options.withHistory) {
+    if (const int code = MonthsOfAdapter(host, AdapterKey(host.Adapter()), months, monthsTable);
+        code != kExitOk)
+      return code;
+  }
+  if (document) {
+    if (charges.now) (*document)["charges"] = ChargesObject(*charges.now);
+    if (log.now)
+      (*document)["log"] = {{"date", OffsetDate(log.now->date)}, {"lines", LogRecords(log.now->raw)}};
+    if (charges.now || log.now) (*document)["kept"] = KeptObject(kept);
+    if (options.withHistory) (*document)["history"] = months;
+    return kExitOk;
+  }
+  if (charges.now) sys.out << "\n" << ChargesTable(host, charges.now->texts);
+  if (log.now) {
+    sys.out << "\n";
+    for (const std::string& record : LogRecords(log.now->raw)) sys.out << Printable(record) << "\n";
+  }
+  if (options.withHistory) sys.out << "\n" << monthsTable;
+  return kExitOk;
+}
+
 int LogCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();

@@ -27,6 +27,8 @@ constexpr CommandFlag kFlags[] = {
     {kCsv, "--csv", &CliOptions::csv},
     {kLogRecords, "--log", &CliOptions::logRecords},
     {kAll, "--all", &CliOptions::all},
+    {kWithCharges, "--charges", &CliOptions::withCharges},
+    {kWithHistory, "--history", &CliOptions::withHistory},
 };
 
 void SingleValue(CLI::Option* option) {

@@ -20,7 +20,9 @@ struct CliOptions {
   bool yes = false;           // --yes: reset, the clearing and update without asking
   bool keepSettings = false;  // update --keep-settings
   bool csv = false;           // history --csv: comma-separated values
-  bool logRecords = false;    // history --log: the kept log records
+  bool logRecords = false;    // history --log: the kept log records; show --log: the log too
+  bool withCharges = false;   // show --charges: the charges too, in the same session
+  bool withHistory = false;   // show --history: the months kept on this machine too
   bool all = false;           // history --all: every adapter with a history here
   std::string adapter;        // history --adapter KEY
   std::optional<int> port;

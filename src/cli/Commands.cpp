@@ -31,10 +31,19 @@ int CheckNewFile(CommandHost& host) {
 // In the order --help lists them.
 constexpr CommandSpec kCommands[] = {
     {.name = "show",
+     .options = kWithCharges | kLogRecords | kWithHistory,
      .run = ShowCommand,
-     .help = {R"(  show [--json]             every setting: register, dialog and item, value
+     .help = {R"(  show [--json] [--charges] [--log] [--history]
+                            every setting: register, dialog and item, value;
+                            --charges and --log read the charges and the log
+                            too, in the same session (and keep them in the
+                            history); --history adds the months kept here
 )",
-              R"(  show [--json]             全設定値の表示（レジスタ、設定画面と項目、値）
+              R"(  show [--json] [--charges] [--log] [--history]
+                            全設定値の表示（レジスタ、設定画面と項目、値）。
+                            --charges と --log では同じ接続で通信料金と通信記録も
+                            読み出す（履歴に記録する）。--history ではこのマシンに
+                            記録した月ごとの料金も表示する
 )"}},
     {.name = "backup",
      .takesFile = true,

@@ -24,6 +24,8 @@ enum CommandOption : unsigned {
   kLogRecords = 1 << 7,
   kAll = 1 << 8,
   kAdapter = 1 << 9,  // --adapter KEY
+  kWithCharges = 1 << 10,
+  kWithHistory = 1 << 11,
 };
 
 // One k58ta command: the one place its name is spelled, what it needs, what

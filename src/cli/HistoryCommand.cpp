@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CommandHost.h"
+#include "cli/Readings.h"
 #include "cli/SettingsReport.h"
 #include "history/HistoryCsv.h"
 #include "history/HistoryFiles.h"
@@ -84,7 +85,7 @@ std::optional<int> Chosen(CommandHost& host, const std::string& folder,
 }
 
 std::optional<int> Read(CommandHost& host, const std::string& folder, const std::string& key,
-                        Kept& kept) {
+                        bool log, Kept& kept) {
   const Language language = host.System().language;
   kept.adapter = key;
   kept.path = history::HistoryPath(folder, key);
@@ -99,8 +100,7 @@ std::optional<int> Read(CommandHost& host, const std::string& folder, const std:
   kept.description = file->AdapterDescription();
   history::HistoryError why;
   std::vector<history::ChargeReading> readings;
-  const bool read = host.Options().logRecords ? file->Records(kept.records, why)
-                                              : file->Charges(readings, why);
+  const bool read = log ? file->Records(kept.records, why) : file->Charges(readings, why);
   if (!read) return host.Fail(Failure::File, host.Say(Msg::CannotRead, {kept.path, why.message}));
   kept.months = history::Months(readings);
   return std::nullopt;
@@ -170,6 +170,19 @@ std::string TableText(const Kept& kept, bool log, Language language) {
 
 }  // namespace
 
+int MonthsOfAdapter(CommandHost& host, const std::string& key, Json& object, std::string& table) {
+  const std::string folder = history::HistoryFolderBesideBackups(host.System().backupFolder);
+  Kept kept;
+  if (key.empty() || folder.empty()) {
+    kept.adapter = key;
+  } else if (const std::optional<int> failed = Read(host, folder, key, false, kept)) {
+    return *failed;
+  }
+  object = KeptObject(kept, false);
+  table = TableText(kept, false, host.System().language);
+  return kExitOk;
+}
+
 int HistoryCommand(CommandHost& host) {
   CliSystem& sys = host.System();
   const CliOptions& options = host.Options();
@@ -179,7 +192,8 @@ int HistoryCommand(CommandHost& host) {
   std::vector<Kept> histories;
   for (const std::string& key : keys) {
     Kept kept;
-    if (const std::optional<int> failed = Read(host, folder, key, kept)) return *failed;
+    if (const std::optional<int> failed = Read(host, folder, key, options.logRecords, kept))
+      return *failed;
     histories.push_back(std::move(kept));
   }
   if (options.json) {

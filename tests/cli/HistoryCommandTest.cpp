@@ -3,6 +3,7 @@
 // lists the log's records, kept once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -154,6 +155,40 @@ TEST_F(HistoryCommand, SeveralAdaptersAreNamedByKeyOrTakenAll) {
   ASSERT_EQ(one.code, 0) << one.err;
   EXPECT_EQ(Json::parse(one.out)["histories"][0]["months"][0]["total"], 520 + 1200 + 300);
   EXPECT_EQ(History({"--json", "--csv"}).code, 2);
+}
+
+TEST_F(HistoryCommand, ShowGathersTheChargesTheLogAndTheMonthsInItsOneSession) {
+  far.adapter.SetCharges(1, "20", "500");
+  ASSERT_EQ(At(Japan(2026, 1, 10, 9, 0, 0), {"charges"}).code, 0);
+  far.adapter.SetCharges(1, "30", "650");
+  const std::size_t before = far.device.Lines().size();
+  const test::CliResult plain = At(Japan(2026, 1, 20, 9, 0, 0), {"show", "--json"});
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  const std::vector<std::string> shown(far.device.Lines().begin() + static_cast<long>(before),
+                                       far.device.Lines().end());
+  const std::size_t showLines = shown.size();
+  const test::CliResult all =
+      At(Japan(2026, 1, 20, 9, 0, 0), {"show", "--charges", "--log", "--history", "--json"});
+  ASSERT_EQ(all.code, 0) << all.err;
+  const std::vector<std::string> lines(far.device.Lines().begin() + static_cast<long>(before + showLines),
+                                       far.device.Lines().end());
+  // The show's lines once (one identification), then the six charge
+  // queries and the log's.
+  ASSERT_EQ(lines.size(), showLines + 7);
+  EXPECT_TRUE(std::equal(shown.begin(), shown.end(), lines.begin()));
+  EXPECT_EQ(lines.back(), "AT\\H0");
+  Json document = Json::parse(all.out);
+  EXPECT_EQ(document["entries"], Json::parse(plain.out)["entries"]);
+  EXPECT_EQ(document["charges"]["ports"]["tel1"]["accumulated"], 650);
+  EXPECT_EQ(document["log"]["lines"].size(), far.adapter.CallLog().size());
+  EXPECT_TRUE(document["kept"]["kept"].get<bool>());
+  // This session's reading is in the months already.
+  EXPECT_EQ(document["history"]["months"][0]["tel1"], 650);
+  EXPECT_EQ(document["history"]["months"][0]["readings"], 2);
+
+  const test::CliResult text = At(Japan(2026, 1, 21, 9, 0, 0), {"show", "--history"});
+  ASSERT_EQ(text.code, 0) << text.err;
+  EXPECT_NE(text.out.find("2026-01"), std::string::npos);
 }
 
 TEST_F(HistoryCommand, NoHistoryYetIsNoFailure) {
