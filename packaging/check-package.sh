@@ -53,7 +53,7 @@ done
 # A schema for every document k58ta prints, each one JSON Schema that
 # names its draft and its own address.
 schemas=(common error show backup diff restore apply update info charges log ports backups store
-  reset updates)
+  reset updates history)
 for schema in "${schemas[@]}"; do
   expect_file "/usr/share/k58ta/schema/$schema.schema.json" -rw-r--r--
 done
@@ -63,7 +63,7 @@ fi
 
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins \
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libsqlite3-0 qt6-qpa-plugins \
   fonts-ipafont-gothic qt6-translations-l10n; do
   sed 's/, */\n/g' <<<"$depends" | cut -d' ' -f1 | grep -qxF "$package" ||
     fail "Depends lacks $package"

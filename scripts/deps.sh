@@ -12,6 +12,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-de
           # the Debian package and its check
           dpkg-dev file desktop-file-utils groff-base lintian appstream
           clang-14 libclang-rt-14-dev  # the fuzzers (libFuzzer, sanitizers)
+          libsqlite3-dev  # the history of charges and calls
           locales)  # a comma-decimal locale (below) for the tests of numbers
 # The test machine for the kernel's own serial drivers (label vm), without
 # what the emulator recommends for desktops.

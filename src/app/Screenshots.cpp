@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "app/Dialogs.h"
+#include "display/Rireki.h"
 #include "image/ReadSettingsImage.h"
 #include "settings/SettingsCatalog.h"
 #include "shell/ChildDialog.h"
@@ -23,6 +24,7 @@
 #include "shell/QtMessages.h"
 #include "shell/RestoreDiff.h"
 #include "shell/RestoreProgress.h"
+#include "shell/SettingsFiles.h"
 #include "shell/ShellTexts.h"
 #include "startup/ComSel.h"
 #include "startup/Kidou.h"
@@ -180,6 +182,33 @@ void RenderFileMenu(Renderer& out, Main& main) {
   out.Save(QStringLiteral("RestoreProgress"), &progress, false, false);
 }
 
+// The history windows over half a year of a small office's readings, the
+// charges cleared at each month's end, kept where the screenshots' history is.
+void RenderHistory(Renderer& out, Main& main) {
+  AppContext& ctx = main.Context();
+  if (!ctx.history) return;
+  const WindowHistory history{*ctx.history, AdapterOf(ctx.session)};
+  std::vector<history::ChargeReading> readings;
+  for (int month = 7; month <= 12; ++month) {
+    const std::string day = "2026-" + std::string(month < 10 ? "0" : "") + std::to_string(month);
+    const auto yen = [&](int base) { return std::to_string(base * (month % 4 + 2)); };
+    readings.push_back({day + "-15T12:00:00+09:00", {"40", "10", "30"}, {yen(60), yen(340), yen(90)}, 0});
+    readings.push_back({day + "-28T18:00:00+09:00", {"40", "10", "30"}, {yen(120), yen(700), yen(150)},
+                        history::kAllPortsCleared});
+  }
+  ctx.history->Keep(history.adapter, readings,
+                    {{"2026-12-28T18:00:00+09:00",
+                      {"01 12/01 09:15:02 TEL1 OUT 0312345678", "02 12/01 10:00:00 TEL2 IN  0611112222",
+                       "03 12/02 08:00:00 DATA OUT 0312340000"},
+                      true}});
+  KakinRireki charges(history, ctx.messages, &main);
+  out.Save(QStringLiteral("KakinRireki"), &charges, true, false);
+  charges.close();
+  KousinRireki log(history, ctx.messages, &main);
+  out.Save(QStringLiteral("KousinRireki"), &log, true, false);
+  log.close();
+}
+
 // Saved under the dialog's form name; fallback names a dialog that failed to open.
 void RenderDialog(Renderer& out, Main& main, const QString& fallback, const DialogOpener& open) {
   ChildDialog* dialog = open(main.Context(), &main);
@@ -234,6 +263,7 @@ QStringList RenderScreenshots(Main& main, HelpWindow& help, const QString& dir,
   for (const auto& [button, open] : main.Dialogs()) RenderDialog(out, main, button, open);
   for (const NestedDialog& nested : NestedDialogs())
     RenderDialog(out, main, nested.name, nested.open);
+  RenderHistory(out, main);
   return written;
 }
 

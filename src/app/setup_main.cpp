@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
@@ -168,7 +169,13 @@ int RunWindows(const k58::CommandLine& options, const std::string& comPortFile,
   k58::HelpWindow help({QDir::currentPath(), programDir,
                         QDir(programDir).filePath(QStringLiteral(K58_DATA_FROM_BIN))});
   const k58::AutoBackups backups(k58::AutoBackups::DefaultFolder());
-  k58::AppContext ctx{session, messages, help, backups};
+  // Screenshots keep the demo's readings apart from the user's history.
+  QTemporaryDir shotHistory;
+  const k58::history::Keeper history(
+      interactive ? k58::history::HistoryFolderBesideBackups(backups.Folder())
+                  : shotHistory.filePath(QStringLiteral("history")).toStdString(),
+      k58::LocalNow, k58::Language::Japanese);
+  k58::AppContext ctx{session, messages, help, backups, &history};
 
   k58::Main main(ctx);
   k58::RegisterDialogs(main);

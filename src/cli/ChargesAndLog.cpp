@@ -12,6 +12,8 @@
 #include "cli/SettingsReport.h"
 #include "display/CallLog.h"
 #include "display/ShiftJis.h"
+#include "display/WindowHistory.h"
+#include "history/Months.h"
 #include "settings/TextTable.h"
 
 namespace k58::cli {
@@ -51,20 +53,54 @@ std::optional<FailedCommand> RunLog(AtLink& link, bool clear, const LocalClock& 
   return read(run.now);
 }
 
+std::vector<history::ChargeReading> HistoryReadings(const ChargesRun& run) {
+  std::vector<history::ChargeReading> readings;
+  if (run.cleared) {
+    unsigned cleared = 0;
+    for (int port : run.clearedPorts) cleared |= 1u << port;
+    readings.push_back({run.cleared->date, run.cleared->texts.lastCall,
+                        run.cleared->texts.accumulated, cleared});
+  }
+  if (run.now) readings.push_back({run.now->date, run.now->texts.lastCall, run.now->texts.accumulated, 0});
+  return readings;
+}
+
+std::vector<history::LogReading> HistoryReadings(const LogRun& run) {
+  const auto reading = [](const LogReading& read, bool cleared) {
+    return history::LogReading{read.date, KeptRecords(read.raw), cleared};
+  };
+  std::vector<history::LogReading> readings;
+  if (run.cleared) readings.push_back(reading(*run.cleared, run.erased));
+  if (run.now) readings.push_back(reading(*run.now, false));
+  return readings;
+}
+
 namespace {
 
 using Json = nlohmann::ordered_json;
 
+// What a run read goes into the adapter's history; what could not be kept
+// is said on standard error and in the document, never instead of it.
+history::Kept KeepInHistory(CommandHost& host, const std::vector<history::ChargeReading>& charges,
+                            const std::vector<history::LogReading>& logs) {
+  CliSystem& sys = host.System();
+  if (charges.empty() && logs.empty()) return {};
+  const history::Keeper keeper(history::HistoryFolderBesideBackups(sys.backupFolder), sys.now,
+                               sys.language);
+  history::Kept kept = keeper.Keep(host.Adapter(), charges, logs);
+  for (const std::string& note : kept.notes) host.Tell(note);
+  return kept;
+}
+
+Json KeptObject(const history::Kept& kept) {
+  return {{"file", kept.path.empty() ? Json() : Json(kept.path)},
+          {"kept", kept.kept},
+          {"notes", kept.notes}};
+}
+
 // Charges are whole yen. An answer that is not one (a fraction, a stray
 // character, beyond 64 bits) is null rather than a number a script misreads.
-std::optional<std::int64_t> WholeYen(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  std::int64_t yen = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), yen);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return yen;
-}
+using history::WholeYen;
 
 Json YenJson(const std::optional<std::int64_t>& yen) { return yen ? Json(*yen) : Json(); }
 
@@ -127,6 +163,7 @@ int ChargesCommand(CommandHost& host) {
   ChargesRun run;
   const std::optional<FailedCommand> failed =
       RunCharges(host.Line().link, options.clear, sys.now, run);
+  const history::Kept kept = KeepInHistory(host, HistoryReadings(run), {});
   // Nothing cleared nor read: the failure alone.
   if (failed && !run.cleared) return host.Fail(*failed);
   std::string stopped;
@@ -136,6 +173,7 @@ int ChargesCommand(CommandHost& host) {
     const Json now = run.now ? ChargesObject(*run.now)
                              : Json{{"date", Json()}, {"ports", Json()}, {"total", Json()}};
     document.update(now);
+    document["history"] = KeptObject(kept);
     if (run.cleared) {
       document["cleared"] = ChargesObject(*run.cleared);
       Json ports = Json::array();
@@ -160,11 +198,48 @@ int ChargesCommand(CommandHost& host) {
   return ExitStatus(host.KindOf(*failed));
 }
 
+int ShowGathered(CommandHost& host, Json* document) {
+  const CliOptions& options = host.Options();
+  CliSystem& sys = host.System();
+  ChargesRun charges;
+  LogRun log;
+  if (options.withCharges) {
+    if (auto failed = RunCharges(host.Line().link, false, sys.now, charges)) return host.Fail(*failed);
+  }
+  if (options.logRecords) {
+    if (auto failed = RunLog(host.Line().link, false, sys.now, log)) return host.Fail(*failed);
+  }
+  const history::Kept kept = KeepInHistory(host, HistoryReadings(charges), HistoryReadings(log));
+  Json months;
+  std::string monthsTable;
+  if (options.withHistory) {
+    if (const int code = MonthsOfAdapter(host, AdapterKey(host.Adapter()), months, monthsTable);
+        code != kExitOk)
+      return code;
+  }
+  if (document) {
+    if (charges.now) (*document)["charges"] = ChargesObject(*charges.now);
+    if (log.now)
+      (*document)["log"] = {{"date", OffsetDate(log.now->date)}, {"lines", LogRecords(log.now->raw)}};
+    if (charges.now || log.now) (*document)["kept"] = KeptObject(kept);
+    if (options.withHistory) (*document)["history"] = months;
+    return kExitOk;
+  }
+  if (charges.now) sys.out << "\n" << ChargesTable(host, charges.now->texts);
+  if (log.now) {
+    sys.out << "\n";
+    for (const std::string& record : LogRecords(log.now->raw)) sys.out << Printable(record) << "\n";
+  }
+  if (options.withHistory) sys.out << "\n" << monthsTable;
+  return kExitOk;
+}
+
 int LogCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();
   LogRun run;
   const std::optional<FailedCommand> failed = RunLog(host.Line().link, options.clear, sys.now, run);
+  const history::Kept kept = KeepInHistory(host, {}, HistoryReadings(run));
   if (failed && !run.cleared) return host.Fail(*failed);
   std::string stopped;
   if (failed) {
@@ -178,6 +253,7 @@ int LogCommand(CommandHost& host) {
     Json document = {{"adapter", AdapterObject(host.Adapter())}};
     const Json now = run.now ? object(*run.now) : Json{{"date", Json()}, {"lines", Json()}};
     document.update(now);
+    document["history"] = KeptObject(kept);
     if (run.cleared) {
       document["cleared"] = object(*run.cleared);
       document["erased"] = run.erased;

@@ -24,6 +24,11 @@ constexpr CommandFlag kFlags[] = {
     {kKeepSettings, "--keep-settings", &CliOptions::keepSettings},
     {kClear, "--clear", &CliOptions::clear},
     {kYes, "--yes", &CliOptions::yes},
+    {kCsv, "--csv", &CliOptions::csv},
+    {kLogRecords, "--log", &CliOptions::logRecords},
+    {kAll, "--all", &CliOptions::all},
+    {kWithCharges, "--charges", &CliOptions::withCharges},
+    {kWithHistory, "--history", &CliOptions::withHistory},
 };
 
 void SingleValue(CLI::Option* option) {
@@ -51,6 +56,7 @@ void Declare(CLI::App& app, CliOptions& options, std::string& port, std::string&
     for (const CommandFlag& flag : kFlags) {
       if (spec.options & flag.bit) command->add_flag(flag.name, options.*flag.field);
     }
+    if (spec.options & kAdapter) SingleValue(command->add_option("--adapter", options.adapter));
   }
   app.require_subcommand(0, 1);
 }
@@ -108,6 +114,9 @@ std::string Inconsistency(const std::string& port, const std::string& speed, Lan
   // believes something was confirmed.
   if ((command.options & kClear) && options.yes && !options.clear)
     return Text(language, Msg::YesWithoutClear, {options.command});
+  if (options.csv && options.json) return Say(language, {"--json or --csv, not both", "--json と --csv は同時に指定できません"});
+  if (options.all && !options.adapter.empty())
+    return Say(language, {"--adapter or --all, not both", "--adapter と --all は同時に指定できません"});
   return {};
 }
 

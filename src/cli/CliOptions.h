@@ -19,6 +19,12 @@ struct CliOptions {
   bool clear = false;         // charges and log --clear
   bool yes = false;           // --yes: reset, the clearing and update without asking
   bool keepSettings = false;  // update --keep-settings
+  bool csv = false;           // history --csv: comma-separated values
+  bool logRecords = false;    // history --log: the kept log records; show --log: the log too
+  bool withCharges = false;   // show --charges: the charges too, in the same session
+  bool withHistory = false;   // show --history: the months kept on this machine too
+  bool all = false;           // history --all: every adapter with a history here
+  std::string adapter;        // history --adapter KEY
   std::optional<int> port;
   std::optional<int> speed;  // --speed: the one line speed tried
   std::string device;

@@ -79,6 +79,8 @@ int BackupsCommand(CommandHost& host);
 int ChargesCommand(CommandHost& host);
 int LogCommand(CommandHost& host);
 int InfoCommand(CommandHost& host);
+// The history kept on this machine: months, or the log's records.
+int HistoryCommand(CommandHost& host);
 int PortsCommand(CommandHost& host);
 
 // k58ta apply FILE: one read-out, then only the dialogs that differ.

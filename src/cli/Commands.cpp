@@ -31,10 +31,19 @@ int CheckNewFile(CommandHost& host) {
 // In the order --help lists them.
 constexpr CommandSpec kCommands[] = {
     {.name = "show",
+     .options = kWithCharges | kLogRecords | kWithHistory,
      .run = ShowCommand,
-     .help = {R"(  show [--json]             every setting: register, dialog and item, value
+     .help = {R"(  show [--json] [--charges] [--log] [--history]
+                            every setting: register, dialog and item, value;
+                            --charges and --log read the charges and the log
+                            too, in the same session (and keep them in the
+                            history); --history adds the months kept here
 )",
-              R"(  show [--json]             全設定値の表示（レジスタ、設定画面と項目、値）
+              R"(  show [--json] [--charges] [--log] [--history]
+                            全設定値の表示（レジスタ、設定画面と項目、値）。
+                            --charges と --log では同じ接続で通信料金と通信記録も
+                            読み出す（履歴に記録する）。--history ではこのマシンに
+                            記録した月ごとの料金も表示する
 )"}},
     {.name = "backup",
      .takesFile = true,
@@ -132,6 +141,25 @@ constexpr CommandSpec kCommands[] = {
      .help = {R"(  log [--clear [--yes]]     the communication log; --clear clears it first
 )",
               R"(  log [--clear [--yes]]     通信記録。--clear では先に通信記録をクリアする
+)"}},
+    {.name = "history",
+     .options = kCsv | kLogRecords | kAll | kAdapter,
+     .opensPort = false,
+     .run = HistoryCommand,
+     .help = {R"(  history [--json | --csv] [--log] [--adapter KEY | --all]
+                            the charges kept on this machine, one row per month
+                            (local time) and port; --log the kept log records,
+                            oldest first; --adapter names the adapter by the key
+                            k58ta history --all shows (needed when several have
+                            a history), --all takes every one (no adapter
+                            needed)
+)",
+              R"(  history [--json | --csv] [--log] [--adapter キー | --all]
+                            このマシンに記録した通信料金（月ごと、ポートごと、
+                            現地時刻）。--log では記録した通信記録（古い順）。
+                            --adapter ではＴＡをキーで指定する（複数のＴＡの
+                            履歴があるとき）。--all ではすべてのＴＡ（ＴＡは
+                            不要）
 )"}},
     {.name = "info",
      .runsUnfinished = true,

@@ -20,6 +20,12 @@ enum CommandOption : unsigned {
   kKeepSettings = 1 << 3,
   kClear = 1 << 4,
   kYes = 1 << 5,
+  kCsv = 1 << 6,
+  kLogRecords = 1 << 7,
+  kAll = 1 << 8,
+  kAdapter = 1 << 9,  // --adapter KEY
+  kWithCharges = 1 << 10,
+  kWithHistory = 1 << 11,
 };
 
 // One k58ta command: the one place its name is spelled, what it needs, what

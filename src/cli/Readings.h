@@ -1,11 +1,13 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "display/CallCharges.h"
 #include "display/FailedCommand.h"
+#include "history/HistoryFiles.h"
 #include "settings/AutoBackups.h"
 
 // k58ta charges and log read what a clear erases before they clear it: the
@@ -50,5 +52,23 @@ struct LogRun {
 // The same for the log: AT\H0; with `clear`, AT\H0, AT%Z, AT\H0.
 std::optional<FailedCommand> RunLog(AtLink& link, bool clear, const LocalClock& clock,
                                     LogRun& run);
+
+// What a run read (and the reading before its clear, with the ports the
+// clear took), as the adapter's history keeps it.
+std::vector<history::ChargeReading> HistoryReadings(const ChargesRun& run);
+std::vector<history::LogReading> HistoryReadings(const LogRun& run);
+
+class CommandHost;
+
+// show --charges --log --history: the charges and the log read in show's
+// session after the settings (and kept in the history), and the months kept
+// of this adapter, added to the document (`document` null: printed as text).
+// kExitOk or the failure, said.
+int ShowGathered(CommandHost& host, nlohmann::ordered_json* document);
+
+// The months kept of the adapter with that key, as one entry of history
+// --json's "histories" and as its table; kExitOk or the failure, said.
+int MonthsOfAdapter(CommandHost& host, const std::string& key, nlohmann::ordered_json& object,
+                    std::string& table);
 
 }  // namespace k58::cli

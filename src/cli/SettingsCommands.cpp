@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "cli/CommandHost.h"
+#include "cli/Readings.h"
 #include "cli/LineSenders.h"
 #include "cli/SettingsReport.h"
 #include "display/ShiftJis.h"
@@ -34,8 +35,16 @@ int ShowCommand(CommandHost& host) {
   CliSystem& sys = host.System();
   SettingsImage image;
   if (const int code = host.ReadImage(image); code != kExitOk) return code;
-  sys.out << (options.json ? ShowJson(image) : ShowTable(image, sys.language));
-  return kExitOk;
+  // What else is asked for comes in the same session: one identification,
+  // one open port.
+  if (options.json) {
+    nlohmann::ordered_json document = ShowObject(image);
+    if (const int code = ShowGathered(host, &document); code != kExitOk) return code;
+    sys.out << DocumentText(document);
+    return kExitOk;
+  }
+  sys.out << ShowTable(image, sys.language);
+  return ShowGathered(host, nullptr);
 }
 
 int BackupCommand(CommandHost& host) {

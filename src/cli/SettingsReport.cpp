@@ -59,6 +59,10 @@ std::string ShowTable(const SettingsImage& image, Language language) {
 }
 
 std::string ShowJson(const SettingsImage& image) {
+  return ShowObject(image).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+Json ShowObject(const SettingsImage& image) {
   const auto words = ValueWords(image);
   Json entries = Json::array();
   for (const EntryPlace& place : EntryPlaces()) {
@@ -71,11 +75,10 @@ std::string ShowJson(const SettingsImage& image) {
     entries.push_back(std::move(entry));
   }
   // The identification texts as the information window shows them.
-  const Json all = {{"version", sjis::ToUtf8(image.Ati3)},
-                    {"productName", sjis::ToUtf8(image.Ati4)},
-                    {"firmware", VersionText(image.RomVersion)},
-                    {"entries", entries}};
-  return all.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  return {{"version", sjis::ToUtf8(image.Ati3)},
+          {"productName", sjis::ToUtf8(image.Ati4)},
+          {"firmware", VersionText(image.RomVersion)},
+          {"entries", entries}};
 }
 
 DiffReport Diff(const SettingsImage& adapter, const Backup& backup, Language language) {

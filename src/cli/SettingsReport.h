@@ -20,6 +20,7 @@ namespace k58::cli {
 // where the firmware lacks the register), the value in the dialog's words.
 std::string ShowTable(const SettingsImage& image, Language language);
 std::string ShowJson(const SettingsImage& image);
+nlohmann::ordered_json ShowObject(const SettingsImage& image);
 
 struct DiffReport {
   std::string text;

@@ -43,8 +43,11 @@ bool ReadCharges(AtLink& link, ChargeTexts& texts, ChargeDisplay& display) {
   return true;
 }
 
-bool ClearEachPort(AtLink& link, ChargeTexts& texts, ChargeDisplay& display) {
-  const auto cleared = [&](int port) { display.ShowText(AccumulatedBox(port), "0"); };
+bool ClearEachPort(AtLink& link, ChargeTexts& texts, ChargeDisplay& display, unsigned& ports) {
+  const auto cleared = [&](int port) {
+    ports |= 1u << port;
+    display.ShowText(AccumulatedBox(port), "0");
+  };
   if (ClearAccumulatedCharges(link, texts, cleared)) return false;
   display.ShowText(kTotalBox, "0");
   return true;
@@ -96,22 +99,41 @@ std::string FormatTotal(double total) {
   return std::string(buffer, end);
 }
 
-void LoadCharges(Session& session, Messages& messages, ChargeTexts& texts, ChargeDisplay& display) {
-  session.AdapterBusy = true;
-  if (!ReadCharges(session.link, texts, display)) messages.Show(StandardBox::AtCommandError);
-  session.AdapterBusy = false;
+namespace {
+
+history::ChargeReading Kept(const WindowHistory& history, const ChargeTexts& texts,
+                            unsigned clearedPorts = 0) {
+  return {history.keeper.Now(), texts.lastCall, texts.accumulated, clearedPorts};
 }
 
-void ClearCharges(Session& session, Messages& messages, ChargeTexts& texts,
-                  ChargeDisplay& display) {
+}  // namespace
+
+void LoadCharges(Session& session, Messages& messages, ChargeTexts& texts, ChargeDisplay& display,
+                 const WindowHistory* history) {
+  session.AdapterBusy = true;
+  const bool read = ReadCharges(session.link, texts, display);
+  if (!read) messages.Show(StandardBox::AtCommandError);
+  session.AdapterBusy = false;
+  if (read && history) KeepReadings(history, messages, {Kept(*history, texts)}, {});
+}
+
+void ClearCharges(Session& session, Messages& messages, ChargeTexts& texts, ChargeDisplay& display,
+                  const WindowHistory* history) {
   if (messages.Ask(kClearTitle, kClearChargesText, Buttons::OkCancel) != Answer::Ok) return;
   session.AdapterBusy = true;
   display.SetControlsEnabled(false);
-  const bool done =
-      ClearEachPort(session.link, texts, display) && ReadCharges(session.link, texts, display);
+  std::vector<history::ChargeReading> kept;
+  const bool before = !history || ReadCharges(session.link, texts, display);
+  if (before && history) kept.push_back(Kept(*history, texts));
+  unsigned cleared = 0;
+  const bool done = before && ClearEachPort(session.link, texts, display, cleared) &&
+                    ReadCharges(session.link, texts, display);
+  if (!kept.empty()) kept.front().clearedPorts = cleared;
+  if (done && history) kept.push_back(Kept(*history, texts));
   if (!done) messages.Show(StandardBox::AtCommandError);
   display.SetControlsEnabled(true);
   session.AdapterBusy = false;
+  KeepReadings(history, messages, kept, {});
 }
 
 }  // namespace k58

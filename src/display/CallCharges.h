@@ -8,6 +8,7 @@
 
 #include "display/DisplayTexts.h"
 #include "display/FailedCommand.h"
+#include "display/WindowHistory.h"
 #include "image/Messages.h"
 #include "image/Session.h"
 
@@ -69,13 +70,18 @@ std::string FormatTotal(double total);
 // Kakin's Load: the three last-call charges, then the three accumulated ones
 // and their total, each group shown once all of it has arrived. A failed
 // query shows "ATｺﾏﾝﾄﾞｴﾗｰ" and leaves the rest of the boxes as they were.
-// AdapterBusy is set throughout.
-void LoadCharges(Session& session, Messages& messages, ChargeTexts& texts, ChargeDisplay& display);
+// AdapterBusy is set throughout. A whole reading goes into `history`.
+void LoadCharges(Session& session, Messages& messages, ChargeTexts& texts, ChargeDisplay& display,
+                 const WindowHistory* history = nullptr);
 
 // The click of "クリア": asks first; clears TEL1, TEL2 and the data port in
 // this order, showing each cleared charge at once, then reads everything
 // again. The first failure shows "ATｺﾏﾝﾄﾞｴﾗｰ" once and ends the sequence;
-// the dialog always returns to idle.
-void ClearCharges(Session& session, Messages& messages, ChargeTexts& texts, ChargeDisplay& display);
+// the dialog always returns to idle. With a history the charges are read
+// first, so that what the clear erases is kept (a failed reading clears
+// nothing); then that reading, with the ports the clear took, and the one
+// after go into it.
+void ClearCharges(Session& session, Messages& messages, ChargeTexts& texts, ChargeDisplay& display,
+                  const WindowHistory* history = nullptr);
 
 }  // namespace k58

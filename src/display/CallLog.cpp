@@ -84,31 +84,43 @@ std::vector<std::string> LogRecords(std::string_view raw) {
   return records;
 }
 
-void LoadLog(Session& session, Messages& messages, LogDisplay& display) {
+void LoadLog(Session& session, Messages& messages, LogDisplay& display,
+             const WindowHistory* history) {
   session.AdapterBusy = true;
   std::string raw;
-  if (!QueryLog(session.link, raw))
+  const bool read = !QueryLog(session.link, raw);
+  if (read)
     display.ShowLog(sjis::ToUtf8(WrapLog(raw)));
   else
     messages.Show(StandardBox::AtCommandError);
   session.AdapterBusy = false;
+  if (read && history)
+    KeepReadings(history, messages, {}, {{history->keeper.Now(), KeptRecords(raw), false}});
 }
 
-void ClearLog(Session& session, Messages& messages, LogDisplay& display) {
+void ClearLog(Session& session, Messages& messages, LogDisplay& display,
+              const WindowHistory* history) {
   if (messages.Ask(kClearTitle, kClearLogText, Buttons::OkCancel) != Answer::Ok) return;
   session.AdapterBusy = true;
   display.SetControlsEnabled(false);
-  const bool cleared = !EraseLog(session.link);
+  std::vector<history::LogReading> kept;
+  std::string before;
+  const bool readFirst = !history || !QueryLog(session.link, before);
+  if (readFirst && history) kept.push_back({history->keeper.Now(), KeptRecords(before), false});
+  const bool cleared = readFirst && !EraseLog(session.link);
+  if (!kept.empty()) kept.front().cleared = cleared;
   if (!cleared) messages.Show(StandardBox::AtCommandError);
   display.SetControlsEnabled(true);
   session.AdapterBusy = false;
-  if (!cleared) return;
+  if (!cleared) return KeepReadings(history, messages, {}, kept);
   display.ShowLog({});
 
   // Idle again: the close box works from here on, and a close request can
   // run before this query's line goes out.
   std::string raw;
   const bool read = !QueryLog(session.link, raw);
+  if (read && history) kept.push_back({history->keeper.Now(), KeptRecords(raw), false});
+  KeepReadings(history, messages, {}, kept);
   if (display.Closed()) return;
   if (read)
     display.ShowLog(sjis::ToUtf8(BlankNuls(raw)));

@@ -8,6 +8,7 @@
 
 #include "display/DisplayTexts.h"
 #include "display/FailedCommand.h"
+#include "display/WindowHistory.h"
 #include "image/Messages.h"
 #include "image/Session.h"
 
@@ -57,12 +58,17 @@ std::string BlankNuls(std::string_view raw);
 std::vector<std::string> LogRecords(std::string_view raw);
 
 // Kousin's Load: "AT\H0", then the wrapped log; "ATｺﾏﾝﾄﾞｴﾗｰ" and an empty
-// text when the query fails. AdapterBusy is set throughout.
-void LoadLog(Session& session, Messages& messages, LogDisplay& display);
+// text when the query fails. AdapterBusy is set throughout. The log read
+// goes into `history`.
+void LoadLog(Session& session, Messages& messages, LogDisplay& display,
+             const WindowHistory* history = nullptr);
 
 // The click of "クリア": asks first; "AT%Z" while busy, then (idle again) the
 // log is read back and shown without the wrap. A window closed during the
-// read-back is left alone.
-void ClearLog(Session& session, Messages& messages, LogDisplay& display);
+// read-back is left alone. With a history the log is read first, so that
+// what the clear erases is kept (a failed reading erases nothing), and both
+// readings go into it.
+void ClearLog(Session& session, Messages& messages, LogDisplay& display,
+              const WindowHistory* history = nullptr);
 
 }  // namespace k58

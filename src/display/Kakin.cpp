@@ -5,6 +5,8 @@
 #include <QPushButton>
 
 #include "display/DisplayWidgets.h"
+#include "display/Rireki.h"
+#include "shell/SettingsFiles.h"
 
 namespace k58 {
 namespace {
@@ -54,7 +56,14 @@ Kakin::Kakin(AppContext& ctx, QWidget* parentWindow)
   connect(clear_, &QPushButton::clicked, this, &Kakin::Clear);
   connect(back_, &QPushButton::clicked, this, &Kakin::close);
 
-  LoadCharges(ctx.session, ctx.messages, charges_, *this);
+  if (ctx.history) history_.emplace(WindowHistory{*ctx.history, AdapterOf(ctx.session)});
+  if (history_) {
+    AddHistoryMenu(HelpMenuBar(), "料金の履歴(&M)...", this, [this] {
+      KakinRireki window(*history_, Context().messages, this);
+      window.exec();
+    });
+  }
+  LoadCharges(ctx.session, ctx.messages, charges_, *this, History());
 }
 
 Kakin::~Kakin() = default;
@@ -86,7 +95,9 @@ void Kakin::AddPortRows(QGroupBox* frame, int first, int labelHeight) {
   }
 }
 
-void Kakin::Clear() { ClearCharges(Context().session, Context().messages, charges_, *this); }
+void Kakin::Clear() {
+  ClearCharges(Context().session, Context().messages, charges_, *this, History());
+}
 
 void Kakin::ShowText(int textBox, const std::string& text) {
   QLineEdit* field = Text(textBox);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "display/CallCharges.h"
 #include "shell/ChildDialog.h"
@@ -24,6 +25,7 @@ class Kakin : public ChildDialog, private ChargeDisplay {
   QLineEdit* Text(int number) const { return texts_.at(static_cast<std::size_t>(number - 1)); }
 
  private:
+  const WindowHistory* History() const { return history_ ? &*history_ : nullptr; }
   void BuildLastCallFrame(QWidget* client);
   void BuildAccumulatedFrame(QWidget* client);
   // The TEL1, TEL2 and data port rows of a frame: label, text box and "円",
@@ -40,6 +42,7 @@ class Kakin : public ChildDialog, private ChargeDisplay {
   std::array<QLineEdit*, 7> texts_{};
   QPushButton* clear_ = nullptr;
   QPushButton* back_ = nullptr;
+  std::optional<WindowHistory> history_;  // none: nothing is kept
 };
 
 }  // namespace k58

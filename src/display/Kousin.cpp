@@ -4,6 +4,8 @@
 #include <QPushButton>
 
 #include "display/DisplayWidgets.h"
+#include "display/Rireki.h"
+#include "shell/SettingsFiles.h"
 #include "shell/Fonts.h"
 
 namespace k58 {
@@ -30,14 +32,21 @@ Kousin::Kousin(AppContext& ctx, QWidget* parentWindow)
   connect(clear_, &QPushButton::clicked, this, &Kousin::Clear);
   connect(back_, &QPushButton::clicked, this, &Kousin::close);
 
-  LoadLog(ctx.session, ctx.messages, *this);
+  if (ctx.history) history_.emplace(WindowHistory{*ctx.history, AdapterOf(ctx.session)});
+  if (history_) {
+    AddHistoryMenu(HelpMenuBar(), "通信記録の履歴(&M)...", this, [this] {
+      KousinRireki window(*history_, Context().messages, this);
+      window.exec();
+    });
+  }
+  LoadLog(ctx.session, ctx.messages, *this, History());
 }
 
 Kousin::~Kousin() = default;
 
 void Kousin::Clear() {
   ++runningHandlers_;
-  ClearLog(Context().session, Context().messages, *this);
+  ClearLog(Context().session, Context().messages, *this, History());
   --runningHandlers_;
   // Closed while the log was read back: deleted now that nothing runs in it.
   if (closed_ && runningHandlers_ == 0) deleteLater();

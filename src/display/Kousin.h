@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "display/CallLog.h"
 #include "shell/ChildDialog.h"
 
@@ -23,6 +25,7 @@ class Kousin : public ChildDialog, private LogDisplay {
   void Unloading() override;
 
  private:
+  const WindowHistory* History() const { return history_ ? &*history_ : nullptr; }
   // Click of Command1 "クリア".
   void Clear();
 
@@ -36,6 +39,7 @@ class Kousin : public ChildDialog, private LogDisplay {
   QPushButton* back_ = nullptr;
   bool closed_ = false;
   int runningHandlers_ = 0;
+  std::optional<WindowHistory> history_;  // none: nothing is kept
 };
 
 }  // namespace k58

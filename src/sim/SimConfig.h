@@ -60,6 +60,9 @@ struct SimConfig {
   // A completed download leaves the factory settings, stored ones included,
   // as new firmware may; the charges and the call log stay.
   bool resetOnUpdate = false;
+  // Yen of a TEL1 call made after each reading of the charges (the answer
+  // to AT\C20, the last a reading asks); 0: no calls.
+  int callYen = 0;
 
   // The adapter's records at start-up, indexed by port (0 data, 1 TEL1, 2 TEL2).
   // Reconfigure() leaves the records of a running adapter alone.

@@ -64,7 +64,10 @@ std::string SimUsage() {
          "  --download-quiet MS  silence that ends a firmware file (default 1500)\n"
          "  --updated-version V  version a completed download installs (default 1.60)\n"
          "  --download-resets    a completed download leaves the factory settings\n"
-         "                       (stored ones too), as new firmware may\n";
+         "                       (stored ones too), as new firmware may\n"
+         "  --calls YEN          a TEL1 call of YEN after each reading of the charges\n"
+         "                       (its accumulated charge grows, a log record is added),\n"
+         "                       so that readings differ as on a line in use\n";
 }
 
 bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
@@ -140,6 +143,9 @@ bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& options,
   app.add_flag("--download-noise", config.byteDuringDownload);
   app.add_flag("--download-fail", config.failDownload);
   app.add_flag("--download-resets", config.resetOnUpdate);
+  option("--calls", [&](const std::string& value) {
+    return ParseNumber(value, config.callYen) && config.callYen > 0;
+  });
   app.add_flag("-h,--help", options.help);
 
   const std::optional<ArgumentFault> refused = ParseArguments(app, args);

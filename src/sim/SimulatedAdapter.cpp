@@ -265,13 +265,28 @@ SimulatedAdapter::Reply SimulatedAdapter::ExecuteCharge(std::string_view body) {
   }
   if (body.size() == 4 && body[1] == 'C' && IsPort(body[2])) {
     std::string& accumulated = accumulatedCharges_[body[2] - '0'];
-    if (body[3] == '0') return {Code::Ok, {"AT" + std::string(body) + " = " + accumulated}};
+    if (body[3] == '0') {
+      Reply reply{Code::Ok, {"AT" + std::string(body) + " = " + accumulated}};
+      if (body[2] == '2' && config_.callYen > 0) MakeCall(config_.callYen);
+      return reply;
+    }
     if (body[3] == '1') {
       accumulated = "0";
       return {};
     }
   }
   return {Code::Error, {}};
+}
+
+void SimulatedAdapter::MakeCall(int yen) {
+  std::string& accumulated = accumulatedCharges_[1];
+  long long total = std::atoll(accumulated.c_str());
+  accumulated = std::to_string(total + yen);
+  lastCharges_[1] = std::to_string(yen);
+  char record[80];
+  std::snprintf(record, sizeof record, "%02zu 12/03 10:%02zu:00 TEL1 OUT 0312345678           00:01:00 %6d",
+                (callLog_.size() + 1) % 100, callLog_.size() % 60, yen);
+  callLog_.emplace_back(record);
 }
 
 SimulatedAdapter::Reply SimulatedAdapter::ListDataPort() const {

@@ -82,6 +82,8 @@ class SimulatedAdapter {
   Reply Execute(std::string_view body);
   Reply ExecuteRegister(const RegisterSpec& spec, std::string_view rest);
   Reply ExecuteCharge(std::string_view body);
+  // A call on TEL1 of that many yen: its charges and a log record.
+  void MakeCall(int yen);
   Reply ListDataPort() const;
   Reply CallLogReply() const;
   Reply Store();

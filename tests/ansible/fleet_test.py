@@ -532,12 +532,19 @@ class FleetPlay(unittest.TestCase):
 
     def test_info_reports_an_unfinished_adapter_and_gathers_charges_and_log(self):
         adapters = [self.adapter('ta1', {}), self.adapter('ta2', {}, '--version', '0.00')]
+        self.k58ta(adapters[0], 'show')
+        one_session = adapters[0].heard()
+        adapters[0].forget()
         done = self.play.run('inventory.yml', adapters)
         self.assertEqual(done.code, 0, done)
         self.assertEqual(done.recap(), {'ta1': dict(ok=2, changed=0, failed=0),
                                         'ta2': dict(ok=2, changed=0, failed=0)}, done)
         for adapter in adapters:
             self.assertEqual(adapter.set_commands(), [], adapter.name)
+        # The settings, the charges and the log in one session: one identification.
+        heard = adapters[0].heard()
+        self.assertEqual(heard.count('ATI3'), one_session.count('ATI3'), heard)
+        self.assertEqual(heard.count('AT\\H0'), 1, heard)
 
     def test_ansible_doc_renders_each_module(self):
         for module in ('settings', 'info', 'firmware'):

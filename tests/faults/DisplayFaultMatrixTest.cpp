@@ -24,8 +24,10 @@ struct ChargeSequence {
 };
 
 const ChargeSequence kChargeSequences[] = {
-    {"LoadCharges", false, LoadCharges},
-    {"ClearCharges", true, ClearCharges},
+    {"LoadCharges", false,
+     [](Session& s, Messages& m, ChargeTexts& t, ChargeDisplay& d) { LoadCharges(s, m, t, d); }},
+    {"ClearCharges", true,
+     [](Session& s, Messages& m, ChargeTexts& t, ChargeDisplay& d) { ClearCharges(s, m, t, d); }},
 };
 
 struct ChargeRun {
@@ -100,8 +102,10 @@ TEST(DisplayFaultMatrix, LogQueryAndClearStopAtTheFaultShowingWhatCompleted) {
   // Load leaves the text as it was; clearing empties it once the clear is
   // done, before the read-back.
   const LogSequence sequences[] = {
-      {"LoadLog", false, LoadLog, {Texts{}}},
-      {"ClearLog", true, ClearLog, {Texts{}, Texts{""}}},
+      {"LoadLog", false, [](Session& s, Messages& m, LogDisplay& d) { LoadLog(s, m, d); },
+       {Texts{}}},
+      {"ClearLog", true, [](Session& s, Messages& m, LogDisplay& d) { ClearLog(s, m, d); },
+       {Texts{}, Texts{""}}},
   };
   for (const LogSequence& sequence : sequences) {
     std::vector<std::string> all;

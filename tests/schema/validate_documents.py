@@ -18,8 +18,8 @@ from jsonschema.exceptions import best_match
 warnings.filterwarnings('ignore', category=DeprecationWarning)
 
 COMMANDS = {'show', 'backup', 'restore', 'apply', 'diff', 'store', 'reset', 'charges', 'log',
-            'info', 'ports', 'backups', 'update', 'updates'}
-VALUED = {'--port', '--device', '--trace'}
+            'info', 'ports', 'backups', 'update', 'updates', 'history'}
+VALUED = {'--port', '--device', '--trace', '--speed', '--adapter'}
 # diff: 1 says the adapter differs from the file, which is no failure.
 NOT_FAILURES = {'diff': {0, 1}}
 

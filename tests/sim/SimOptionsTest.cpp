@@ -19,10 +19,11 @@ TEST(SimOptions, CommandLineBecomesConfiguration) {
        "--echo",           "off",       "--codes",          "digit",  "--state",  "s.txt",
        "--transcript",     "t.txt",     "--error",          "AT$S@2", "--silent", "AT$A*",
        "--slow",           "30",        "--download-noise", "--mute", "AT&#K58",  "--download-fail",
-       "--download-resets"},
+       "--download-resets", "--calls", "25"},
       options, error))
       << error;
   const SimConfig& c = options.config;
+  EXPECT_EQ(c.callYen, 25);
   EXPECT_EQ(options.linkPath, "/tmp/com1");
   EXPECT_EQ(c.version, "1.20");
   EXPECT_EQ(c.baud, 57600);

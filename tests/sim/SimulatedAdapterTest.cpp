@@ -380,6 +380,23 @@ TEST(SimulatedAdapterRecords, ChargesPerPortAndClearing) {
   for (const auto& [line, answer] : steps) EXPECT_EQ(Send(adapter, line + "\r"), answer) << line;
 }
 
+TEST(SimulatedAdapterRecords, WithCallsEachReadingOfTheChargesIsFollowedByATel1Call) {
+  SimConfig config = Quiet();
+  config.callYen = 30;
+  config.callLog = {};
+  SimulatedAdapter adapter(config);
+  EXPECT_EQ(Send(adapter, "AT\\C10\r"), Info("AT\\C10 = 1200") + kOk);
+  EXPECT_EQ(Send(adapter, "AT\\C20\r"), Info("AT\\C20 = 300") + kOk);
+  EXPECT_EQ(Send(adapter, "AT\\C10\r"), Info("AT\\C10 = 1230") + kOk);
+  EXPECT_EQ(Send(adapter, "AT\\Y1\r"), Info("AT\\Y1 = 30") + kOk);
+  ASSERT_EQ(adapter.CallLog().size(), 1u);
+  EXPECT_NE(adapter.CallLog()[0].find("TEL1 OUT"), std::string::npos);
+  // A cleared charge grows from 0 again.
+  EXPECT_EQ(Send(adapter, "AT\\C11\r"), kOk);
+  EXPECT_EQ(Send(adapter, "AT\\C20\r"), Info("AT\\C20 = 300") + kOk);
+  EXPECT_EQ(Send(adapter, "AT\\C10\r"), Info("AT\\C10 = 30") + kOk);
+}
+
 TEST(SimulatedAdapterRecords, CallLogKeepsLongRecordsAndNulBytes) {
   const std::string longRecord(100, '7');
   const std::string withNul = std::string("05 TEL2 IN ") + '\0' + " 0123";

@@ -17,8 +17,10 @@ description:
   - An adapter whose last firmware update did not finish (it reports version 0.00 and can
     do nothing but an update) is reported as such, with C(unfinished) true, instead of
     failing the task; M(k58ta.adapter.firmware) brings it back.
-  - On request (I(gather)) also reads the call charges (C(k58ta charges --json)) and the
-    communication log (C(k58ta log --json)).
+  - On request (I(gather)) also reads the call charges and the communication log, and
+    returns the months of the adapter's history kept on the managed host, all in the same
+    session as the settings (C(k58ta show --json --charges --log --history)), with one
+    identification and one open port. The charges and the log read go into that history too.
   - Sends nothing that changes the adapter.
   - Sets no facts; M(ansible.builtin.set_fact) makes facts of the result where a later
     play needs them.
@@ -28,11 +30,12 @@ author:
 options:
   gather:
     description:
-      - What to read besides the settings, C(charges) and C(log). An unfinished adapter has
-        neither to give; they are then left out.
+      - What to read besides the settings, C(charges) and C(log), and C(history), the months
+        of charges kept on the managed host (C(k58ta history)). An unfinished adapter has
+        none of them to give; they are then left out.
     type: list
     elements: str
-    choices: [charges, log]
+    choices: [charges, log, history]
     default: []
 extends_documentation_fragment:
   - k58ta.adapter.adapter
@@ -63,6 +66,12 @@ EXAMPLES = r'''
   k58ta.adapter.info:
     device: /dev/ttyUSB0
     gather: [charges, log]
+  register: ta
+
+- name: The months kept of each adapter, as rows for a report
+  k58ta.adapter.info:
+    device: /dev/ttyUSB0
+    gather: [charges, history]
   register: ta
 
 - name: Adapters an interrupted update left unfinished
@@ -122,6 +131,15 @@ adapter:
       returned: when I(gather) has C(log) and the adapter is not unfinished
       type: list
       elements: str
+    history:
+      description:
+        - The months of the adapter's history on the managed host, oldest first, as
+          C(k58ta history --json) gives them (C(month), C(tel1), C(tel2), C(data), C(total) in
+          whole yen, C(readings)); what was read in this session is in it.
+      returned: when I(gather) has C(history) and the adapter is not unfinished
+      type: list
+      elements: dict
+      sample: [{"month": "2026-12", "tel1": 1200, "tel2": 300, "data": 0, "total": 1500, "readings": 31}]
 rc:
   description: The exit status of k58ta (see its manual page).
   returned: failure
@@ -159,7 +177,12 @@ UPDATE_ONLY = 4
 def gather(module):
     command = k58ta_command(module)
     version = k58ta_version(module, command[0])
-    rc, shown = run_k58ta(module, command + ['show', '--json'], ok_codes=(0, UPDATE_ONLY))
+    wanted = module.params['gather']
+    extras = [flag for item, flag in (('charges', '--charges'), ('log', '--log'),
+                                      ('history', '--history')) if item in wanted]
+    # Everything in one session: the identification's silence is paid once.
+    rc, shown = run_k58ta(module, command + ['show', '--json'] + extras,
+                          ok_codes=(0, UPDATE_ONLY))
     if rc == UPDATE_ONLY:
         # No settings to read; what it is, it still says.
         rc, info = run_k58ta(module, command + ['info', '--json'], ok_codes=(UPDATE_ONLY,))
@@ -177,17 +200,19 @@ def gather(module):
                    k58ta_version=version,
                    settings=shown['entries'],
                    registers=dict((entry['register'], entry) for entry in shown['entries']))
-    if 'charges' in module.params['gather']:
-        rc, adapter['charges'] = run_k58ta(module, command + ['charges', '--json'])
-    if 'log' in module.params['gather']:
-        rc, log = run_k58ta(module, command + ['log', '--json'])
-        adapter['log'] = log['lines']
+    if 'charges' in wanted:
+        adapter['charges'] = dict(shown['charges'], unit='yen')
+    if 'log' in wanted:
+        adapter['log'] = shown['log']['lines']
+    if 'history' in wanted:
+        adapter['history'] = shown['history']['months']
     return adapter
 
 
 def main():
     argument_spec = dict(ADAPTER_ARGS)
-    argument_spec.update(gather=dict(type='list', elements='str', choices=['charges', 'log'],
+    argument_spec.update(gather=dict(type='list', elements='str',
+                                     choices=['charges', 'log', 'history'],
                                      default=[]))
     module = AnsibleModule(argument_spec=argument_spec,
                            mutually_exclusive=ADAPTER_EXCLUSIVE,
