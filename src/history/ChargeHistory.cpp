@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
 #include "history/Sqlite.h"
 #include "settings/AutoBackups.h"
 
@@ -55,10 +58,24 @@ std::int64_t InstantOf(const std::string& date) {
 void Prepare(sqlite::Database& db, HistoryError& error) {
   using Kind = HistoryError::Kind;
   db.BusyTimeout(kBusyMilliseconds);
-  // Reading the header first: a file that is no database fails here.
-  const std::int64_t application = db.Number("PRAGMA application_id").value_or(0);
-  const std::int64_t version = db.Number("PRAGMA user_version").value_or(0);
-  const std::int64_t tables = db.Number("SELECT count(*) FROM sqlite_master").value_or(0);
+  // Reading the header first: a file that is no database fails here. The
+  // three are read in one statement, so in one snapshot: read one by one,
+  // another program's first commit could fall between them and make a new
+  // history look like another program's database.
+  std::int64_t application = 0;
+  std::int64_t version = 0;
+  std::int64_t tables = 0;
+  {
+    sqlite::Statement header(db,
+                             "SELECT (SELECT application_id FROM pragma_application_id), "
+                             "(SELECT user_version FROM pragma_user_version), "
+                             "(SELECT count(*) FROM sqlite_master)");
+    if (header.Step()) {
+      application = header.NumberAt(0);
+      version = header.NumberAt(1);
+      tables = header.NumberAt(2);
+    }
+  }
   if (application == 0 && version == 0 && tables == 0) {
     db.Execute("PRAGMA journal_mode=WAL");
     sqlite::Transaction transaction(db);
@@ -101,14 +118,22 @@ std::unique_ptr<ChargeHistory> ChargeHistory::Open(const std::string& path, bool
     error = {HistoryError::Kind::Other, "not a regular file"};
     return nullptr;
   }
-  try {
-    auto impl = std::make_unique<Impl>(path, create);
-    Prepare(impl->db, error);
-    if (error.kind != HistoryError::Kind::None) return nullptr;
-    return std::unique_ptr<ChargeHistory>(new ChargeHistory(std::move(impl)));
-  } catch (const sqlite::Error& failed) {
-    error = ErrorOf(failed);
-    return nullptr;
+  // SQLite answers "busy" at once, without waiting in its busy handler, where
+  // waiting could deadlock (two programs making the file's tables or its
+  // journal mode at the same moment): those tries are made again, within
+  // the same bound.
+  for (int waited = 0;; waited += kBusyRetryMilliseconds) {
+    error = {};
+    try {
+      auto impl = std::make_unique<Impl>(path, create);
+      Prepare(impl->db, error);
+      if (error.kind != HistoryError::Kind::None) return nullptr;
+      return std::unique_ptr<ChargeHistory>(new ChargeHistory(std::move(impl)));
+    } catch (const sqlite::Error& failed) {
+      error = ErrorOf(failed);
+      if (error.kind != HistoryError::Kind::Busy || waited >= kBusyMilliseconds) return nullptr;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRetryMilliseconds));
   }
 }
 

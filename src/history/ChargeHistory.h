@@ -48,6 +48,8 @@ struct LogReading {
 inline constexpr int kSchemaVersion = 1;
 // Waited for another writer at most this long.
 inline constexpr int kBusyMilliseconds = 5000;
+// Between tries that SQLite refused at once as busy.
+inline constexpr int kBusyRetryMilliseconds = 20;
 
 // Why a history could not be used.
 struct HistoryError {

@@ -1,5 +1,8 @@
 #include "history/HistoryFiles.h"
 
+#include <chrono>
+#include <thread>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -153,7 +156,9 @@ Kept Keeper::Keep(const AdapterId& adapter, const std::vector<ChargeReading>& ch
   if (key.empty()) return notKept(Say(language_, {"the adapter is not known", "ＴＡが不明です"}));
   result.path = HistoryPath(folder_, key);
   // A file found damaged while writing is set aside once and the readings
-  // go into the new one.
+  // go into the new one; a write SQLite refused at once as busy is tried
+  // again within the busy bound.
+  int waited = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string error;
     std::unique_ptr<ChargeHistory> history =
@@ -163,6 +168,13 @@ Kept Keeper::Keep(const AdapterId& adapter, const std::vector<ChargeReading>& ch
     if (history->SetAdapter(key, AdapterText(adapter), why) && history->Add(charges, logs, why)) {
       result.kept = true;
       return result;
+    }
+    if (why.kind == HistoryError::Kind::Busy && waited < kBusyMilliseconds) {
+      history.reset();
+      std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRetryMilliseconds));
+      waited += kBusyRetryMilliseconds;
+      --attempt;
+      continue;
     }
     if (why.kind != HistoryError::Kind::Damaged || attempt > 0)
       return notKept(result.path + ": " + why.message);
