@@ -1,8 +1,8 @@
-#include "display/CallCharges.h"
+#include "calls/CallCharges.h"
 
 #include <charconv>
 
-#include "display/ShiftJis.h"
+#include "calls/ShiftJis.h"
 #include "image/AnswerValues.h"
 
 namespace k58 {

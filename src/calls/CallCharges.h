@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "display/DisplayTexts.h"
-#include "display/FailedCommand.h"
-#include "display/WindowHistory.h"
+#include "calls/DisplayTexts.h"
+#include "calls/FailedCommand.h"
+#include "calls/WindowHistory.h"
 #include "image/Messages.h"
 #include "image/Session.h"
 

@@ -1,8 +1,8 @@
-#include "display/CallLog.h"
+#include "calls/CallLog.h"
 
 #include <algorithm>
 
-#include "display/ShiftJis.h"
+#include "calls/ShiftJis.h"
 #include "image/AnswerValues.h"
 
 namespace k58 {

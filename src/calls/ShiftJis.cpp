@@ -1,4 +1,4 @@
-#include "display/ShiftJis.h"
+#include "calls/ShiftJis.h"
 
 #include <iconv.h>
 

@@ -1,6 +1,6 @@
-#include "display/WindowHistory.h"
+#include "calls/WindowHistory.h"
 
-#include "display/CallLog.h"
+#include "calls/CallLog.h"
 
 namespace k58 {
 

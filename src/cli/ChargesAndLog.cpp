@@ -10,9 +10,9 @@
 #include "cli/CommandHost.h"
 #include "cli/Readings.h"
 #include "cli/SettingsReport.h"
-#include "display/CallLog.h"
-#include "display/ShiftJis.h"
-#include "display/WindowHistory.h"
+#include "calls/CallLog.h"
+#include "calls/ShiftJis.h"
+#include "calls/WindowHistory.h"
 #include "history/Months.h"
 #include "settings/TextTable.h"
 

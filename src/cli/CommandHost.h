@@ -8,7 +8,7 @@
 
 #include "cli/Cli.h"
 #include "cli/Failures.h"
-#include "display/FailedCommand.h"
+#include "calls/FailedCommand.h"
 #include "image/Session.h"
 #include "settings/AdapterId.h"
 #include "settings/AutoBackups.h"

@@ -7,7 +7,7 @@
 #include "cli/PortsReport.h"
 #include "cli/SettingsReport.h"
 #include "cli/UpdateCommand.h"
-#include "display/ShiftJis.h"
+#include "calls/ShiftJis.h"
 #include "image/AnswerValues.h"
 #include "settings/SettingsWords.h"
 #include "settings/TextTable.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "display/CallCharges.h"
-#include "display/FailedCommand.h"
+#include "calls/CallCharges.h"
+#include "calls/FailedCommand.h"
 #include "history/HistoryFiles.h"
 #include "settings/AutoBackups.h"
 

@@ -9,7 +9,7 @@
 
 #include "cli/CommandHost.h"
 #include "cli/Commands.h"
-#include "display/ShiftJis.h"
+#include "calls/ShiftJis.h"
 #include "settings/SettingsWords.h"
 #include "settings/TextTable.h"
 #include "startup/FactoryReset.h"

@@ -7,7 +7,7 @@
 #include "cli/Readings.h"
 #include "cli/LineSenders.h"
 #include "cli/SettingsReport.h"
-#include "display/ShiftJis.h"
+#include "calls/ShiftJis.h"
 #include "image/ReadSettingsImage.h"
 #include "settings/SettingsCatalog.h"
 #include "settings/FileIo.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "display/ShiftJis.h"
+#include "calls/ShiftJis.h"
 #include "image/ReadSettingsImage.h"
 #include "settings/SettingsCatalog.h"
 #include "settings/SettingsWords.h"

@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "display/DisplayWidgets.h"
-#include "display/ShiftJis.h"
+#include "calls/ShiftJis.h"
 #include "shell/Fonts.h"
 
 namespace k58 {

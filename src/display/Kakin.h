@@ -3,7 +3,7 @@
 #include <array>
 #include <optional>
 
-#include "display/CallCharges.h"
+#include "calls/CallCharges.h"
 #include "shell/ChildDialog.h"
 
 class QGroupBox;

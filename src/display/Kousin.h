@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "display/CallLog.h"
+#include "calls/CallLog.h"
 #include "shell/ChildDialog.h"
 
 class QPlainTextEdit;

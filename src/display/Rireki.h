@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/WindowHistory.h"
+#include "calls/WindowHistory.h"
 #include "history/Months.h"
 
 class QLabel;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "display/CallCharges.h"
-#include "display/CallLog.h"
+#include "calls/CallCharges.h"
+#include "calls/CallLog.h"
 #include "support/ScriptedDevice.h"
 
 namespace k58 {

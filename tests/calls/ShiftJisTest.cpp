@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "display/ShiftJis.h"
+#include "calls/ShiftJis.h"
 
 namespace k58 {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../display/FakeDisplays.h"
+#include "../calls/FakeDisplays.h"
 #include "ScriptedAdapter.h"
 #include "support/HookEventPump.h"
 #include "support/RecordingMessages.h"

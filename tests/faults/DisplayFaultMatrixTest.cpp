@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "../display/FakeDisplays.h"
+#include "../calls/FakeDisplays.h"
 #include "FaultLine.h"
 #include "support/RecordingMessages.h"
 

@@ -10,7 +10,7 @@
 
 #include "FuzzLine.h"
 #include "FuzzSupport.h"
-#include "display/CallCharges.h"
+#include "calls/CallCharges.h"
 #include "support/RecordingMessages.h"
 
 using namespace k58;

@@ -9,8 +9,8 @@
 
 #include "FuzzLine.h"
 #include "FuzzSupport.h"
-#include "display/CallLog.h"
-#include "display/ShiftJis.h"
+#include "calls/CallLog.h"
+#include "calls/ShiftJis.h"
 #include "image/AnswerValues.h"
 #include "support/RecordingMessages.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "FuzzSupport.h"
-#include "display/ShiftJis.h"
+#include "calls/ShiftJis.h"
 
 using namespace k58;
 using fuzz::Require;
