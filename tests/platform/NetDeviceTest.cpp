@@ -27,6 +27,10 @@ using test::B;
 using test::ScriptedServer;
 
 constexpr NetDevice::Timeouts kShort{400, 300};
+// On the virtual clock a deadline costs no more real time than the clock's
+// quiet wait, however long it is; long ones leave a loaded machine time to
+// schedule the scripted server's answer.
+constexpr NetDevice::Timeouts kVirtual{4000, 3000};
 // What the real waits for a peer that did answer may add to the virtual clock.
 constexpr double kReadyWaits = 0.05;
 
@@ -79,11 +83,11 @@ TEST(NetDevice, AnOpenThatFailsSaysWhyWithinTheConnectTime) {
     SCOPED_TRACE(row.name);
     ScriptedServer server(row.script);
     VirtualClock clock;
-    NetDevice device(kShort, clock);
+    NetDevice device(kVirtual, clock);
     EXPECT_FALSE(device.Open(server.Address(row.scheme)));
-    EXPECT_LE(clock.Elapsed(), kShort.connectMs / 1000.0 + kReadyWaits);
+    EXPECT_LE(clock.Elapsed(), kVirtual.connectMs / 1000.0 + kReadyWaits);
     if (row.waitsOut) {
-      EXPECT_GE(clock.Elapsed(), kShort.connectMs / 1000.0);
+      EXPECT_GE(clock.Elapsed(), kVirtual.connectMs / 1000.0);
     }
     EXPECT_EQ(device.LastOpenError(), row.error);
     EXPECT_EQ(device.OpenRemark(), row.remark);
@@ -103,7 +107,7 @@ TEST(NetDevice, ASpeedCountsOnlyOnceTheServerAnsweredIt) {
     s.Drain();
   });
   VirtualClock clock;
-  NetDevice device(kShort, clock);
+  NetDevice device(kVirtual, clock);
   ASSERT_TRUE(device.Open(server.Address())) << device.LastOpenError();
   EXPECT_FALSE(device.FixedSpeed());
   EXPECT_TRUE(device.Prepare());
@@ -112,8 +116,8 @@ TEST(NetDevice, ASpeedCountsOnlyOnceTheServerAnsweredIt) {
   const double start = clock.Elapsed();
   EXPECT_FALSE(device.SetSpeed(230400)) << "not answered";
   // Given up exactly when the answer time has passed.
-  EXPECT_GE(clock.Elapsed() - start, kShort.answerMs / 1000.0);
-  EXPECT_LE(clock.Elapsed() - start, kShort.answerMs / 1000.0 + kReadyWaits);
+  EXPECT_GE(clock.Elapsed() - start, kVirtual.answerMs / 1000.0);
+  EXPECT_LE(clock.Elapsed() - start, kVirtual.answerMs / 1000.0 + kReadyWaits);
 }
 
 TEST(NetDevice, FFTravelsDoubledAndArrivesSingle) {
@@ -155,7 +159,7 @@ TEST(NetDevice, AClosedConnectionIsAFailedReadAndWriteAfterWhatArrived) {
     s.Close();
   });
   VirtualClock clock;
-  NetDevice device(kShort, clock);
+  NetDevice device(kVirtual, clock);
   ASSERT_TRUE(device.Open(server.Address()));
   std::string read;
   char c;

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "image/AnswerValues.h"
@@ -67,11 +69,15 @@ inline std::tm FixedLocalTime() {
 // A folder of its own for a test's files, removed afterwards.
 class TempFolder {
  public:
+  // A folder of its own, never one left by an earlier process: a child that a
+  // test ends by a signal leaves its folder behind, and process ids come
+  // round again.
   TempFolder() {
-    static int count = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("k58cli_" + std::to_string(::getpid()) + "_" + std::to_string(++count));
-    std::filesystem::create_directories(path_);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("k58cli_" + std::to_string(::getpid()) + "_XXXXXX"))
+            .string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp: " + pattern);
+    path_ = pattern;
   }
   ~TempFolder() { std::filesystem::remove_all(path_); }
   std::string File(const std::string& name) const { return (path_ / name).string(); }

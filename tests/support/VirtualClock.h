@@ -37,8 +37,9 @@ class VirtualClock : public k58::Clock {
 
  private:
   // Far above how long a peer on loopback or a pty takes to answer, even on
-  // a loaded machine under the sanitizers.
-  static constexpr int kQuietMs = 250;
+  // a loaded machine under the sanitizers: a scripted server's thread was
+  // seen to take over 250 ms to be scheduled while a whole suite ran.
+  static constexpr int kQuietMs = 1500;
 
   double offset_;
   double elapsed_ = 0.0;
