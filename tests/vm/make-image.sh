@@ -5,13 +5,29 @@
 # unpacked tree is removed again; what stays is the kernel and the archive
 # (about 70 MB), so a machine with little disk left can still run the tests.
 #
-#   tests/vm/make-image.sh OUTDIR        # OUTDIR/vmlinuz, OUTDIR/root.cpio
+#   tests/vm/make-image.sh OUTDIR [PROGRAM ...]   # OUTDIR/vmlinuz, OUTDIR/root.cpio
+#
+# The system carries the Debian packages of the libraries the PROGRAMs link
+# (as ldd finds them here), so that they run in the guest from the build
+# folder; a program that links another library makes the system anew.
 set -euo pipefail
-out=${1:?usage: make-image.sh OUTDIR}
+out=${1:?usage: make-image.sh OUTDIR [PROGRAM ...]}
+shift
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-[ -f "$out/root.cpio" ] && [ -f "$out/vmlinuz" ] && exit 0
+
+# The packages that hold the programs' libraries, one a line, sorted.
+runtime=$(for program in "$@"; do ldd "$program"; done |
+  awk '$2 == "=>" && $3 ~ /^\// {print $3} $1 ~ /^\// {print $1}' | sort -u |
+  while read -r library; do
+    dpkg -S "$(readlink -f "$library")" 2>/dev/null || dpkg -S "$library" 2>/dev/null || true
+  done | sed 's/:.*//; s/,.*//' | sort -u)
+if [ -f "$out/root.cpio" ] && [ -f "$out/vmlinuz" ] &&
+   [ "$(cat "$out/packages" 2>/dev/null)" = "$runtime" ]; then
+  exit 0
+fi
+rm -f "$out/root.cpio" "$out/packages"
 tree="$out/tree"
 work="$out/work"
 rm -rf "$tree" "$work"
@@ -23,7 +39,9 @@ mirror=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2
 [ -n "$mirror" ] || mirror=$(awk '/^deb /{print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
 [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
 
-debootstrap --variant=minbase --include=udev,kmod bookworm "$tree" "$mirror" \
+include=udev,kmod
+for package in $runtime; do include+=",${package%%:*}"; done
+debootstrap --variant=minbase --include="$include" bookworm "$tree" "$mirror" \
   >"$work/debootstrap.log" 2>&1 || { tail -20 "$work/debootstrap.log" >&2; exit 1; }
 
 # The kernel the host's apt would install, unpacked only: no initramfs-tools
@@ -66,3 +84,4 @@ mkdir -p "$tree/x"
 (cd "$tree" && find . -print0 | cpio --null -o -H newc --quiet) >"$out/root.cpio.new"
 mv "$out/vmlinuz.new" "$out/vmlinuz"
 mv "$out/root.cpio.new" "$out/root.cpio"
+printf '%s\n' "$runtime" >"$out/packages"

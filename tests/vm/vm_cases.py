@@ -383,11 +383,17 @@ def main():
     started = time.monotonic()
     try:
         CASES[args.case](args, work)
-    except AssertionError as failure:
+    except (AssertionError, ValueError) as failure:
         print(f"{args.case}: FAILED: {failure}", file=sys.stderr)
         console = work / "console.log"
         if console.exists():
             print("console:\n" + console.read_text(errors="replace")[-3000:], file=sys.stderr)
+        # What the guest's programs said: a program that did not start at all
+        # (a library missing in the guest) shows only here.
+        for said in sorted((work / "x").glob("*err")):
+            text = said.read_text(errors="replace").strip()
+            if text:
+                print(f"{said.name}: {text[-1500:]}", file=sys.stderr)
         print(f"left for a look: {work}", file=sys.stderr)
         return 1
     print(f"{args.case}: passed in {time.monotonic() - started:.1f} s")
