@@ -108,6 +108,23 @@ class UpdateCommand : public ::testing::Test {
     return test::RunK58ta(args, device, clock, cli::Language::English, false, "", backups);
   }
 
+  // k58ta update as on a terminal that answers `answer`.
+  test::CliResult UpdateOnTerminal(const std::string& answer,
+                                   const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args = {"--device", "/dev/ttyUSB0", "update", file};
+    args.insert(args.end(), more.begin(), more.end());
+    std::istringstream in(answer);
+    std::ostringstream out;
+    std::ostringstream err;
+    cli::CliSystem system{device, clock, out, err};
+    system.comPortFile = "/nonexistent/COMPORT.DAT";
+    system.backupFolder = backups;
+    system.in = &in;
+    system.interactive = true;
+    const int code = cli::RunCli(args, system);
+    return test::CliResult{code, out.str(), err.str()};
+  }
+
   static Json Document(const test::CliResult& result) {
     const Json doc = Json::parse(result.out, nullptr, false);
     EXPECT_FALSE(doc.is_discarded()) << result.out;
@@ -386,20 +403,7 @@ TEST_F(UpdateCommand, ABackupThatCannotBeKeptSendsNothingOfTheUpdate) {
 // runs as scripts and the Ansible module call it (every other test here).
 TEST_F(UpdateCommand, OnATerminalItAsksFirstUnlessYesIsGiven) {
   device.Start(config);
-  const auto asked = [&](const std::string& answer, std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"--device", "/dev/ttyUSB0", "update", file};
-    args.insert(args.end(), more.begin(), more.end());
-    std::istringstream in(answer);
-    std::ostringstream out;
-    std::ostringstream err;
-    cli::CliSystem system{device, clock, out, err};
-    system.comPortFile = "/nonexistent/COMPORT.DAT";
-    system.backupFolder = backups;
-    system.in = &in;
-    system.interactive = true;
-    const int code = cli::RunCli(args, system);
-    return test::CliResult{code, out.str(), err.str()};
-  };
+  const auto asked = [&](const std::string& answer) { return UpdateOnTerminal(answer); };
   const std::string question = "Update the adapter's firmware with " + file + " (" +
                                std::to_string(kImageSize) +
                                " bytes)? Its settings are kept in the backups folder first. [y/N] ";
@@ -417,18 +421,9 @@ TEST_F(UpdateCommand, OnATerminalItAsksFirstUnlessYesIsGiven) {
 
 TEST_F(UpdateCommand, YesUpdatesOnATerminalWithoutAsking) {
   device.Start(config);
-  std::istringstream nothing;
-  std::ostringstream out;
-  std::ostringstream err;
-  cli::CliSystem system{device, clock, out, err};
-  system.comPortFile = "/nonexistent/COMPORT.DAT";
-  system.backupFolder = backups;
-  system.in = &nothing;
-  system.interactive = true;
-  EXPECT_EQ(cli::RunCli({"--device", "/dev/ttyUSB0", "update", file, "--yes"}, system),
-            cli::kExitOk)
-      << err.str();
-  EXPECT_EQ(err.str().find("[y/N]"), std::string::npos) << err.str();
+  const test::CliResult result = UpdateOnTerminal("", {"--yes"});
+  EXPECT_EQ(result.code, cli::kExitOk) << result.err;
+  EXPECT_EQ(result.err.find("[y/N]"), std::string::npos) << result.err;
   EXPECT_EQ(SentImage(), imageBytes);
 }
 

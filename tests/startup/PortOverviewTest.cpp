@@ -208,7 +208,7 @@ TEST(FailureTextNow, FollowsTheDevicesOfTheFailedNumber) {
   gone.number = 1;
   PortMapping server;
   server.number = 2;
-  server.path = "rfc2217://192.0.2.7:7000";
+  server.path = "rfc2217://127.0.0.1:7000";
   server.source = PortSource::PortsConf;
   auto failed = [](PortProblem problem, const PortMapping& mapping) {
     PortFailure f;
