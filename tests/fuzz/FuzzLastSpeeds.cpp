@@ -10,6 +10,7 @@
 #include "startup/IdentifyAdapter.h"
 
 using namespace k58;
+using fuzz::Contents;
 using fuzz::Require;
 
 namespace {
@@ -19,12 +20,6 @@ bool Searched(int speed) {
          std::end(kSearchSpeeds);
 }
 
-std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 }  // namespace
 

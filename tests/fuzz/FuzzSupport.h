@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,14 @@ inline void Require(bool holds, const char* property, std::string_view detail = 
     std::fputc('\n', stderr);
   }
   std::abort();
+}
+
+// What a file the fuzzed code wrote holds now.
+inline std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 inline std::string_view Bytes(const std::uint8_t* data, std::size_t size) {
