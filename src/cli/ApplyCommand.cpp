@@ -17,8 +17,6 @@
 namespace k58::cli {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // What the run found and did, for the report in words and the document.
 struct Applied {
   BackupDifferences differences;
@@ -28,47 +26,50 @@ struct Applied {
   bool stored = false;
   bool storeWentOut = false;  // AT$S reached the wire, taken or not
   Json storeFailed;           // how AT$S failed; null when it did not
+  Outcome ended = Outcome::Done();
 };
 
-int LinesSent(const RestoreOutcome& outcome) {
-  int sent = 0;
-  for (const GroupRestore& group : outcome.groups) sent += static_cast<int>(group.sent.size());
-  return sent;
-}
-
-std::string ApplyJson(const Applied& applied) {
-  const Json restore = RestoreObject(applied.outcome, applied.facts);
-  const Json diff = DiffObject(applied.differences);
-  Json document = {{"file", restore["file"]},
-                   {"changed", !applied.dialogs.empty()},
-                   {"differences", diff["differences"]},
-                   {"notInFile", diff["notInFile"]},
-                   {"firmwareLacks", diff["firmwareLacks"]},
-                   {"firmwareCannotHold", diff["firmwareCannotHold"]}};
-  for (const auto& [key, value] : restore.items()) {
-    if (key != "file" && key != "error") document[key] = value;
+Json ApplyObject(const Applied& applied) {
+  DiffLists found = DiffListsOf(applied.differences);
+  Json dialogs = Json::array();
+  for (const GroupRestore& group : applied.outcome.groups) {
+    Json dialog = DialogObject(group, applied.facts.targetVersion);
+    dialog["differs"] = group.chosen;
+    dialogs.push_back(std::move(dialog));
   }
-  Json& dialogs = document["dialogs"];
-  for (std::size_t i = 0; i < dialogs.size(); ++i)
-    dialogs[i]["differs"] = applied.outcome.groups[i].chosen;
   // Every line that went out, AT$S too.
-  document["linesSent"] = document["linesSent"].get<int>() + (applied.storeWentOut ? 1 : 0);
-  document["ok"] = applied.outcome.ok && applied.storeFailed.is_null();
-  document["stored"] = applied.stored;
-  document["storeFailed"] = applied.storeFailed;
-  document["error"] = restore["error"];
-  return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  const int sent = applied.facts.dryRun
+                       ? 0
+                       : LinesSent(applied.outcome) + (applied.storeWentOut ? 1 : 0);
+  return {{"file", applied.facts.file},
+          {"changed", !applied.dialogs.empty()},
+          {"differences", std::move(found.differences)},
+          {"notInFile", std::move(found.notInFile)},
+          {"firmwareLacks", std::move(found.firmwareLacks)},
+          {"firmwareCannotHold", std::move(found.firmwareCannotHold)},
+          {"backupOf", BackupOfObject(*applied.facts.backup)},
+          {"automaticBackup", applied.facts.automaticBackup.empty()
+                                  ? Json()
+                                  : Json(applied.facts.automaticBackup)},
+          {"dryRun", applied.facts.dryRun},
+          {"ok", applied.outcome.ok && applied.storeFailed.is_null()},
+          {"linesSent", sent},
+          {"dialogs", std::move(dialogs)},
+          {"noDialogWrites", UnwrittenList(*applied.facts.backup)},
+          {"stored", applied.stored},
+          {"storeFailed", applied.storeFailed},
+          {"error", applied.ended.ErrorObject()}};
 }
 
 class Apply {
  public:
   explicit Apply(CommandHost& host) : host_(host), options_(host.Options()), sys_(host.System()) {}
-  int Run();
+  Outcome Run();
 
  private:
-  int Write(const SettingsImage& target, const Backup& backup, std::ostream& report);
+  Outcome Write(const SettingsImage& target, const Backup& backup, std::ostream& report);
   void Store(CommandSender& sender);
-  int Finish(std::ostream& report);
+  Outcome Finish(std::ostream& report);
 
   CommandHost& host_;
   const CliOptions& options_;
@@ -77,51 +78,51 @@ class Apply {
   int printed_ = 0;  // lines a dry run printed
 };
 
-int Apply::Run() {
+Outcome Apply::Run() {
   SettingsImage target;
-  if (const int code = host_.ReadImage(target); code != kExitOk) return code;
+  if (Outcome read = host_.ReadImage(target); !read) return read;
   Backup backup;
-  if (const int code = host_.LoadBackup(target, backup); code != kExitOk) return code;
+  if (Outcome loaded = host_.LoadBackup(target, backup); !loaded) return loaded;
   applied_.differences = CompareWithBackup(target, backup);
   applied_.dialogs = DialogsHolding(applied_.differences);
-  applied_.facts = {options_.file, &backup, {}, options_.dryRun, target.RomVersion, {}};
+  applied_.facts = {options_.file, &backup, {}, options_.dryRun, target.RomVersion};
 
   // With --json the people's report is not printed at all: one document.
   std::ostringstream quiet;
   std::ostream& report = options_.json ? quiet : options_.dryRun ? sys_.err : sys_.out;
   report << host_.Say(Msg::RestoreFile, {Printable(backup.ati3), Printable(backup.date)}) << "\n"
-         << Diff(target, backup, sys_.language).text;
+         << Diff(applied_.differences, sys_.language);
   return Write(target, backup, report);
 }
 
-int Apply::Write(const SettingsImage& target, const Backup& backup, std::ostream& report) {
-  const DialogChoice only = OnlyDialogs(applied_.dialogs);
+Outcome Apply::Write(const SettingsImage& target, const Backup& backup, std::ostream& report) {
+  // Nothing to write: the read-out is all that goes over the line.
+  const RestorePlan plan = PlanRestore(backup.image, target, OnlyDialogs(applied_.dialogs));
   std::ostringstream quiet;
   if (applied_.dialogs.empty()) {
-    // Nothing to write: the read-out was all that went over the line.
     PrintedLines none(quiet);
-    applied_.outcome = Restore(backup.image, target, none, only);
+    applied_.outcome = SendRestore(plan, target, none);
     return Finish(report);
   }
   if (options_.dryRun) {
     PrintedLines printer(options_.json ? quiet : sys_.out);
-    applied_.outcome = Restore(backup.image, target, printer, only);
+    applied_.outcome = SendRestore(plan, target, printer);
     if (!options_.noStore) printer.SendCommand("AT$S");
     printed_ = printer.count;
     return Finish(report);
   }
   if (!options_.noBackup) {
-    if (const int code = host_.KeepAutoBackup(target, BackupReason::Restore, report,
-                                              applied_.facts.automaticBackup);
-        code != kExitOk)
-      return code;
+    if (Outcome kept = host_.KeepAutoBackup(target, BackupReason::Restore, report,
+                                            applied_.facts.automaticBackup);
+        !kept)
+      return kept;
   }
-  const int total = RestoreCommandCount(backup.image, target, only) + (options_.noStore ? 0 : 1);
+  const int total = plan.LineCount() + (options_.noStore ? 0 : 1);
   CountedLines lines(host_.Line().link, [&](int sent) {
     host_.Progress(
         host_.Say(Msg::Writing, {std::to_string(sent), std::to_string(std::max(total, sent))}));
   });
-  applied_.outcome = Restore(backup.image, target, lines, only);
+  applied_.outcome = SendRestore(plan, target, lines);
   if (applied_.outcome.ok && !options_.noStore) Store(lines);
   host_.Progress({});
   return Finish(report);
@@ -141,40 +142,38 @@ void Apply::Store(CommandSender& sender) {
   applied_.storeFailed = {{"line", "AT$S"},
                           {"kind", std::string(FailureName(kind))},
                           {"wentOut", sender.LastWritten()}};
-  applied_.facts.error = ErrorObject(kind, host_.Say(Msg::ApplyNotStored, {text}));
+  applied_.ended = Outcome::Failed(kind, host_.Say(Msg::ApplyNotStored, {text})).InDocument();
 }
 
-int Apply::Finish(std::ostream& report) {
-  const GroupRestore* failed = FailedGroup(applied_.outcome);
-  if (failed) {
-    applied_.facts.error = ErrorObject(
-        FailureOf(failed->failure),
-        host_.Say(Msg::ApplyNotStored,
-                  {RestoreFailureText(applied_.outcome, sys_.language, host_.Where())}));
+Outcome Apply::Finish(std::ostream& report) {
+  if (const GroupRestore* failed = FailedGroup(applied_.outcome)) {
+    applied_.ended =
+        Outcome::Failed(FailureOf(failed->failure),
+                        host_.Say(Msg::ApplyNotStored, {RestoreFailureText(applied_.outcome,
+                                                                           sys_.language,
+                                                                           host_.Where())}))
+            .InDocument();
   }
-  if (options_.json) sys_.out << ApplyJson(applied_);
+  if (options_.json) sys_.out << DocumentText(ApplyObject(applied_));
   if (applied_.dialogs.empty()) {
     report << host_.Say(Msg::ApplyNothing) << "\n";
-    return kExitOk;
+    return Outcome::Done();
   }
   report << RestoreReport(applied_.outcome, applied_.facts.targetVersion, sys_.language,
                           host_.Where());
   if (options_.dryRun) {
     report << host_.Say(Msg::RestoreDryRun, {std::to_string(printed_)}) << "\n";
-    return kExitOk;
+    return Outcome::Done();
   }
-  if (!applied_.facts.error.is_null()) {
-    // The document holds the error; the words go to standard error.
-    host_.Tell(applied_.facts.error["message"].get<std::string>());
-    return applied_.facts.error["exitStatus"].get<int>();
-  }
+  // A failure's words go to standard error; the document holds them already.
+  if (!applied_.ended) return applied_.ended;
   report << host_.Say(Msg::RestoreDone, {std::to_string(LinesSent(applied_.outcome))}) << "\n"
          << host_.Say(applied_.stored ? Msg::ApplyStored : Msg::RestoreStoreHint) << "\n";
-  return kExitOk;
+  return Outcome::Done();
 }
 
 }  // namespace
 
-int ApplyCommand(CommandHost& host) { return Apply(host).Run(); }
+Outcome ApplyCommand(CommandHost& host) { return Apply(host).Run(); }
 
 }  // namespace k58::cli

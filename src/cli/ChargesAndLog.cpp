@@ -77,8 +77,6 @@ std::vector<history::LogReading> HistoryReadings(const LogRun& run) {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // What a run read goes into the adapter's history; what could not be kept
 // is said on standard error and in the document, never instead of it.
 history::Kept KeepInHistory(CommandHost& host, const std::vector<history::ChargeReading>& charges,
@@ -157,7 +155,7 @@ std::string ClearStoppedText(CommandHost& host, const FailedCommand& failed,
 
 }  // namespace
 
-int ChargesCommand(CommandHost& host) {
+Outcome ChargesCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();
   ChargesRun run;
@@ -166,8 +164,11 @@ int ChargesCommand(CommandHost& host) {
   const history::Kept kept = KeepInHistory(host, HistoryReadings(run), {});
   // Nothing cleared nor read: the failure alone.
   if (failed && !run.cleared) return host.Fail(*failed);
-  std::string stopped;
-  if (failed) stopped = ClearStoppedText(host, *failed, PortList(host, run.clearedPorts));
+  const Outcome ended =
+      failed ? Outcome::Failed(host.KindOf(*failed),
+                               ClearStoppedText(host, *failed, PortList(host, run.clearedPorts)))
+                   .InDocument()
+             : Outcome::Done();
   if (options.json) {
     Json document = {{"adapter", AdapterObject(host.Adapter())}, {"unit", "yen"}};
     const Json now = run.now ? ChargesObject(*run.now)
@@ -179,7 +180,7 @@ int ChargesCommand(CommandHost& host) {
       Json ports = Json::array();
       for (int port : run.clearedPorts) ports.push_back(PortKey(port));
       document["clearedPorts"] = ports;
-      document["error"] = failed ? ErrorObject(host.KindOf(*failed), stopped) : Json();
+      document["error"] = ended.ErrorObject();
     }
     sys.out << DocumentText(document);
   } else {
@@ -193,12 +194,10 @@ int ChargesCommand(CommandHost& host) {
       sys.out << ChargesTable(host, run.now->texts);
     }
   }
-  if (!failed) return kExitOk;
-  host.Tell(stopped);
-  return ExitStatus(host.KindOf(*failed));
+  return ended;
 }
 
-int ShowGathered(CommandHost& host, Json* document) {
+Outcome ShowGathered(CommandHost& host, Json* document) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();
   ChargesRun charges;
@@ -213,9 +212,9 @@ int ShowGathered(CommandHost& host, Json* document) {
   Json months;
   std::string monthsTable;
   if (options.withHistory) {
-    if (const int code = MonthsOfAdapter(host, AdapterKey(host.Adapter()), months, monthsTable);
-        code != kExitOk)
-      return code;
+    if (Outcome found = MonthsOfAdapter(host, AdapterKey(host.Adapter()), months, monthsTable);
+        !found)
+      return found;
   }
   if (document) {
     if (charges.now) (*document)["charges"] = ChargesObject(*charges.now);
@@ -223,7 +222,7 @@ int ShowGathered(CommandHost& host, Json* document) {
       (*document)["log"] = {{"date", OffsetDate(log.now->date)}, {"lines", LogRecords(log.now->raw)}};
     if (charges.now || log.now) (*document)["kept"] = KeptObject(kept);
     if (options.withHistory) (*document)["history"] = months;
-    return kExitOk;
+    return Outcome::Done();
   }
   if (charges.now) sys.out << "\n" << ChargesTable(host, charges.now->texts);
   if (log.now) {
@@ -231,21 +230,23 @@ int ShowGathered(CommandHost& host, Json* document) {
     for (const std::string& record : LogRecords(log.now->raw)) sys.out << Printable(record) << "\n";
   }
   if (options.withHistory) sys.out << "\n" << monthsTable;
-  return kExitOk;
+  return Outcome::Done();
 }
 
-int LogCommand(CommandHost& host) {
+Outcome LogCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();
   LogRun run;
   const std::optional<FailedCommand> failed = RunLog(host.Line().link, options.clear, sys.now, run);
   const history::Kept kept = KeepInHistory(host, {}, HistoryReadings(run));
   if (failed && !run.cleared) return host.Fail(*failed);
-  std::string stopped;
-  if (failed) {
-    stopped = ClearStoppedText(
-        host, *failed, run.erased ? host.Say(Msg::TheLog) : host.Say(Msg::ClearedNothing));
-  }
+  const Outcome ended =
+      failed ? Outcome::Failed(host.KindOf(*failed),
+                               ClearStoppedText(host, *failed,
+                                                run.erased ? host.Say(Msg::TheLog)
+                                                           : host.Say(Msg::ClearedNothing)))
+                   .InDocument()
+             : Outcome::Done();
   const auto object = [](const LogReading& reading) {
     return Json{{"date", OffsetDate(reading.date)}, {"lines", LogRecords(reading.raw)}};
   };
@@ -257,7 +258,7 @@ int LogCommand(CommandHost& host) {
     if (run.cleared) {
       document["cleared"] = object(*run.cleared);
       document["erased"] = run.erased;
-      document["error"] = failed ? ErrorObject(host.KindOf(*failed), stopped) : Json();
+      document["error"] = ended.ErrorObject();
     }
     sys.out << DocumentText(document);
   } else {
@@ -275,9 +276,7 @@ int LogCommand(CommandHost& host) {
       print(*run.now);
     }
   }
-  if (!failed) return kExitOk;
-  host.Tell(stopped);
-  return ExitStatus(host.KindOf(*failed));
+  return ended;
 }
 
 }  // namespace k58::cli

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <nlohmann/json.hpp>
+#include <optional>
 
 #include "cli/CommandHost.h"
 #include "cli/Commands.h"
@@ -69,7 +69,7 @@ class Run final : public CommandHost {
     session_.port.SetObserver(nullptr);
   }
 
-  int Execute();
+  Outcome Execute();
 
   const CliOptions& Options() const override { return options_; }
   CliSystem& System() override { return sys_; }
@@ -82,37 +82,23 @@ class Run final : public CommandHost {
     else
       progress_.Show(text);
   }
-  // Says why on standard error and, for scripts, in the error document.
-  int Fail(Failure kind, const std::string& message) override {
-    Tell(message);
-    return Answered(kind, message);
-  }
   void Tell(const std::string& message) override {
     progress_.Clear();
     sys_.err << "k58ta: " << message << "\n";
   }
-  // The error document alone, for a failure already told on standard error.
-  int Answered(Failure kind, std::string message) {
-    while (!message.empty() && message.back() == '\n') message.pop_back();
-    if (options_.json) sys_.out << ErrorJson(kind, message);
-    return ExitStatus(kind);
+  Outcome LoadBackup(const SettingsImage& base, Backup& backup) override;
+  Outcome ReadImage(SettingsImage& image) override;
+  Outcome KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::ostream& report,
+                         std::string& path) override;
+  // How the run ended, said once: the exit status.
+  int Conclude(const Outcome& outcome) {
+    progress_.Clear();
+    return outcome.Conclude(options_.json, sys_.out, sys_.err);
   }
-  // The link's last command failed: why, in words and kind.
-  Failure CommandKind() const override {
-    return session_.port.LineFailed() ? Failure::LineLost : FailureOf(session_.link.LastFailure());
-  }
-  int FailCommand(const std::string& command) override {
-    return Fail(FailedOn(session_.link, command));
-  }
-  int Fail(FailedCommand failed) override { return Fail(KindOf(failed), FailedText(failed)); }
-  int LoadBackup(const SettingsImage& base, Backup& backup) override;
-  int ReadImage(SettingsImage& image) override;
-  int KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::ostream& report,
-                     std::string& path) override;
 
  private:
-  int OpenTrace();
-  int Connect();
+  Outcome OpenTrace();
+  Outcome Connect();
 
   const CliOptions& options_;
   CliSystem& sys_;
@@ -123,63 +109,67 @@ class Run final : public CommandHost {
   std::string where_;  // the port as the messages name it
   AdapterId adapter_;  // the one the line was opened to
   std::string said_;   // the port's last diagnostics, already on standard error
+  std::optional<std::string> backupText_;  // the backup file, once read
 };
 
-int Run::Execute() {
+Outcome Run::Execute() {
   if (options_.help) {
     sys_.out << Say(Msg::Usage);
-    return kExitOk;
+    return Outcome::Done();
   }
   if (options_.version) {
     sys_.out << "k58ta " << kProgramVersion << "\n";
-    return kExitOk;
+    return Outcome::Done();
   }
   const CommandSpec* found = FindCommand(options_.command);
   if (!found) {
-    return Fail(Failure::Usage, options_.command.empty()
-                                    ? Say(Msg::NoCommand)
-                                    : Say(Msg::UnknownArgument, {options_.command}));
+    return Outcome::Failed(Failure::Usage, options_.command.empty()
+                                               ? Say(Msg::NoCommand)
+                                               : Say(Msg::UnknownArgument, {options_.command}));
   }
   const CommandSpec& command = *found;
   // Listing the ports or the backups needs no adapter.
   if (!command.opensPort) return command.run(*this);
   // What would make the command fail is found before the port is touched.
   if (command.before) {
-    if (const int code = command.before(*this); code != kExitOk) return code;
+    if (Outcome checked = command.before(*this); !checked) return checked;
   }
   // A change that cannot be undone is confirmed before the port is opened.
-  if (const std::optional<int> refused = ConfirmFirst(*this)) return *refused;
-  if (const int code = OpenTrace(); code != kExitOk) return code;
-  if (const int code = Connect(); code != kExitOk) return code;
+  if (Outcome confirmed = ConfirmFirst(*this); !confirmed) return confirmed;
+  if (Outcome traced = OpenTrace(); !traced) return traced;
+  if (Outcome connected = Connect(); !connected) return connected;
   return command.run(*this);
 }
 
 // --trace FILE: every line of the session, from its first.
-int Run::OpenTrace() {
-  if (options_.trace.empty()) return kExitOk;
+Outcome Run::OpenTrace() {
+  if (options_.trace.empty()) return Outcome::Done();
   FileOpening opening;
   if (!trace_.Open(CreateRegularFile(options_.trace, opening), "k58ta")) {
     const std::string why =
         opening ? std::string(std::strerror(errno)) : FileFaultWords(opening, 0, sys_.language);
-    return Fail(Failure::File, Say(Msg::CannotWrite, {options_.trace, why}));
+    return Outcome::Failed(Failure::File, Say(Msg::CannotWrite, {options_.trace, why}));
   }
   session_.port.SetObserver(&trace_);
-  return kExitOk;
+  return Outcome::Done();
 }
 
-int Run::LoadBackup(const SettingsImage& base, Backup& backup) {
-  std::string text;
-  std::string error;
-  if (!ReadFileText(options_.file, kLargestBackup, text, error, sys_.language))
-    return Fail(Failure::File, Say(Msg::CannotRead, {options_.file, error}));
-  if (const std::optional<FileFault> fault = ReadBackup(text, base, backup)) {
-    return Fail(Failure::File, Say(Msg::FileFault, {options_.file, fault->place,
-                                                    FaultText(sys_.language, *fault)}));
+Outcome Run::LoadBackup(const SettingsImage& base, Backup& backup) {
+  if (!backupText_) {
+    std::string text;
+    std::string error;
+    if (!ReadFileText(options_.file, kLargestBackup, text, error, sys_.language))
+      return Outcome::Failed(Failure::File, Say(Msg::CannotRead, {options_.file, error}));
+    backupText_ = std::move(text);
   }
-  return kExitOk;
+  if (const std::optional<FileFault> fault = ReadBackup(*backupText_, base, backup)) {
+    return Outcome::Failed(Failure::File, Say(Msg::FileFault, {options_.file, fault->place,
+                                                               FaultText(sys_.language, *fault)}));
+  }
+  return Outcome::Done();
 }
 
-int Run::Connect() {
+Outcome Run::Connect() {
   SerialPort& port = session_.port;
   const bool direct = !options_.device.empty();
   // COMPORT.DAT is read only when it decides the port.
@@ -206,11 +196,12 @@ int Run::Connect() {
                                  sys_.device.OpenRemark(), sys_.language);
       sys_.err << "k58ta: " << said_;
     }
-    return Answered(Failure::Port, said_.empty() ? Say(Msg::CannotOpen, {where}) : said_);
+    if (said_.empty()) return Outcome::Failed(Failure::Port, Say(Msg::CannotOpen, {where}));
+    return Outcome::Failed(Failure::Port, said_).Told();
   }
   if (!port.PreparePort()) {
     port.ClosePort();
-    return Fail(Failure::Port, Say(Msg::CannotOpen, {where}));
+    return Outcome::Failed(Failure::Port, Say(Msg::CannotOpen, {where}));
   }
   adapter_ = direct ? AdapterAsOpened(0, path, session_.opener.DevicesPresent())
                     : AdapterAsOpened(number, session_.opener.LastAttempt().mapping.path,
@@ -231,62 +222,64 @@ int Run::Connect() {
   if (!search.found) {
     const bool onlyNamed = options_.speed && search.why == PortProblem::NoAnswer;
     // A device gone is the port's failure, not the adapter's silence.
-    return Fail(search.why == PortProblem::Missing ? Failure::Port : Failure::NoAdapter,
-                onlyNamed ? Say(Msg::NoAdapterAtSpeed, {where, std::to_string(*options_.speed)})
-                          : SearchFailureText(sys_.language, search.why, search.refusedSpeeds,
-                                              where, LooksLikeNetAddress(path),
-                                              port.SpeedIsFixed()));
+    return Outcome::Failed(
+        search.why == PortProblem::Missing ? Failure::Port : Failure::NoAdapter,
+        onlyNamed ? Say(Msg::NoAdapterAtSpeed, {where, std::to_string(*options_.speed)})
+                  : SearchFailureText(sys_.language, search.why, search.refusedSpeeds, where,
+                                      LooksLikeNetAddress(path), port.SpeedIsFixed()));
   }
   // A server's own speed (0) is no speed of the device's.
   if (answered != 0 && last != answered) KeepLastSpeed(sys_.lastSpeedsFile, key, answered);
   // An unfinished adapter can be updated, and shown for what it is.
   if (session_.AdapterMode == kUpdateIncomplete && !FindCommand(options_.command)->runsUnfinished)
-    return Fail(Failure::UpdateIncomplete, Say(Msg::UpdateOnly));
-  if (!port.SetWriteTimeouts(0, 10000)) return Fail(Failure::Port, Say(Msg::CannotOpen, {where}));
-  return kExitOk;
+    return Outcome::Failed(Failure::UpdateIncomplete, Say(Msg::UpdateOnly));
+  if (!port.SetWriteTimeouts(0, 10000))
+    return Outcome::Failed(Failure::Port, Say(Msg::CannotOpen, {where}));
+  return Outcome::Done();
 }
 
-int Run::ReadImage(SettingsImage& image) {
+Outcome Run::ReadImage(SettingsImage& image) {
   int asked = 0;
   const bool read = ReadSettingsImage(session_.link, image, [&](int done, int total) {
     asked = done;
     progress_.Show(Say(Msg::Reading, {std::to_string(done), std::to_string(total)}));
   });
   progress_.Clear();
-  if (read) return kExitOk;
+  if (read) return Outcome::Done();
   // A broken line is why the adapter "did not answer": say that instead. A
   // query the link took whole held no value the read-out could take.
   const CommandFailure why = session_.link.LastFailure();
   const Failure kind = session_.port.LineFailed()    ? Failure::LineLost
                        : why == CommandFailure::None ? Failure::UnexpectedAnswer
                                                      : FailureOf(why);
-  if (why == CommandFailure::Held) return Fail(kind, Say(Msg::Held, {where_}));
-  if (kind == Failure::LineLost) return Fail(kind, Say(Msg::LineFailed, {where_}));
+  if (why == CommandFailure::Held) return Outcome::Failed(kind, Say(Msg::Held, {where_}));
+  if (kind == Failure::LineLost) return Outcome::Failed(kind, Say(Msg::LineFailed, {where_}));
   const Msg words = kind == Failure::Refused    ? Msg::ReadOutRefused
                     : kind == Failure::NoAnswer ? Msg::ReadOutNoAnswer
                                                 : Msg::ReadOutUnexpected;
-  return Fail(kind, Say(Msg::ReadOutFailed, {std::to_string(asked), Say(words)}));
+  return Outcome::Failed(kind, Say(Msg::ReadOutFailed, {std::to_string(asked), Say(words)}));
 }
 
 // The adapter's settings as read, kept before the first line that changes them.
-int Run::KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::ostream& report,
-                        std::string& path) {
+Outcome Run::KeepAutoBackup(const SettingsImage& image, BackupReason reason,
+                            std::ostream& report, std::string& path) {
   const AutoBackups backups(sys_.backupFolder, sys_.now);
   std::string error;
   const bool reset = reason == BackupReason::Defaults;
   if (!backups.Write(image, reason, adapter_, path, error)) {
-    return Fail(Failure::Backup, Say(reset ? Msg::AutoBackupFailedReset : Msg::AutoBackupFailed,
-                                     {backups.Folder(), error}));
+    return Outcome::Failed(Failure::Backup,
+                           Say(reset ? Msg::AutoBackupFailedReset : Msg::AutoBackupFailed,
+                               {backups.Folder(), error}));
   }
   report << Say(reset ? Msg::AutoBackupWrittenReset : Msg::AutoBackupWritten, {path}) << "\n";
-  return kExitOk;
+  return Outcome::Done();
 }
 
 }  // namespace
 
 int RunCli(const CliOptions& options, CliSystem& system) {
   Run run(options, system);
-  return run.Execute();
+  return run.Conclude(run.Execute());
 }
 
 int RunCli(const std::vector<std::string>& args, CliSystem& system) {
@@ -297,9 +290,8 @@ int RunCli(const std::vector<std::string>& args, CliSystem& system) {
     // The options did not parse, so whether --json was meant is read off the
     // words themselves, up to the "--" after which every word is a file.
     const auto files = std::find(args.begin(), args.end(), "--");
-    if (std::find(args.begin(), files, "--json") != files)
-      system.out << ErrorJson(Failure::Usage, error);
-    return ExitStatus(Failure::Usage);
+    const bool json = std::find(args.begin(), files, "--json") != files;
+    return Outcome::Failed(Failure::Usage, error).Told().Conclude(json, system.out, system.err);
   }
   return RunCli(options, system);
 }

@@ -31,23 +31,19 @@ class CommandHost {
   virtual const AdapterId& Adapter() const = 0;
   virtual const std::string& Where() const = 0;
 
-  // Says the failure on standard error and, with --json, as the error
-  // document; returns its exit status.
-  virtual int Fail(Failure kind, const std::string& message) = 0;
-  // Only on standard error, for a failure whose document says it itself.
+  // A note on standard error that ends nothing: what could not be kept, what
+  // was left out.
   virtual void Tell(const std::string& message) = 0;
-  // The link's last command failed: its kind, and Fail with its words.
-  virtual Failure CommandKind() const = 0;
-  virtual int FailCommand(const std::string& command) = 0;
-  virtual int Fail(FailedCommand failed) = 0;
-  // The read-out, with its progress line; kExitOk or the failure's code.
-  virtual int ReadImage(SettingsImage& image) = 0;
-  // The backup file named by the options, read over `base`.
-  virtual int LoadBackup(const SettingsImage& base, Backup& backup) = 0;
+  // The read-out, with its progress line.
+  virtual Outcome ReadImage(SettingsImage& image) = 0;
+  // The backup file named by the options, read over `base`. The file is read
+  // from disk once in a run: the check before the port opens and the use
+  // after the read-out see the same text.
+  virtual Outcome LoadBackup(const SettingsImage& base, Backup& backup) = 0;
   // The adapter's settings as read, kept in the automatic backups before
   // something overwrites them; its path, told in `report`.
-  virtual int KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::ostream& report,
-                             std::string& path) = 0;
+  virtual Outcome KeepAutoBackup(const SettingsImage& image, BackupReason reason,
+                                 std::ostream& report, std::string& path) = 0;
   // The progress line on standard error, when that is a terminal; an empty
   // text clears it.
   virtual void Progress(const std::string& text) = 0;
@@ -55,8 +51,7 @@ class CommandHost {
   std::string Say(Msg message, std::initializer_list<std::string_view> args = {}) {
     return Text(System().language, message, args);
   }
-  // How `failed` failed, as Fail(FailedCommand) says it: a lost line is
-  // lost whatever the link made of it.
+  // How `failed` failed: a lost line is lost whatever the link made of it.
   Failure KindOf(const FailedCommand& failed) {
     return Line().port.LineFailed() ? Failure::LineLost : FailureOf(failed.failure);
   }
@@ -65,35 +60,41 @@ class CommandHost {
         Line().port.LineFailed() ? CommandFailure::LineLost : failed.failure;
     return CommandFailedText(System().language, why, failed.wentOut, failed.command, Where());
   }
+  Outcome Fail(const FailedCommand& failed) {
+    return Outcome::Failed(KindOf(failed), FailedText(failed));
+  }
+  // The link's last command, `command`, failed.
+  Outcome FailCommand(const std::string& command) { return Fail(FailedOn(Line().link, command)); }
+  // The kind of the link's last failure.
+  Failure CommandKind() { return KindOf(FailedOn(Line().link, {})); }
 };
 
 // The commands' own runs, as the commands table names them; each gets the
 // host once its adapter is identified (ports and backups need none).
-int ShowCommand(CommandHost& host);
-int BackupCommand(CommandHost& host);
-int RestoreCommand(CommandHost& host);
-int DiffCommand(CommandHost& host);
-int StoreCommand(CommandHost& host);
-int BackupsCommand(CommandHost& host);
+Outcome ShowCommand(CommandHost& host);
+Outcome BackupCommand(CommandHost& host);
+Outcome RestoreCommand(CommandHost& host);
+Outcome DiffCommand(CommandHost& host);
+Outcome StoreCommand(CommandHost& host);
+Outcome BackupsCommand(CommandHost& host);
 // With --clear: read, cleared as the windows clear them, read back.
-int ChargesCommand(CommandHost& host);
-int LogCommand(CommandHost& host);
-int InfoCommand(CommandHost& host);
+Outcome ChargesCommand(CommandHost& host);
+Outcome LogCommand(CommandHost& host);
+Outcome InfoCommand(CommandHost& host);
 // The history kept on this machine: months, or the log's records.
-int HistoryCommand(CommandHost& host);
-int PortsCommand(CommandHost& host);
+Outcome HistoryCommand(CommandHost& host);
+Outcome PortsCommand(CommandHost& host);
 
 // k58ta apply FILE: one read-out, then only the dialogs that differ.
-int ApplyCommand(CommandHost& host);
+Outcome ApplyCommand(CommandHost& host);
 
 // reset, charges --clear and log --clear change what cannot be brought back
 // by a file: on a terminal the user is asked first; elsewhere --yes must say
-// so. update asks on a terminal too, and elsewhere runs unasked. The exit
-// status when the command is not to run; nullopt to go on (also for every
-// other command).
-std::optional<int> ConfirmFirst(CommandHost& host);
+// so. update asks on a terminal too, and elsewhere runs unasked. Done to go
+// on (also for every other command).
+Outcome ConfirmFirst(CommandHost& host);
 // k58ta reset: the automatic backup, then the factory reset and the read-out
 // again, as 初期値に戻す.
-int ResetCommand(CommandHost& host);
+Outcome ResetCommand(CommandHost& host);
 
 }  // namespace k58::cli

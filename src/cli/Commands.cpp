@@ -10,22 +10,24 @@ namespace k58::cli {
 namespace {
 
 // A bad backup is refused before the port is touched.
-int CheckBackupFile(CommandHost& host) {
+Outcome CheckBackupFile(CommandHost& host) {
   Backup backup;
   return host.LoadBackup(SettingsImage(), backup);
 }
 
 // Nor is an adapter put into download mode for a file that cannot be sent.
-int CheckFirmware(CommandHost& host) { return CheckFirmwareFile(host.Options(), host.System()); }
+Outcome CheckFirmware(CommandHost& host) {
+  return CheckFirmwareFile(host.Options(), host.System());
+}
 
 // Nor is the long read-out spent on a backup that has nowhere to go; the
 // file itself is made only once there is something to write.
-int CheckNewFile(CommandHost& host) {
+Outcome CheckNewFile(CommandHost& host) {
   const std::string& file = host.Options().file;
   std::string error;
   if (NewFile probe; !probe.Create(file, error, host.System().language))
-    return host.Fail(Failure::File, host.Say(Msg::CannotWrite, {file, error}));
-  return kExitOk;
+    return Outcome::Failed(Failure::File, host.Say(Msg::CannotWrite, {file, error}));
+  return Outcome::Done();
 }
 
 // In the order --help lists them.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cli/CliTexts.h"
+#include "cli/Failures.h"
 #include "language/Language.h"
 
 namespace k58::cli {
@@ -38,15 +39,15 @@ struct CommandSpec {
   bool opensPort = true;        // false: it needs no adapter (ports, backups)
   bool runsUnfinished = false;  // also on an adapter whose last firmware update did not finish
   // What is checked before the port is opened (a file that cannot serve is
-  // refused before anything is sent); kExitOk or the failure, said.
-  int (*before)(CommandHost& host) = nullptr;
+  // refused before anything is sent).
+  Outcome (*before)(CommandHost& host) = nullptr;
   // The question asked before it changes what no file brings back; with
   // --clear only, for a command that takes --clear.
   std::optional<Msg> asks = std::nullopt;
   // Without a terminal it runs unasked instead of needing --yes: scripts
   // and the Ansible module call it so.
   bool unaskedWithoutTerminal = false;
-  int (*run)(CommandHost& host) = nullptr;
+  Outcome (*run)(CommandHost& host) = nullptr;
   Bilingual help = {};  // its lines under "commands:"
 };
 

@@ -66,19 +66,50 @@ std::string CommandFailedText(Language language, CommandFailure failure, bool we
   }
 }
 
-nlohmann::ordered_json ErrorObject(Failure failure, const std::string& message) {
+Json ErrorObject(Failure failure, const std::string& message) {
   return {{"exitStatus", ExitStatus(failure)},
           {"kind", std::string(FailureName(failure))},
           {"message", message}};
 }
 
-std::string DocumentText(const nlohmann::ordered_json& document) {
-  return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+Outcome Outcome::Done(int status) {
+  Outcome done;
+  done.status_ = status;
+  return done;
 }
 
-std::string ErrorJson(Failure failure, const std::string& message) {
+Outcome Outcome::Failed(Failure kind, std::string message) {
+  // Words that end a line on standard error end no line in a document.
+  while (!message.empty() && message.back() == '\n') message.pop_back();
+  Outcome failed;
+  failed.kind_ = kind;
+  failed.message_ = std::move(message);
+  failed.status_ = cli::ExitStatus(kind);
+  return failed;
+}
+
+Outcome Outcome::InDocument() && {
+  inDocument_ = true;
+  return std::move(*this);
+}
+
+Outcome Outcome::Told() && {
+  told_ = true;
+  return std::move(*this);
+}
+
+int Outcome::ExitStatus() const { return status_; }
+
+Json Outcome::ErrorObject() const {
+  return kind_ ? cli::ErrorObject(*kind_, message_) : Json();
+}
+
+int Outcome::Conclude(bool json, std::ostream& out, std::ostream& err) const {
+  if (!kind_) return status_;
+  if (!told_) err << "k58ta: " << message_ << "\n";
   // A message may quote what the adapter or a file held: replaced, not refused.
-  return DocumentText({{"error", ErrorObject(failure, message)}});
+  if (json && !inDocument_) out << DocumentText({{"error", ErrorObject()}});
+  return status_;
 }
 
 }  // namespace k58::cli

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "cli/CliTexts.h"
+#include "cli/Document.h"
 #include "cli/ExitCodes.h"
 #include "link/CommandSender.h"
 
@@ -42,12 +44,41 @@ std::string CommandFailedText(Language language, CommandFailure failure, bool we
 
 // {"exitStatus": 5, "kind": "refused", "message": "..."}: the error object of
 // every failing command's document.
-nlohmann::ordered_json ErrorObject(Failure failure, const std::string& message);
-// A command's document as printed: what the adapter or a file held need not
-// be UTF-8, and is replaced rather than refused.
-std::string DocumentText(const nlohmann::ordered_json& document);
-// {"error": ErrorObject}, the whole document of a command that fails before
-// it has anything else to say.
-std::string ErrorJson(Failure failure, const std::string& message);
+Json ErrorObject(Failure failure, const std::string& message);
+
+// How a command ended: it went through, or it failed with a kind and words.
+// The run that started it turns it, in one place, into the exit status, the
+// words on standard error and, with --json, the error document.
+class [[nodiscard]] Outcome {
+ public:
+  // It went through; diff's kExitDifferent is no failure either.
+  static Outcome Done(int status = kExitOk);
+  static Outcome Failed(Failure kind, std::string message);
+
+  // The command's own document holds the error object already, so no
+  // document of the error alone is printed.
+  Outcome InDocument() &&;
+  // Its words are on standard error already.
+  Outcome Told() &&;
+
+  explicit operator bool() const { return !kind_; }
+  // Only of an outcome that failed.
+  Failure Kind() const { return *kind_; }
+  const std::string& Message() const { return message_; }
+  int ExitStatus() const;
+  // The error object for the command's document; null when it went through.
+  Json ErrorObject() const;
+
+  // The outcome said as the program ends with it: the words on `err`, the
+  // error document on `out` with `json`; returns the exit status.
+  int Conclude(bool json, std::ostream& out, std::ostream& err) const;
+
+ private:
+  std::optional<Failure> kind_;
+  std::string message_;
+  int status_ = kExitOk;
+  bool inDocument_ = false;
+  bool told_ = false;
+};
 
 }  // namespace k58::cli

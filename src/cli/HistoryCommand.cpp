@@ -1,7 +1,5 @@
 // k58ta history: the charges and the log kept on this machine, read from the
 // adapters' histories without the adapter.
-#include <nlohmann/json.hpp>
-
 #include "cli/CommandHost.h"
 #include "cli/Readings.h"
 #include "cli/SettingsReport.h"
@@ -12,8 +10,6 @@
 
 namespace k58::cli {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // The ports in the windows' order, with the documents' keys.
 constexpr std::array<int, 3> kShownPorts = {1, 2, 0};
@@ -45,34 +41,34 @@ std::string KeyList(const std::vector<std::string>& keys) {
   return list;
 }
 
-// The keys the options name; a failure, said, when they name none.
-std::optional<int> Chosen(CommandHost& host, const std::string& folder,
+// The keys the options name; a failure when they name none.
+Outcome Chosen(CommandHost& host, const std::string& folder,
                           std::vector<std::string>& chosen) {
   const CliOptions& options = host.Options();
   const Language language = host.System().language;
   const std::vector<std::string> keys = history::KeptAdapters(folder);
   if (options.all) {
     chosen = keys;
-    return std::nullopt;
+    return Outcome::Done();
   }
   std::string key = options.adapter;
   if (key.empty() && !options.device.empty())
     key = AdapterKey(AdapterAsOpened(0, options.device, *host.System().devicesPresent));
   if (!key.empty()) {
     if (!IsAdapterKey(key))
-      return host.Fail(Failure::Usage, Text(language, Msg::BadValue, {"--adapter", key}));
+      return Outcome::Failed(Failure::Usage, Text(language, Msg::BadValue, {"--adapter", key}));
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
-      return host.Fail(Failure::File,
+      return Outcome::Failed(Failure::File,
                        Say(language,
                            {"no history of the adapter {0} in {1} (kept: {2})",
                             "{1} にＴＡ {0} の履歴はありません（記録のあるＴＡ: {2}）"},
                            {key, folder, keys.empty() ? "-" : KeyList(keys)}));
     }
     chosen = {key};
-    return std::nullopt;
+    return Outcome::Done();
   }
   if (keys.size() > 1) {
-    return host.Fail(Failure::Usage,
+    return Outcome::Failed(Failure::Usage,
                      Say(language,
                          {"several adapters have a history here ({0}): name one with --adapter "
                           "KEY, or give --all",
@@ -81,10 +77,10 @@ std::optional<int> Chosen(CommandHost& host, const std::string& folder,
                          {KeyList(keys)}));
   }
   chosen = keys;
-  return std::nullopt;
+  return Outcome::Done();
 }
 
-std::optional<int> Read(CommandHost& host, const std::string& folder, const std::string& key,
+Outcome Read(CommandHost& host, const std::string& folder, const std::string& key,
                         bool log, Kept& kept) {
   const Language language = host.System().language;
   kept.adapter = key;
@@ -95,15 +91,15 @@ std::optional<int> Read(CommandHost& host, const std::string& folder, const std:
       history::OpenHistory(kept.path, false, language, notes, error);
   for (const std::string& note : notes) host.Tell(note);
   // Moved aside: nothing of it is left to show.
-  if (!file && !notes.empty()) return std::nullopt;
-  if (!file) return host.Fail(Failure::File, host.Say(Msg::CannotRead, {kept.path, error}));
+  if (!file && !notes.empty()) return Outcome::Done();
+  if (!file) return Outcome::Failed(Failure::File, host.Say(Msg::CannotRead, {kept.path, error}));
   kept.description = file->AdapterDescription();
   history::HistoryError why;
   std::vector<history::ChargeReading> readings;
   const bool read = log ? file->Records(kept.records, why) : file->Charges(readings, why);
-  if (!read) return host.Fail(Failure::File, host.Say(Msg::CannotRead, {kept.path, why.message}));
+  if (!read) return Outcome::Failed(Failure::File, host.Say(Msg::CannotRead, {kept.path, why.message}));
   kept.months = history::Months(readings);
-  return std::nullopt;
+  return Outcome::Done();
 }
 
 Json MonthObject(const history::MonthCharges& month) {
@@ -170,30 +166,30 @@ std::string TableText(const Kept& kept, bool log, Language language) {
 
 }  // namespace
 
-int MonthsOfAdapter(CommandHost& host, const std::string& key, Json& object, std::string& table) {
+Outcome MonthsOfAdapter(CommandHost& host, const std::string& key, Json& object,
+                        std::string& table) {
   const std::string folder = history::HistoryFolderBesideBackups(host.System().backupFolder);
   Kept kept;
   if (key.empty() || folder.empty()) {
     kept.adapter = key;
-  } else if (const std::optional<int> failed = Read(host, folder, key, false, kept)) {
-    return *failed;
+  } else if (Outcome read = Read(host, folder, key, false, kept); !read) {
+    return read;
   }
   object = KeptObject(kept, false);
   table = TableText(kept, false, host.System().language);
-  return kExitOk;
+  return Outcome::Done();
 }
 
-int HistoryCommand(CommandHost& host) {
+Outcome HistoryCommand(CommandHost& host) {
   CliSystem& sys = host.System();
   const CliOptions& options = host.Options();
   const std::string folder = history::HistoryFolderBesideBackups(sys.backupFolder);
   std::vector<std::string> keys;
-  if (const std::optional<int> failed = Chosen(host, folder, keys)) return *failed;
+  if (Outcome chosen = Chosen(host, folder, keys); !chosen) return chosen;
   std::vector<Kept> histories;
   for (const std::string& key : keys) {
     Kept kept;
-    if (const std::optional<int> failed = Read(host, folder, key, options.logRecords, kept))
-      return *failed;
+    if (Outcome read = Read(host, folder, key, options.logRecords, kept); !read) return read;
     histories.push_back(std::move(kept));
   }
   if (options.json) {
@@ -209,7 +205,7 @@ int HistoryCommand(CommandHost& host) {
     for (std::size_t i = 0; i < histories.size(); ++i)
       sys.out << (i ? "\n" : "") << TableText(histories[i], options.logRecords, sys.language);
   }
-  return kExitOk;
+  return Outcome::Done();
 }
 
 }  // namespace k58::cli

@@ -15,23 +15,21 @@
 namespace k58::cli {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // The value in the answer to a query, as the read-out takes a whole value,
 // decoded as the information window decodes it.
-int Query(CommandHost& host, const std::string& command, std::string& value) {
+Outcome Query(CommandHost& host, const std::string& command, std::string& value) {
   Session& session = host.Line();
   std::string text;
   if (!session.link.QueryCommand(command, text)) return host.FailCommand(command);
   const std::optional<std::string> taken = answer::WholeValue(text, command + " = ");
   if (!taken) return host.Fail(NoValueIn(command));
   value = sjis::ToUtf8(*taken);
-  return kExitOk;
+  return Outcome::Done();
 }
 
 }  // namespace
 
-int InfoCommand(CommandHost& host) {
+Outcome InfoCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();
   Session& session = host.Line();
@@ -40,7 +38,7 @@ int InfoCommand(CommandHost& host) {
   const bool unfinished = session.AdapterMode == kUpdateIncomplete;
   std::string version;
   std::string product;
-  if (const int code = Query(host, "ATI3", version); code != kExitOk) return code;
+  if (Outcome asked = Query(host, "ATI3", version); !asked) return asked;
   // The loader of an unfinished adapter need not know its product name.
   std::string text;
   std::optional<std::string> named;
@@ -48,9 +46,13 @@ int InfoCommand(CommandHost& host) {
     if (session.link.QueryCommand("ATI4", text)) named = answer::WholeValue(text, "ATI4 = ");
     if (named) product = sjis::ToUtf8(*named);
   } else {
-    if (const int code = Query(host, "ATI4", product); code != kExitOk) return code;
+    if (Outcome asked = Query(host, "ATI4", product); !asked) return asked;
     named = product;
   }
+  // An unfinished adapter's document says so itself.
+  const Outcome ended =
+      unfinished ? Outcome::Failed(Failure::UpdateIncomplete, host.Say(Msg::UpdateOnly)).InDocument()
+                 : Outcome::Done();
   if (options.json) {
     const std::optional<float> firmware = answer::VersionFromIdentification(version);
     Json document = {{"version", version},
@@ -65,7 +67,7 @@ int InfoCommand(CommandHost& host) {
       // What left it so, and what brings its settings back.
       const Json last = LastUpdateObject(host);
       for (const auto& [key, value] : last.items()) document[key] = value;
-      document["error"] = ErrorObject(Failure::UpdateIncomplete, host.Say(Msg::UpdateOnly));
+      document["error"] = ended.ErrorObject();
     }
     sys.out << DocumentText(document);
   } else {
@@ -73,20 +75,17 @@ int InfoCommand(CommandHost& host) {
                           {host.Say(Msg::ProductName), Printable(product)}});
     if (unfinished) sys.out << LastUpdateText(host);
   }
-  if (!unfinished) return kExitOk;
-  // The document says it already.
-  host.Tell(host.Say(Msg::UpdateOnly));
-  return ExitStatus(Failure::UpdateIncomplete);
+  return ended;
 }
 
-int PortsCommand(CommandHost& host) {
+Outcome PortsCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();
   std::vector<std::string> warnings;
   const PortTable table = MapComPorts(*sys.devicesPresent, &warnings, sys.language);
   for (const std::string& warning : warnings) sys.err << "k58ta: " << warning << "\n";
   sys.out << (options.json ? PortsJson(table) : PortsTable(table, sys.language));
-  return kExitOk;
+  return Outcome::Done();
 }
 
 }  // namespace k58::cli

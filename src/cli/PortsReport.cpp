@@ -2,15 +2,13 @@
 
 #include <cerrno>
 #include <cstring>
-#include <nlohmann/json.hpp>
 
+#include "cli/Document.h"
 #include "platform/NetAddress.h"
 #include "settings/TextTable.h"
 
 namespace k58::cli {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 constexpr Bilingual kHeadings[] = {{"port", "ポート"},       {"device", "デバイス"},
                                    {"may open", "使用可否"}, {"from", "指定元"},
@@ -163,7 +161,7 @@ std::string PortsJson(const PortTable& table) {
          {"problem", problem ? Json(problem) : Json()}});
   }
   // A device path need not be UTF-8: replaced, not thrown at.
-  return ports.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  return DocumentText(ports);
 }
 
 }  // namespace k58::cli

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/Document.h"
+#include "cli/Failures.h"
 #include "calls/CallCharges.h"
 #include "calls/FailedCommand.h"
 #include "history/HistoryFiles.h"
@@ -63,12 +64,11 @@ class CommandHost;
 // show --charges --log --history: the charges and the log read in show's
 // session after the settings (and kept in the history), and the months kept
 // of this adapter, added to the document (`document` null: printed as text).
-// kExitOk or the failure, said.
-int ShowGathered(CommandHost& host, nlohmann::ordered_json* document);
+Outcome ShowGathered(CommandHost& host, Json* document);
 
 // The months kept of the adapter with that key, as one entry of history
-// --json's "histories" and as its table; kExitOk or the failure, said.
-int MonthsOfAdapter(CommandHost& host, const std::string& key, nlohmann::ordered_json& object,
-                    std::string& table);
+// --json's "histories" and as its table.
+Outcome MonthsOfAdapter(CommandHost& host, const std::string& key, Json& object,
+                        std::string& table);
 
 }  // namespace k58::cli

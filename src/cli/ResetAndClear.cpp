@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "cli/CommandHost.h"
@@ -16,8 +15,6 @@
 
 namespace k58::cli {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // The question each command asks, or none.
 std::optional<Msg> QuestionOf(const CliOptions& options) {
@@ -38,14 +35,14 @@ bool SaysYes(std::string answer) {
 
 }  // namespace
 
-std::optional<int> ConfirmFirst(CommandHost& host) {
+Outcome ConfirmFirst(CommandHost& host) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();
   const std::optional<Msg> question = QuestionOf(options);
-  if (!question || options.yes) return std::nullopt;
+  if (!question || options.yes) return Outcome::Done();
   if (!sys.interactive || !sys.in) {
-    if (FindCommand(options.command)->unaskedWithoutTerminal) return std::nullopt;
-    return host.Fail(Failure::Usage, host.Say(Msg::NeedsYes, {options.command}));
+    if (FindCommand(options.command)->unaskedWithoutTerminal) return Outcome::Done();
+    return Outcome::Failed(Failure::Usage, host.Say(Msg::NeedsYes, {options.command}));
   }
   // The file the command would send, for the question that names it.
   std::string size;
@@ -57,11 +54,11 @@ std::optional<int> ConfirmFirst(CommandHost& host) {
   sys.err << host.Say(*question, {options.file, size}) << " [y/N] " << std::flush;
   std::string answer;
   std::getline(*sys.in, answer);
-  if (SaysYes(answer)) return std::nullopt;
-  return host.Fail(Failure::Declined, host.Say(Msg::NotConfirmed));
+  if (SaysYes(answer)) return Outcome::Done();
+  return Outcome::Failed(Failure::Declined, host.Say(Msg::NotConfirmed));
 }
 
-int ResetCommand(CommandHost& host) {
+Outcome ResetCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();
   Session& session = host.Line();
@@ -73,32 +70,31 @@ int ResetCommand(CommandHost& host) {
   std::string kept;
   if (!options.noBackup) {
     SettingsImage before;
-    if (const int code = host.ReadImage(before); code != kExitOk) return code;
-    if (const int code = host.KeepAutoBackup(before, BackupReason::Defaults, report, kept);
-        code != kExitOk)
-      return code;
+    if (Outcome read = host.ReadImage(before); !read) return read;
+    if (Outcome backedUp = host.KeepAutoBackup(before, BackupReason::Defaults, report, kept);
+        !backedUp)
+      return backedUp;
   }
   // Once AT&F may have gone out, a failure names the backup that holds the
   // settings before it, in its words and in its document.
   const auto failed = [&](Failure kind, std::string message) {
     if (!kept.empty()) message += host.Say(Msg::ResetBackupIs, {kept});
-    host.Tell(message);
+    Outcome ended = Outcome::Failed(kind, std::move(message)).InDocument();
     if (options.json) {
       sys.out << DocumentText({{"reset", false},
                                {"automaticBackup", kept.empty() ? Json() : Json(kept)},
                                {"version", nullptr},
                                {"firmware", nullptr},
-                               {"error", ErrorObject(kind, message)}});
+                               {"error", ended.ErrorObject()}});
     }
-    return ExitStatus(kind);
+    return ended;
   };
   if (const std::optional<FactoryResetStep> step = ResetToFactorySettings(session)) {
     if (*step == FactoryResetStep::Reset) {
       const FailedCommand reset = FailedOn(session.link, "AT&F");
       // Refused or cut off before it went out: nothing was reset, and the
       // backup is no news.
-      if (!reset.wentOut || host.KindOf(reset) == Failure::Refused)
-        return host.Fail(host.KindOf(reset), host.FailedText(reset));
+      if (!reset.wentOut || host.KindOf(reset) == Failure::Refused) return host.Fail(reset);
       return failed(host.KindOf(reset), host.FailedText(reset));
     }
     return failed(Failure::NoAdapter, host.Say(Msg::ResetLostAdapter, {host.Where()}));
@@ -106,7 +102,7 @@ int ResetCommand(CommandHost& host) {
   if (session.AdapterMode == kUpdateIncomplete)
     return failed(Failure::UpdateIncomplete, host.Say(Msg::UpdateOnly));
   SettingsImage after;
-  if (const int code = host.ReadImage(after); code != kExitOk) return code;
+  if (Outcome read = host.ReadImage(after); !read) return read;
   session.image = after;
   if (options.json) {
     sys.out << DocumentText({{"reset", true},
@@ -114,11 +110,11 @@ int ResetCommand(CommandHost& host) {
                              {"version", sjis::ToUtf8(after.Ati3)},
                              {"firmware", VersionText(after.RomVersion)},
                              {"error", nullptr}});
-    return kExitOk;
+    return Outcome::Done();
   }
   report << host.Say(Msg::ResetDone, {Printable(after.Ati3)}) << "\n"
          << host.Say(Msg::RestoreStoreHint) << "\n";
-  return kExitOk;
+  return Outcome::Done();
 }
 
 }  // namespace k58::cli

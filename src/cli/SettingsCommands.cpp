@@ -19,8 +19,6 @@ namespace k58::cli {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // The entries a backup file of the image holds: those its firmware has.
 std::size_t EntriesOf(const SettingsImage& image) {
   std::size_t count = 0;
@@ -30,161 +28,156 @@ std::size_t EntriesOf(const SettingsImage& image) {
 
 }  // namespace
 
-int ShowCommand(CommandHost& host) {
+Outcome ShowCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();
   SettingsImage image;
-  if (const int code = host.ReadImage(image); code != kExitOk) return code;
+  if (Outcome read = host.ReadImage(image); !read) return read;
   // What else is asked for comes in the same session: one identification,
   // one open port.
   if (options.json) {
-    nlohmann::ordered_json document = ShowObject(image);
-    if (const int code = ShowGathered(host, &document); code != kExitOk) return code;
+    Json document = ShowObject(image);
+    if (Outcome gathered = ShowGathered(host, &document); !gathered) return gathered;
     sys.out << DocumentText(document);
-    return kExitOk;
+    return Outcome::Done();
   }
   sys.out << ShowTable(image, sys.language);
   return ShowGathered(host, nullptr);
 }
 
-int BackupCommand(CommandHost& host) {
+Outcome BackupCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();
   SettingsImage image;
-  if (const int code = host.ReadImage(image); code != kExitOk) return code;
+  if (Outcome read = host.ReadImage(image); !read) return read;
   const std::string text = BackupText(image, IsoDate(sys.now()), host.Adapter());
   std::string error;
   NewFile file;
   if (!file.Create(options.file, error) || !file.Commit(text, error))
-    return host.Fail(Failure::File, host.Say(Msg::CannotWrite, {options.file, error}));
+    return Outcome::Failed(Failure::File, host.Say(Msg::CannotWrite, {options.file, error}));
   // The file holds what the adapter holds, even values a restore would
   // refuse; it is kept, and the run says it is unsound.
   Backup check;
   const std::optional<FileFault> fault = ReadBackup(text, image, check);
   const std::size_t entries = fault ? EntriesOf(image) : check.present.size();
-  const std::string warning =
-      fault ? host.Say(Msg::BackupWarning,
-                       {fault->place + ": " + FaultText(sys.language, *fault), options.file})
-            : std::string();
+  const Outcome ended =
+      fault ? Outcome::Failed(Failure::File,
+                              host.Say(Msg::BackupWarning,
+                                       {fault->place + ": " + FaultText(sys.language, *fault),
+                                        options.file}))
+                  .InDocument()
+            : Outcome::Done();
   if (options.json) {
     sys.out << DocumentText({{"file", options.file},
                              {"entryCount", entries},
                              {"version", sjis::ToUtf8(image.Ati3)},
                              {"adapter", AdapterObject(host.Adapter())},
                              {"restorable", !fault},
-                             {"error", fault ? ErrorObject(Failure::File, warning) : Json()}});
+                             {"error", ended.ErrorObject()}});
   } else {
     sys.out << host.Say(Msg::BackupWritten,
                         {options.file, std::to_string(entries), Printable(image.Ati3)})
             << "\n";
   }
-  if (!fault) return kExitOk;
-  host.Tell(warning);
-  return ExitStatus(Failure::File);
+  return ended;
 }
 
-int RestoreCommand(CommandHost& host) {
+Outcome RestoreCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();
   Session& session = host.Line();
   SettingsImage target;
-  if (const int code = host.ReadImage(target); code != kExitOk) return code;
+  if (Outcome read = host.ReadImage(target); !read) return read;
   Backup backup;
-  if (const int code = host.LoadBackup(target, backup); code != kExitOk) return code;
+  if (Outcome loaded = host.LoadBackup(target, backup); !loaded) return loaded;
   // With --json the people's report is not printed at all: one document.
   std::ostringstream quiet;
   std::ostream& report = options.json ? quiet : options.dryRun ? sys.err : sys.out;
-  RestoreFacts facts{options.file, &backup, {}, options.dryRun, target.RomVersion, {}};
+  RestoreFacts facts{options.file, &backup, {}, options.dryRun, target.RomVersion};
   if (!options.dryRun && !options.noBackup) {
-    if (const int code =
+    if (Outcome kept =
             host.KeepAutoBackup(target, BackupReason::Restore, report, facts.automaticBackup);
-        code != kExitOk)
-      return code;
+        !kept)
+      return kept;
   }
   report << host.Say(Msg::RestoreFile, {Printable(backup.ati3), Printable(backup.date)}) << "\n";
 
+  const RestorePlan plan = PlanRestore(backup.image, target);
   RestoreOutcome outcome;
-  int sent = 0;
   if (options.dryRun) {
     PrintedLines printer(options.json ? quiet : sys.out);
-    outcome = Restore(backup.image, target, printer);
-    sent = printer.count;
+    outcome = SendRestore(plan, target, printer);
   } else {
-    const int total = RestoreCommandCount(backup.image, target);
     CountedLines counted(session.link, [&](int done) {
-      sent = done;
-      host.Progress(host.Say(Msg::Writing, {std::to_string(done), std::to_string(total)}));
+      host.Progress(
+          host.Say(Msg::Writing, {std::to_string(done), std::to_string(plan.LineCount())}));
     });
-    outcome = Restore(backup.image, target, counted);
+    outcome = SendRestore(plan, target, counted);
     host.Progress("");
   }
   // What was sent is told even when a line failed; the document then holds
   // the error too, so that a script finds it where every command puts it.
   const GroupRestore* failed = FailedGroup(outcome);
-  const Failure kind = failed ? FailureOf(failed->failure) : Failure::Refused;
-  const std::string why = RestoreFailureText(outcome, sys.language, host.Where());
-  if (failed) facts.error = ErrorObject(kind, why);
-  if (options.json) sys.out << RestoreJson(outcome, facts);
+  const Outcome ended =
+      failed ? Outcome::Failed(FailureOf(failed->failure),
+                               RestoreFailureText(outcome, sys.language, host.Where()))
+                   .InDocument()
+             : Outcome::Done();
+  if (options.json) sys.out << DocumentText(RestoreObject(outcome, facts, ended));
   report << RestoreReport(outcome, target.RomVersion, sys.language, host.Where());
   if (const std::string unwritten = UnwrittenEntries(backup); !unwritten.empty())
     report << host.Say(Msg::RestoreNoDialog, {unwritten}) << "\n";
+  const std::string sent = std::to_string(LinesSent(outcome));
   if (options.dryRun) {
-    report << host.Say(Msg::RestoreDryRun, {std::to_string(sent)}) << "\n";
-    return kExitOk;
+    report << host.Say(Msg::RestoreDryRun, {sent}) << "\n";
+    return Outcome::Done();
   }
-  if (failed) {
-    host.Tell(why);
-    return ExitStatus(kind);
-  }
-  report << host.Say(Msg::RestoreDone, {std::to_string(sent)}) << "\n"
-         << host.Say(Msg::RestoreStoreHint) << "\n";
-  return kExitOk;
+  if (!ended) return ended;
+  report << host.Say(Msg::RestoreDone, {sent}) << "\n" << host.Say(Msg::RestoreStoreHint) << "\n";
+  return ended;
 }
 
-int DiffCommand(CommandHost& host) {
+Outcome DiffCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();
   SettingsImage adapter;
-  if (const int code = host.ReadImage(adapter); code != kExitOk) return code;
+  if (Outcome read = host.ReadImage(adapter); !read) return read;
   Backup backup;
-  if (const int code = host.LoadBackup(adapter, backup); code != kExitOk) return code;
+  if (Outcome loaded = host.LoadBackup(adapter, backup); !loaded) return loaded;
+  const BackupDifferences differences = CompareWithBackup(adapter, backup);
   if (options.json) {
-    int differences = 0;
-    sys.out << DiffJson(adapter, backup, differences);
-    return differences == 0 ? kExitOk : kExitDifferent;
+    sys.out << DiffJson(differences);
+  } else {
+    sys.out << Diff(differences, sys.language);
   }
-  const DiffReport report = Diff(adapter, backup, sys.language);
-  sys.out << report.text;
-  return report.differences == 0 ? kExitOk : kExitDifferent;
+  return Outcome::Done(differences.changed.empty() ? kExitOk : kExitDifferent);
 }
 
-int StoreCommand(CommandHost& host) {
+Outcome StoreCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();
   Session& session = host.Line();
   if (!session.link.SendCommand("AT$S")) return host.FailCommand("AT$S");
   sys.out << (options.json ? DocumentText({{"stored", true}}) : host.Say(Msg::Stored) + "\n");
-  return kExitOk;
+  return Outcome::Done();
 }
 
-int BackupsCommand(CommandHost& host) {
+Outcome BackupsCommand(CommandHost& host) {
   const CliOptions& options = host.Options();
   CliSystem& sys = host.System();
   const AutoBackups backups(sys.backupFolder, sys.now);
   std::vector<BackupListing> found;
   std::string error;
   if (!backups.List(found, error))
-    return host.Fail(Failure::File, host.Say(Msg::CannotRead, {backups.Folder(), error}));
+    return Outcome::Failed(Failure::File, host.Say(Msg::CannotRead, {backups.Folder(), error}));
   if (options.json) {
     sys.out << BackupsJson(backups.Folder(), found);
-    return kExitOk;
-  }
-  if (found.empty()) {
+  } else if (found.empty()) {
     sys.out << host.Say(Msg::BackupsNone, {backups.Folder()}) << "\n";
-    return kExitOk;
+  } else {
+    sys.out << BackupsTable(found, sys.language);
   }
-  sys.out << BackupsTable(found, sys.language);
-  return kExitOk;
+  return Outcome::Done();
 }
 
 }  // namespace k58::cli

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "calls/ShiftJis.h"
 #include "image/ReadSettingsImage.h"
@@ -12,8 +11,6 @@
 
 namespace k58::cli {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -58,10 +55,6 @@ std::string ShowTable(const SettingsImage& image, Language language) {
          Tabulated(rows);
 }
 
-std::string ShowJson(const SettingsImage& image) {
-  return ShowObject(image).dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
 Json ShowObject(const SettingsImage& image) {
   const auto words = ValueWords(image);
   Json entries = Json::array();
@@ -81,10 +74,8 @@ Json ShowObject(const SettingsImage& image) {
           {"entries", entries}};
 }
 
-DiffReport Diff(const SettingsImage& adapter, const Backup& backup, Language language) {
-  const BackupDifferences differences = CompareWithBackup(adapter, backup);
-  DiffReport report;
-  report.differences = static_cast<int>(differences.changed.size());
+std::string Diff(const BackupDifferences& differences, Language language) {
+  const int count = static_cast<int>(differences.changed.size());
   std::vector<std::vector<std::string>> rows = {Split(Text(language, Msg::DiffHeader), '|')};
   for (const EntryDifference& d : differences.changed) {
     rows.push_back({std::string(d.place->reg), FullLabel(*d.place), Printable(d.adapter), "→",
@@ -113,12 +104,10 @@ DiffReport Diff(const SettingsImage& adapter, const Backup& backup, Language lan
         "\n";
   }
   if (notInFile) notes += Text(language, Msg::DiffNotInFile, {std::to_string(notInFile)}) + "\n";
-  report.text = (report.differences ? Tabulated(rows) : std::string()) + notes +
-                (report.differences == 0
-                     ? Text(language, Msg::DiffSame)
-                     : Text(language, Msg::DiffCount, {std::to_string(report.differences)})) +
-                "\n";
-  return report;
+  return (count ? Tabulated(rows) : std::string()) + notes +
+         (count == 0 ? Text(language, Msg::DiffSame)
+                     : Text(language, Msg::DiffCount, {std::to_string(count)})) +
+         "\n";
 }
 
 namespace {
@@ -173,11 +162,6 @@ std::string UnwrittenEntries(const Backup& backup) {
 
 namespace {
 
-std::string Dump(const Json& json) {
-  // An adapter's texts are not always UTF-8; they are replaced, not refused.
-  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
 Json TextOrNull(const std::string& text) { return text.empty() ? Json() : Json(text); }
 
 }  // namespace
@@ -197,41 +181,37 @@ Json Setting(const EntryPlace& place) {
 
 }  // namespace
 
-Json DiffObject(const BackupDifferences& found) {
-  Json changed = Json::array();
+DiffLists DiffListsOf(const BackupDifferences& found) {
+  DiffLists lists{Json::array(), Json::array(), Json::array(), Json::array()};
   for (const EntryDifference& d : found.changed) {
     Json item = Setting(*d.place);
     item["adapterValue"] = d.adapter;
     item["fileValue"] = d.file;
     // The dialog that writes it; null when none does, so no restore changes it.
     item["dialog"] = d.place->group ? Json(DialogCaption(*d.place->group)) : Json();
-    changed.push_back(std::move(item));
+    lists.differences.push_back(std::move(item));
   }
-  Json notInFile = Json::array();
-  Json firmwareLacks = Json::array();
   for (const EntryNote& note : found.notes)
-    (note.firmwareLacks ? firmwareLacks : notInFile).push_back(Setting(*note.place));
+    (note.firmwareLacks ? lists.firmwareLacks : lists.notInFile).push_back(Setting(*note.place));
   // Values it has the register for, but not the value: what it holds instead.
-  Json cannotHold = Json::array();
   for (const HeldOtherwise& held : found.heldOtherwise) {
     Json item = Setting(*held.place);
     item["fileValue"] = held.file;
     item["heldValue"] = held.held;
-    cannotHold.push_back(std::move(item));
+    lists.firmwareCannotHold.push_back(std::move(item));
   }
-  return {{"same", found.changed.empty()},
-          {"differences", changed},
-          {"notInFile", notInFile},
-          {"firmwareLacks", firmwareLacks},
-          {"firmwareCannotHold", cannotHold}};
+  return lists;
 }
 
-std::string DiffJson(const SettingsImage& adapter, const Backup& backup, int& differences) {
-  const BackupDifferences found = CompareWithBackup(adapter, backup);
-  differences = static_cast<int>(found.changed.size());
-  Json document = DiffObject(found);
-  document["notInFileCount"] = document["notInFile"].size();
-  return Dump(document);
+std::string DiffJson(const BackupDifferences& found) {
+  DiffLists lists = DiffListsOf(found);
+  const std::size_t notInFile = lists.notInFile.size();
+  return DocumentText({{"same", found.changed.empty()},
+                       {"differences", std::move(lists.differences)},
+                       {"notInFile", std::move(lists.notInFile)},
+                       {"firmwareLacks", std::move(lists.firmwareLacks)},
+                       {"firmwareCannotHold", std::move(lists.firmwareCannotHold)},
+                       {"notInFileCount", notInFile}});
 }
 
 std::string BackupsJson(const std::string& folder, const std::vector<BackupListing>& backups) {
@@ -244,7 +224,7 @@ std::string BackupsJson(const std::string& folder, const std::vector<BackupListi
                     {"adapter", b.adapterRecorded ? AdapterObject(*b.adapterRecorded) : Json()},
                     {"path", b.path}});
   }
-  return Dump({{"folder", folder}, {"backups", list}});
+  return DocumentText({{"folder", folder}, {"backups", list}});
 }
 
 Json FailedLineObject(const GroupRestore& group) {
@@ -254,50 +234,53 @@ Json FailedLineObject(const GroupRestore& group) {
           {"wentOut", group.failedLineWentOut}};
 }
 
-Json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts) {
-  Json dialogs = Json::array();
-  int sent = 0;
-  for (const GroupRestore& group : outcome.groups) {
-    Json skipped = Json::array();
-    for (const WriterRow* row : group.skipped) {
-      const Json item = Setting(PlaceOf(row->reg));
-      if (std::find(skipped.begin(), skipped.end(), item) == skipped.end()) skipped.push_back(item);
-    }
-    sent += static_cast<int>(group.sent.size());
-    const bool refused = group.failed && group.failure == CommandFailure::Refused;
-    const Json failed = FailedLineObject(group);
-    Json dialog = {{"dialog", DialogCaption(*group.group)},
-                   {"written", group.started},
-                   {"sent", group.sent},
-                   {"accepted", group.Accepted()},
-                   {"refused", refused ? Json(group.failedLine) : Json()},
-                   {"failed", failed},
-                   {"skipped", skipped}};
-    if (!skipped.empty())
-      dialog["skippedBecause"] = "firmware " + VersionText(facts.targetVersion) + " lacks it";
-    dialogs.push_back(std::move(dialog));
+Json DialogObject(const GroupRestore& group, float targetVersion) {
+  Json skipped = Json::array();
+  for (const WriterRow* row : group.skipped) {
+    const Json item = Setting(PlaceOf(row->reg));
+    if (std::find(skipped.begin(), skipped.end(), item) == skipped.end()) skipped.push_back(item);
   }
+  const bool refused = group.failed && group.failure == CommandFailure::Refused;
+  Json dialog = {{"dialog", DialogCaption(*group.group)},
+                 {"written", group.started},
+                 {"sent", group.sent},
+                 {"accepted", group.Accepted()},
+                 {"refused", refused ? Json(group.failedLine) : Json()},
+                 {"failed", FailedLineObject(group)},
+                 {"skipped", skipped}};
+  if (!skipped.empty())
+    dialog["skippedBecause"] = "firmware " + VersionText(targetVersion) + " lacks it";
+  return dialog;
+}
+
+Json BackupOfObject(const Backup& backup) {
+  return {{"version", backup.ati3},
+          {"date", TextOrNull(OffsetDate(backup.date))},
+          {"formatVersion", backup.version},
+          {"adapter", AdapterObject(backup.adapter)}};
+}
+
+Json UnwrittenList(const Backup& backup) {
   Json unwritten = Json::array();
-  for (const std::string& reg : facts.backup->present) {
+  for (const std::string& reg : backup.present) {
     if (!PlaceOf(reg).group) unwritten.push_back(reg);
   }
+  return unwritten;
+}
+
+Json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts, const Outcome& ended) {
+  Json dialogs = Json::array();
+  for (const GroupRestore& group : outcome.groups)
+    dialogs.push_back(DialogObject(group, facts.targetVersion));
   return {{"file", facts.file},
-          {"backupOf",
-           {{"version", facts.backup->ati3},
-            {"date", TextOrNull(OffsetDate(facts.backup->date))},
-            {"formatVersion", facts.backup->version},
-            {"adapter", AdapterObject(facts.backup->adapter)}}},
+          {"backupOf", BackupOfObject(*facts.backup)},
           {"automaticBackup", TextOrNull(facts.automaticBackup)},
           {"dryRun", facts.dryRun},
           {"ok", outcome.ok},
-          {"linesSent", facts.dryRun ? 0 : sent},
+          {"linesSent", facts.dryRun ? 0 : LinesSent(outcome)},
           {"dialogs", dialogs},
-          {"noDialogWrites", unwritten},
-          {"error", facts.error}};
-}
-
-std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts) {
-  return Dump(RestoreObject(outcome, facts));
+          {"noDialogWrites", UnwrittenList(*facts.backup)},
+          {"error", ended.ErrorObject()}};
 }
 
 std::string BackupsTable(const std::vector<BackupListing>& backups, Language language) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "cli/CliTexts.h"
+#include "cli/Document.h"
 #include "cli/Failures.h"
 #include "image/SettingsImage.h"
 #include "settings/AutoBackups.h"
@@ -19,16 +19,11 @@ namespace k58::cli {
 // One line per entry: register, the dialog and its label, the value ("—"
 // where the firmware lacks the register), the value in the dialog's words.
 std::string ShowTable(const SettingsImage& image, Language language);
-std::string ShowJson(const SettingsImage& image);
-nlohmann::ordered_json ShowObject(const SettingsImage& image);
+Json ShowObject(const SettingsImage& image);
 
-struct DiffReport {
-  std::string text;
-  int differences = 0;
-};
 // Entry by entry, every value of the backup that differs from the adapter's,
 // then what the file lacks and what the adapter's firmware lacks.
-DiffReport Diff(const SettingsImage& adapter, const Backup& backup, Language language);
+std::string Diff(const BackupDifferences& differences, Language language);
 
 // Dialog by dialog: commands sent, rows the target lacks, where it stopped
 // and why (a lost line names the port as `where`).
@@ -46,28 +41,41 @@ std::string UnwrittenEntries(const Backup& backup);
 
 // The same for scripts, each one JSON document; the dialogs' words are
 // UTF-8 texts and registers are named as in show --json.
-std::string DiffJson(const SettingsImage& adapter, const Backup& backup, int& differences);
+std::string DiffJson(const BackupDifferences& differences);
 std::string BackupsJson(const std::string& folder, const std::vector<BackupListing>& backups);
+
+// What a difference report holds, as the arrays of diff's document: the
+// values that differ, the settings the file leaves out, those the adapter's
+// firmware lacks, and the values it cannot hold.
+struct DiffLists {
+  Json differences;
+  Json notInFile;
+  Json firmwareLacks;
+  Json firmwareCannotHold;
+};
+DiffLists DiffListsOf(const BackupDifferences& differences);
+
 // What a restore of `file` did (or with dryRun would do): the backup it came
 // from, the automatic backup taken first (empty: none), per dialog the lines
 // sent and the rows skipped and why, where it stopped and why, and the error
-// object of the exit status (null when it went through).
+// object of how it ended (null when it went through).
 struct RestoreFacts {
   std::string file;
   const Backup* backup = nullptr;
   std::string automaticBackup;
   bool dryRun = false;
   float targetVersion = 0;
-  nlohmann::ordered_json error;
 };
-std::string RestoreJson(const RestoreOutcome& outcome, const RestoreFacts& facts);
-// The same two documents as objects, for a document that holds them.
-nlohmann::ordered_json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts);
-nlohmann::ordered_json DiffObject(const BackupDifferences& differences);
+Json RestoreObject(const RestoreOutcome& outcome, const RestoreFacts& facts, const Outcome& ended);
+// Its parts, for a document that holds a restore among other things: the
+// backup the file names, one dialog's object, the entries no dialog writes.
+Json BackupOfObject(const Backup& backup);
+Json DialogObject(const GroupRestore& group, float targetVersion);
+Json UnwrittenList(const Backup& backup);
 // The adapter a backup names, as JSON: null fields where not known.
-nlohmann::ordered_json AdapterObject(const AdapterId& adapter);
+Json AdapterObject(const AdapterId& adapter);
 // The line that stopped a dialog, {"line", "kind", "wentOut"}; null when
 // none did.
-nlohmann::ordered_json FailedLineObject(const GroupRestore& group);
+Json FailedLineObject(const GroupRestore& group);
 
 }  // namespace k58::cli

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "cli/Failures.h"
@@ -25,8 +24,6 @@
 namespace k58::cli {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // How long a freshly updated adapter may take to answer its identification.
 constexpr int kRestartSeconds = 60;
 
@@ -48,7 +45,7 @@ class Updater final : private TransferView {
   explicit Updater(CommandHost& host)
       : host_(host), options_(host.Options()), sys_(host.System()), session_(host.Line()) {}
 
-  int Run();
+  Outcome Run();
 
  private:
   std::string Say(const Bilingual& text, std::initializer_list<std::string_view> args = {}) const {
@@ -57,26 +54,25 @@ class Updater final : private TransferView {
   void Report(const std::string& line) {
     if (!options_.json) sys_.out << line << "\n";
   }
-  int Finish(int code) {
-    Record();
+  // The run's end: recorded, and with --json its document printed.
+  Outcome Finish(Outcome ended) {
+    doc_["ok"] = static_cast<bool>(ended);
+    doc_["error"] = ended.ErrorObject();
+    Record(ended);
     if (options_.json) sys_.out << DocumentText(doc_);
-    return code;
+    return ended;
   }
-  void Record();
-  int FindKeptSettings();
-  // A failure of the update itself: the words on standard error, and in
-  // the document its exit status, kind and message.
-  int Failed(Failure kind, const std::string& message) {
-    host_.Tell(message);
-    doc_["ok"] = false;
-    doc_["error"] = ErrorObject(kind, message);
-    return Finish(ExitStatus(kind));
+  // A failure of the update itself, which its document holds.
+  Outcome Failed(Failure kind, const std::string& message) {
+    return Finish(Outcome::Failed(kind, message).InDocument());
   }
-  int KeepBackup(const SettingsImage& image);
-  int Transfer();
-  int TransferFailed(const TransferReport& report);
-  int AwaitRestart();
-  int KeepSettings();
+  void Record(const Outcome& ended);
+  Outcome FindKeptSettings();
+  Outcome KeepBackup(const SettingsImage& image);
+  Outcome Transfer();
+  Outcome TransferFailed(const TransferReport& report);
+  Outcome AwaitRestart();
+  Outcome KeepSettings();
 
   void ShowStatus(const std::string& status, bool) override {
     if (status == kReadingStatus) {
@@ -103,9 +99,14 @@ class Updater final : private TransferView {
   std::string keepFrom_;
   std::string keepText_;
   std::string sha256_;
+  // For the record: the versions before and after ("0.00" for unfinished,
+  // empty where not known) and the bytes that went out.
+  std::string firmwareBefore_;
+  std::string firmwareAfter_;
+  std::size_t transferred_ = 0;
 };
 
-int Updater::Run() {
+Outcome Updater::Run() {
   Session& session = session_;
   unfinishedBefore_ = session.AdapterMode == kUpdateIncomplete;
   doc_ = {{"file", options_.file},
@@ -122,20 +123,22 @@ int Updater::Run() {
           {"ok", false},
           {"error", Json()}};
   if (unfinishedBefore_) {
-    doc_["before"]["firmware"] = "0.00";
+    firmwareBefore_ = "0.00";
+    doc_["before"]["firmware"] = firmwareBefore_;
     Report(
         Say({"the adapter's last firmware update did not finish (version 0.00): its settings "
              "cannot be read, so none are kept before the update",
              "ＴＡはバージョンアップ未完状態（V0.00）のため設定値を読み出せません。"
              "バージョンアップ前の設定値は保存しません"}));
     if (options_.keepSettings) {
-      if (const int code = FindKeptSettings(); code != kExitOk) return code;
+      if (Outcome found = FindKeptSettings(); !found) return found;
     }
   } else {
     // Nothing has been sent yet: the read-out's own error document is the answer.
-    if (const int code = host_.ReadImage(before_); code != kExitOk) return code;
-    doc_["before"]["firmware"] = VersionText(before_.RomVersion);
-    if (const int code = KeepBackup(before_); code != kExitOk) return code;
+    if (Outcome read = host_.ReadImage(before_); !read) return read;
+    firmwareBefore_ = VersionText(before_.RomVersion);
+    doc_["before"]["firmware"] = firmwareBefore_;
+    if (Outcome kept = KeepBackup(before_); !kept) return kept;
     keepFrom_ = backupPath_;
     keepText_ = BackupText(before_, IsoDate(sys_.now()), host_.Adapter());
   }
@@ -146,7 +149,7 @@ int Updater::Run() {
 // it so kept them: the newest update backup of this adapter brings them
 // back. Which one, or that there is none, is said before anything is sent,
 // and a backup that cannot serve stops the update before it starts.
-int Updater::FindKeptSettings() {
+Outcome Updater::FindKeptSettings() {
   const AutoBackups backups(sys_.backupFolder, sys_.now);
   const std::string key = AdapterKey(host_.Adapter());
   const std::optional<BackupListing> newest = backups.Newest(BackupReason::Update, key);
@@ -156,7 +159,7 @@ int Updater::FindKeptSettings() {
                 "--keep-settings: {1} にこのＴＡ（{0}）のバージョンアップ前の設定値がないため、"
                 "戻す設定値がありません"},
                {key.empty() ? "—" : key, backups.Folder()}));
-    return kExitOk;
+    return Outcome::Done();
   }
   std::string error;
   Backup checked;
@@ -183,12 +186,12 @@ int Updater::FindKeptSettings() {
               "--keep-settings: このＴＡの最新のバージョンアップ前の設定値 {0}（{1}）から設定値"
               "を戻します"},
              {keepFrom_, newest->isoDate.empty() ? newest->date : newest->isoDate}));
-  return kExitOk;
+  return Outcome::Done();
 }
 
 // Each run that reached the adapter leaves its outcome in the history; a
 // history that cannot be written is said, and changes nothing else.
-void Updater::Record() {
+void Updater::Record(const Outcome& ended) {
   const UpdateHistory history(UpdateHistory::BesideBackups(sys_.backupFolder));
   if (history.Path().empty()) return;
   UpdateRecord record;
@@ -196,14 +199,11 @@ void Updater::Record() {
   record.adapter = host_.Adapter();
   record.file = options_.file;
   record.sha256 = sha256_;
-  const auto text = [](const Json& value) {
-    return value.is_string() ? value.get<std::string>() : std::string();
-  };
-  record.before = text(doc_["before"]["firmware"]);
-  if (doc_["after"].is_object()) record.after = text(doc_["after"]["firmware"]);
-  record.result = doc_["ok"].get<bool>() ? std::string("ok") : text(doc_["error"]["kind"]);
-  record.transferred = doc_["transferred"].get<std::size_t>();
-  record.backup = text(doc_["backup"]);
+  record.before = firmwareBefore_;
+  record.after = firmwareAfter_;
+  record.result = ended ? std::string("ok") : std::string(FailureName(ended.Kind()));
+  record.transferred = transferred_;
+  record.backup = backupPath_;
   std::string error;
   if (!history.Append(record, error)) {
     host_.Tell(Say({"the update is not recorded in {0}: {1}",
@@ -214,10 +214,11 @@ void Updater::Record() {
 
 // The adapter's settings as read, kept before the first byte of the update,
 // as the update window keeps them.
-int Updater::KeepBackup(const SettingsImage& image) {
+Outcome Updater::KeepBackup(const SettingsImage& image) {
   const AutoBackups backups(sys_.backupFolder, sys_.now);
   std::string error;
-  if (!backups.Write(image, BackupReason::Update, host_.Adapter(), backupPath_, error)) {
+  std::string path;
+  if (!backups.Write(image, BackupReason::Update, host_.Adapter(), path, error)) {
     return Failed(Failure::Backup,
                   Say({"cannot keep the adapter's settings before the update in {0}: {1}; "
                        "nothing was sent",
@@ -225,21 +226,23 @@ int Updater::KeepBackup(const SettingsImage& image) {
                        "何も送信していません"},
                       {backups.Folder(), error}));
   }
+  backupPath_ = path;
   doc_["backup"] = backupPath_;
   Report(Say(
       {"the adapter's settings before the update: {0}", "バージョンアップ前のＴＡの設定値: {0}"},
       {backupPath_}));
-  return kExitOk;
+  return Outcome::Done();
 }
 
-int Updater::Transfer() {
+Outcome Updater::Transfer() {
   Session& session = session_;
   NoBoxes boxes;
   TransferReport report;
   const bool done = RunFirmwareTransfer(session, boxes, options_.file, *this, &report);
   host_.Progress({});
   doc_["bytes"] = report.fileSize;
-  doc_["transferred"] = report.bytesSent;
+  transferred_ = report.bytesSent;
+  doc_["transferred"] = transferred_;
   sha256_ = report.sha256;
   if (!done) return TransferFailed(report);
   // Back to the time-outs of command lines.
@@ -250,7 +253,7 @@ int Updater::Transfer() {
   return AwaitRestart();
 }
 
-int Updater::TransferFailed(const TransferReport& report) {
+Outcome Updater::TransferFailed(const TransferReport& report) {
   using Stage = TransferReport::Stage;
   const std::string file = options_.file;
   const std::string again = "k58ta update " + file;
@@ -278,7 +281,7 @@ int Updater::TransferFailed(const TransferReport& report) {
                     {again})
               : Say({"it still runs its firmware {0}",
                      "ＴＡのファームウェアは変わっていません（{0}）"},
-                    {doc_["before"]["firmware"].get<std::string>()});
+                    {firmwareBefore_});
       return Failed(FailureOf(report.failure),
                     why + Say({"; nothing of {0} was sent: {1}", "。{0} は送信していません。{1}"},
                               {file, state}));
@@ -316,7 +319,7 @@ int Updater::TransferFailed(const TransferReport& report) {
 
 // The new firmware starts; the adapter is found again at the speed the
 // transfer used, within about a minute.
-int Updater::AwaitRestart() {
+Outcome Updater::AwaitRestart() {
   Session& session = session_;
   SerialPort& port = session.port;
   host_.Progress(Say({"waiting for the adapter to answer again", "ＴＡの応答を待っています"}));
@@ -363,6 +366,7 @@ int Updater::AwaitRestart() {
   const std::string versionText = unfinished ? std::string("0.00")
                                   : version  ? VersionText(*version)
                                              : std::string();
+  firmwareAfter_ = versionText;
   doc_["after"] = {{"firmware", versionText.empty() ? Json() : Json(versionText)},
                    {"unfinished", unfinished}};
   if (unfinished) {
@@ -390,16 +394,15 @@ int Updater::AwaitRestart() {
   doc_["adapterState"] = "normal";
   Report(Say({"the adapter now runs firmware {0} (before: {1})",
               "ＴＡのファームウェアは {0} になりました（更新前: {1}）"},
-             {versionText, doc_["before"]["firmware"].get<std::string>()}));
+             {versionText, firmwareBefore_}));
   if (options_.keepSettings && !keepFrom_.empty()) return KeepSettings();
-  doc_["ok"] = true;
-  return Finish(kExitOk);
+  return Finish(Outcome::Done());
 }
 
 // What the new firmware changed is written back from the backup as apply
 // writes a file: only the dialogs that hold a difference, each whole; then
 // stored.
-int Updater::KeepSettings() {
+Outcome Updater::KeepSettings() {
   SettingsImage now;
   // Read here, not through the host, so the document keeps the update's facts.
   const bool read = ReadSettingsImage(session_.link, now, [&](int done, int total) {
@@ -434,13 +437,12 @@ int Updater::KeepSettings() {
   host_.Progress({});
 
   Json dialogs = Json::array();
-  int sent = 0;
+  const int sent = LinesSent(outcome);
   std::string names;
   for (const GroupRestore& group : outcome.groups) {
     const std::string caption = DialogCaption(*group.group);
     const bool wrote = group.started && !group.failed;
     if (wrote) names += (names.empty() ? "" : ", ") + caption;
-    sent += static_cast<int>(group.sent.size());
     dialogs.push_back({{"dialog", caption},
                        {"differs", group.chosen},
                        {"written", wrote},
@@ -466,16 +468,14 @@ int Updater::KeepSettings() {
   if (differing.empty()) {
     Report(Say({"the new firmware kept every setting: nothing to bring back",
                 "新しいファームウェアは設定値をすべて保持しています（戻す設定値なし）"}));
-    doc_["ok"] = true;
-    return Finish(kExitOk);
+    return Finish(Outcome::Done());
   }
   Report(Say({"brought back what the new firmware changed, {0} commands: {1}",
               "新しいファームウェアで変わった設定値を戻しました（コマンド {0} 件）: {1}"},
              {std::to_string(sent), names}));
   const bool stored = session_.link.SendCommand("AT$S");
   // Every line that went out, AT$S too.
-  if (session_.link.LastWritten())
-    doc_["keptSettings"]["linesSent"] = doc_["keptSettings"]["linesSent"].get<int>() + 1;
+  if (session_.link.LastWritten()) doc_["keptSettings"]["linesSent"] = sent + 1;
   if (!stored) {
     return Failed(host_.CommandKind(),
                   Say({"the settings brought back are not stored: {0}",
@@ -486,23 +486,19 @@ int Updater::KeepSettings() {
   doc_["stored"] = true;
   Report(Say({"settings stored in the adapter's non-volatile memory",
               "設定値をＱＮＴミルトＫ－５８ＴＡの不揮発性メモリに書き込みました"}));
-  doc_["ok"] = true;
-  return Finish(kExitOk);
+  return Finish(Outcome::Done());
 }
 
 }  // namespace
 
-int CheckFirmwareFile(const CliOptions& options, CliSystem& sys) {
+Outcome CheckFirmwareFile(const CliOptions& options, CliSystem& sys) {
   std::string image;
   std::string why;
-  if (ReadFirmwareFile(options.file, image, &why, sys.language)) return kExitOk;
-  const std::string message = Say(sys.language, kUnusableFirmware, {options.file, why});
-  sys.err << "k58ta: " << message << "\n";
-  if (options.json) sys.out << ErrorJson(Failure::File, message);
-  return ExitStatus(Failure::File);
+  if (ReadFirmwareFile(options.file, image, &why, sys.language)) return Outcome::Done();
+  return Outcome::Failed(Failure::File, Say(sys.language, kUnusableFirmware, {options.file, why}));
 }
 
-int UpdateCommand(CommandHost& host) {
+Outcome UpdateCommand(CommandHost& host) {
   Updater updater(host);
   return updater.Run();
 }
@@ -534,14 +530,14 @@ std::string Or(const std::string& text, const char* otherwise) {
 
 }  // namespace
 
-int UpdatesCommand(CommandHost& host) {
+Outcome UpdatesCommand(CommandHost& host) {
   CliSystem& sys = host.System();
   const UpdateHistory history = HistoryOf(sys);
   std::vector<UpdateRecord> records;
   std::string error;
   std::size_t skipped = 0;
   if (!history.Read(records, error, &skipped))
-    return host.Fail(Failure::File, host.Say(Msg::CannotRead, {history.Path(), error}));
+    return Outcome::Failed(Failure::File, host.Say(Msg::CannotRead, {history.Path(), error}));
   if (skipped > 0) {
     host.Tell(k58::Say(sys.language,
                        {"{0}: {1} lines that are no update record were left out",
@@ -552,7 +548,7 @@ int UpdatesCommand(CommandHost& host) {
     Json list = Json::array();
     for (auto it = records.rbegin(); it != records.rend(); ++it) list.push_back(RecordObject(*it));
     sys.out << DocumentText({{"history", history.Path()}, {"updates", list}});
-    return kExitOk;
+    return Outcome::Done();
   }
   if (records.empty()) {
     sys.out << k58::Say(sys.language,
@@ -560,7 +556,7 @@ int UpdatesCommand(CommandHost& host) {
                          "{0} にバージョンアップの記録はありません"},
                         {history.Path()})
             << "\n";
-    return kExitOk;
+    return Outcome::Done();
   }
   std::vector<std::vector<std::string>> rows = {
       sys.language == Language::Japanese
@@ -574,7 +570,7 @@ int UpdatesCommand(CommandHost& host) {
                     Printable(it->file), it->sha256.substr(0, 16), Or(Printable(it->backup), "—")});
   }
   sys.out << Tabulated(rows);
-  return kExitOk;
+  return Outcome::Done();
 }
 
 Json LastUpdateObject(CommandHost& host) {

@@ -2,43 +2,23 @@
 
 #include <algorithm>
 
-#include "link/ForwardingSender.h"
 #include "settings/MemoryControls.h"
 #include "settings/SettingsCatalog.h"
 
 namespace k58 {
 namespace {
 
-// Keeps the lines of one dialog as they pass on to the real sender: those
-// that went out, and the one that failed and why.
-class GroupSender final : public ForwardingSender {
+// Takes every line as the adapter would, keeping it for the plan.
+class PlanningSender final : public CommandSender {
  public:
-  GroupSender(CommandSender& next, GroupRestore& group) : ForwardingSender(next), group_(group) {}
+  explicit PlanningSender(std::vector<PlannedLine>& lines) : lines_(lines) {}
   bool SendCommand(const std::string& command) override {
-    const bool taken = ForwardingSender::SendCommand(command);
-    const bool wentOut = LastWritten();
-    if (wentOut) group_.sent.push_back(command);
-    if (!taken) {
-      group_.failedLine = command;
-      group_.failedLineWentOut = wentOut;
-      // A sender that cannot tell why has only the adapter's word against it.
-      const CommandFailure why = LastFailure();
-      group_.failure = why == CommandFailure::None ? CommandFailure::Refused : why;
-    }
-    return taken;
+    lines_.push_back({nullptr, command});
+    return true;
   }
 
  private:
-  GroupRestore& group_;
-};
-
-class CountingSender final : public CommandSender {
- public:
-  bool SendCommand(const std::string&) override {
-    ++count;
-    return true;
-  }
-  int count = 0;
+  std::vector<PlannedLine>& lines_;
 };
 
 }  // namespace
@@ -56,18 +36,23 @@ void CopyEntry(const SettingsImage& from, SettingsImage& to, std::string_view re
   }
 }
 
-RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
-                       CommandSender& sender, const DialogChoice& only) {
+int RestorePlan::LineCount() const {
+  int count = 0;
+  for (const DialogPlan& dialog : dialogs) count += static_cast<int>(dialog.lines.size());
+  return count;
+}
+
+RestorePlan PlanRestore(const SettingsImage& backup, const SettingsImage& target,
+                        const DialogChoice& only) {
   SettingsImage work = backup;
   work.RomVersion = target.RomVersion;
-  RestoreOutcome outcome;
-  outcome.adapter = target;
+  RestorePlan plan;
+  plan.carried = work;
   for (const SettingsGroup& group : SettingsGroups()) {
-    GroupRestore& done = outcome.groups.emplace_back();
-    done.group = &group;
-    done.chosen = !only || only(group);
-    if (!outcome.ok || !done.chosen) continue;
-    done.started = true;
+    DialogPlan& dialog = plan.dialogs.emplace_back();
+    dialog.group = &group;
+    dialog.chosen = !only || only(group);
+    if (!dialog.chosen) continue;
     MemoryControls controls(group.form.layout());
     group.load(work, controls);
     for (const WriterRow& row : group.rows()) {
@@ -75,18 +60,56 @@ RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
       if (fate == RowFate::End) {
         // The rest of the rows go unwritten with it, as in the dialog.
         for (const WriterRow* r = &row; r != group.rows().data() + group.rows().size(); ++r)
-          done.skipped.push_back(r);
+          dialog.skipped.push_back(r);
         break;
       }
-      if (fate == RowFate::Skip) done.skipped.push_back(&row);
+      if (fate == RowFate::Skip) dialog.skipped.push_back(&row);
     }
-    GroupSender lines(sender, done);
-    done.failed = !WriteRows(group.rows(), controls, work, lines, [&](const WriterRow& row) {
-      CopyEntry(work, outcome.adapter, row.reg);
+    // Each row's entry is kept as its own line carries it: a later row may
+    // store over the same entry before the plan is sent.
+    PlanningSender lines(dialog.lines);
+    WriteRows(group.rows(), controls, work, lines, [&](const WriterRow& row) {
+      dialog.lines.back().row = &row;
+      CopyEntry(work, plan.carried, row.reg);
     });
+  }
+  return plan;
+}
+
+RestoreOutcome SendRestore(const RestorePlan& plan, const SettingsImage& target,
+                           CommandSender& sender) {
+  RestoreOutcome outcome;
+  outcome.adapter = target;
+  for (const DialogPlan& dialog : plan.dialogs) {
+    GroupRestore& done = outcome.groups.emplace_back();
+    done.group = dialog.group;
+    done.chosen = dialog.chosen;
+    if (!outcome.ok || !done.chosen) continue;
+    done.started = true;
+    done.skipped = dialog.skipped;
+    for (const PlannedLine& line : dialog.lines) {
+      const bool taken = sender.SendCommand(line.command);
+      const bool wentOut = sender.LastWritten();
+      if (wentOut) done.sent.push_back(line.command);
+      if (!taken) {
+        done.failed = true;
+        done.failedLine = line.command;
+        done.failedLineWentOut = wentOut;
+        // A sender that cannot tell why has only the adapter's word against it.
+        const CommandFailure why = sender.LastFailure();
+        done.failure = why == CommandFailure::None ? CommandFailure::Refused : why;
+        break;
+      }
+      CopyEntry(plan.carried, outcome.adapter, line.row->reg);
+    }
     outcome.ok = !done.failed;
   }
   return outcome;
+}
+
+RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
+                       CommandSender& sender, const DialogChoice& only) {
+  return SendRestore(PlanRestore(backup, target, only), target, sender);
 }
 
 DialogChoice OnlyDialogs(std::vector<const SettingsGroup*> dialogs) {
@@ -103,15 +126,23 @@ const GroupRestore* FailedGroup(const RestoreOutcome& outcome) {
 }
 
 SettingsImage RestoredImage(const SettingsImage& backup, const SettingsImage& target) {
-  CountingSender taken;
-  return Restore(backup, target, taken).adapter;
+  const RestorePlan plan = PlanRestore(backup, target);
+  SettingsImage restored = target;
+  for (const DialogPlan& dialog : plan.dialogs) {
+    for (const PlannedLine& line : dialog.lines) CopyEntry(plan.carried, restored, line.row->reg);
+  }
+  return restored;
 }
 
 int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target,
                         const DialogChoice& only) {
-  CountingSender counter;
-  Restore(backup, target, counter, only);
-  return counter.count;
+  return PlanRestore(backup, target, only).LineCount();
+}
+
+int LinesSent(const RestoreOutcome& outcome) {
+  int sent = 0;
+  for (const GroupRestore& group : outcome.groups) sent += static_cast<int>(group.sent.size());
+  return sent;
 }
 
 std::vector<std::string> SkippedItems(const GroupRestore& group) {

@@ -37,15 +37,47 @@ struct RestoreOutcome {
   SettingsImage adapter;
 };
 
-// Writes a backup onto an adapter as its dialogs would: for each dialog in
-// the main window's order, the backup (gated by the target's firmware) fills
-// in-memory controls and the dialog's own writer rows send them. `backup`
-// holds the backup's entries over the target's own image; its version is
-// taken from `target`, so rows the target lacks are skipped, and an entry the
-// backup lacks is sent back as the target has it. Stops at the first refused
-// command. With `only`, the dialogs it rejects are left alone: nothing of
-// theirs is sent, and the others are written whole all the same.
 using DialogChoice = std::function<bool(const SettingsGroup& group)>;
+
+// One command line a restore sends, and the row whose entry it carries.
+struct PlannedLine {
+  const WriterRow* row = nullptr;
+  std::string command;
+};
+
+struct DialogPlan {
+  const SettingsGroup* group = nullptr;
+  bool chosen = true;
+  std::vector<PlannedLine> lines;         // in the order they go out
+  std::vector<const WriterRow*> skipped;  // rows the target's firmware lacks
+};
+
+// What a restore sends, worked out before the first line goes: the lines
+// depend on the two images alone, never on the adapter's answers, so their
+// number is known before the writing starts.
+struct RestorePlan {
+  std::vector<DialogPlan> dialogs;  // in the main window's order
+  // Each planned line's entry as that line carries it.
+  SettingsImage carried;
+
+  int LineCount() const;
+};
+
+// A backup written onto an adapter as its dialogs would write it: for each
+// dialog in the main window's order, the backup (gated by the target's
+// firmware) fills in-memory controls and the dialog's own writer rows make
+// the lines. `backup` holds the backup's entries over the target's own image;
+// its version is taken from `target`, so rows the target lacks are skipped,
+// and an entry the backup lacks is sent back as the target has it. With
+// `only`, the dialogs it rejects are left alone: nothing of theirs is sent,
+// and the others are written whole all the same.
+RestorePlan PlanRestore(const SettingsImage& backup, const SettingsImage& target,
+                        const DialogChoice& only = {});
+// Sends the plan to the adapter whose settings are `target`, dialog by
+// dialog; stops at the first command that fails.
+RestoreOutcome SendRestore(const RestorePlan& plan, const SettingsImage& target,
+                           CommandSender& sender);
+// Both in one.
 RestoreOutcome Restore(const SettingsImage& backup, const SettingsImage& target,
                        CommandSender& sender, const DialogChoice& only = {});
 
@@ -66,6 +98,9 @@ SettingsImage RestoredImage(const SettingsImage& backup, const SettingsImage& ta
 // How many command lines the restore sends when none fails.
 int RestoreCommandCount(const SettingsImage& backup, const SettingsImage& target,
                         const DialogChoice& only = {});
+
+// Every line of the restore that went out, the failed one too when it did.
+int LinesSent(const RestoreOutcome& outcome);
 
 // The settings a dialog's restore left out because the target's firmware
 // lacks them, each once: "発信規制 ($A19)", or the register alone where no

@@ -104,9 +104,9 @@ RestoreOutcome SendSettingsFile(Session& session, const Backup& backup,
                                 const SendProgress& progress) {
   const DialogChoice only = OnlyDialogs(DialogsToRestore(session.image, backup));
   session.AdapterBusy = true;
-  ProgressSender sender(session.link, RestoreCommandCount(backup.image, session.image, only),
-                        progress);
-  RestoreOutcome outcome = Restore(backup.image, session.image, sender, only);
+  const RestorePlan plan = PlanRestore(backup.image, session.image, only);
+  ProgressSender sender(session.link, plan.LineCount(), progress);
+  RestoreOutcome outcome = SendRestore(plan, session.image, sender);
   session.image = outcome.adapter;
   session.AdapterBusy = false;
   return outcome;

@@ -125,7 +125,8 @@ void CheckRestore(const Backup& backup, const std::string& version) {
   for (Language language : kLanguages) {
     RequirePrintable(cli::RestoreReport(outcome, factory.RomVersion, language, "COM1"),
                      "the restore report is printable");
-    RequirePrintable(cli::Diff(factory, backup, language).text, "the differences are printable");
+    RequirePrintable(cli::Diff(CompareWithBackup(factory, backup), language),
+                     "the differences are printable");
   }
   RequirePrintable(cli::UnwrittenEntries(backup), "the unwritten entries are printable");
 }
