@@ -38,9 +38,8 @@ Json ApplyObject(const Applied& applied) {
     dialogs.push_back(std::move(dialog));
   }
   // Every line that went out, AT$S too.
-  const int sent = applied.facts.dryRun
-                       ? 0
-                       : LinesSent(applied.outcome) + (applied.storeWentOut ? 1 : 0);
+  const int sent =
+      applied.facts.dryRun ? 0 : LinesSent(applied.outcome) + (applied.storeWentOut ? 1 : 0);
   return {{"file", applied.facts.file},
           {"changed", !applied.dialogs.empty()},
           {"differences", std::move(found.differences)},
@@ -48,9 +47,8 @@ Json ApplyObject(const Applied& applied) {
           {"firmwareLacks", std::move(found.firmwareLacks)},
           {"firmwareCannotHold", std::move(found.firmwareCannotHold)},
           {"backupOf", BackupOfObject(*applied.facts.backup)},
-          {"automaticBackup", applied.facts.automaticBackup.empty()
-                                  ? Json()
-                                  : Json(applied.facts.automaticBackup)},
+          {"automaticBackup",
+           applied.facts.automaticBackup.empty() ? Json() : Json(applied.facts.automaticBackup)},
           {"dryRun", applied.facts.dryRun},
           {"ok", applied.outcome.ok && applied.storeFailed.is_null()},
           {"linesSent", sent},
@@ -148,10 +146,10 @@ void Apply::Store(CommandSender& sender) {
 Outcome Apply::Finish(std::ostream& report) {
   if (const GroupRestore* failed = FailedGroup(applied_.outcome)) {
     applied_.ended =
-        Outcome::Failed(FailureOf(failed->failure),
-                        host_.Say(Msg::ApplyNotStored, {RestoreFailureText(applied_.outcome,
-                                                                           sys_.language,
-                                                                           host_.Where())}))
+        Outcome::Failed(
+            FailureOf(failed->failure),
+            host_.Say(Msg::ApplyNotStored,
+                      {RestoreFailureText(applied_.outcome, sys_.language, host_.Where())}))
             .InDocument();
   }
   if (options_.json) sys_.out << DocumentText(ApplyObject(applied_));

@@ -261,15 +261,15 @@ Outcome Run::ReadImage(SettingsImage& image) {
 }
 
 // The adapter's settings as read, kept before the first line that changes them.
-Outcome Run::KeepAutoBackup(const SettingsImage& image, BackupReason reason,
-                            std::ostream& report, std::string& path) {
+Outcome Run::KeepAutoBackup(const SettingsImage& image, BackupReason reason, std::ostream& report,
+                            std::string& path) {
   const AutoBackups backups(sys_.backupFolder, sys_.now);
   std::string error;
   const bool reset = reason == BackupReason::Defaults;
   if (!backups.Write(image, reason, adapter_, path, error)) {
-    return Outcome::Failed(Failure::Backup,
-                           Say(reset ? Msg::AutoBackupFailedReset : Msg::AutoBackupFailed,
-                               {backups.Folder(), error}));
+    return Outcome::Failed(
+        Failure::Backup,
+        Say(reset ? Msg::AutoBackupFailedReset : Msg::AutoBackupFailed, {backups.Folder(), error}));
   }
   report << Say(reset ? Msg::AutoBackupWrittenReset : Msg::AutoBackupWritten, {path}) << "\n";
   return Outcome::Done();

@@ -100,9 +100,7 @@ Outcome Outcome::Told() && {
 
 int Outcome::ExitStatus() const { return status_; }
 
-Json Outcome::ErrorObject() const {
-  return kind_ ? cli::ErrorObject(*kind_, message_) : Json();
-}
+Json Outcome::ErrorObject() const { return kind_ ? cli::ErrorObject(*kind_, message_) : Json(); }
 
 int Outcome::Conclude(bool json, std::ostream& out, std::ostream& err) const {
   if (!kind_) return status_;

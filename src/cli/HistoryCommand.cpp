@@ -42,8 +42,7 @@ std::string KeyList(const std::vector<std::string>& keys) {
 }
 
 // The keys the options name; a failure when they name none.
-Outcome Chosen(CommandHost& host, const std::string& folder,
-                          std::vector<std::string>& chosen) {
+Outcome Chosen(CommandHost& host, const std::string& folder, std::vector<std::string>& chosen) {
   const CliOptions& options = host.Options();
   const Language language = host.System().language;
   const std::vector<std::string> keys = history::KeptAdapters(folder);
@@ -59,29 +58,30 @@ Outcome Chosen(CommandHost& host, const std::string& folder,
       return Outcome::Failed(Failure::Usage, Text(language, Msg::BadValue, {"--adapter", key}));
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
       return Outcome::Failed(Failure::File,
-                       Say(language,
-                           {"no history of the adapter {0} in {1} (kept: {2})",
-                            "{1} にＴＡ {0} の履歴はありません（記録のあるＴＡ: {2}）"},
-                           {key, folder, keys.empty() ? "-" : KeyList(keys)}));
+                             Say(language,
+                                 {"no history of the adapter {0} in {1} (kept: {2})",
+                                  "{1} にＴＡ {0} の履歴はありません（記録のあるＴＡ: {2}）"},
+                                 {key, folder, keys.empty() ? "-" : KeyList(keys)}));
     }
     chosen = {key};
     return Outcome::Done();
   }
   if (keys.size() > 1) {
-    return Outcome::Failed(Failure::Usage,
-                     Say(language,
-                         {"several adapters have a history here ({0}): name one with --adapter "
-                          "KEY, or give --all",
-                          "複数のＴＡの履歴があります（{0}）。--adapter キー でＴＡを指定するか、"
-                          "--all を指定してください"},
-                         {KeyList(keys)}));
+    return Outcome::Failed(
+        Failure::Usage,
+        Say(language,
+            {"several adapters have a history here ({0}): name one with --adapter "
+             "KEY, or give --all",
+             "複数のＴＡの履歴があります（{0}）。--adapter キー でＴＡを指定するか、"
+             "--all を指定してください"},
+            {KeyList(keys)}));
   }
   chosen = keys;
   return Outcome::Done();
 }
 
-Outcome Read(CommandHost& host, const std::string& folder, const std::string& key,
-                        bool log, Kept& kept) {
+Outcome Read(CommandHost& host, const std::string& folder, const std::string& key, bool log,
+             Kept& kept) {
   const Language language = host.System().language;
   kept.adapter = key;
   kept.path = history::HistoryPath(folder, key);
@@ -97,7 +97,8 @@ Outcome Read(CommandHost& host, const std::string& folder, const std::string& ke
   history::HistoryError why;
   std::vector<history::ChargeReading> readings;
   const bool read = log ? file->Records(kept.records, why) : file->Charges(readings, why);
-  if (!read) return Outcome::Failed(Failure::File, host.Say(Msg::CannotRead, {kept.path, why.message}));
+  if (!read)
+    return Outcome::Failed(Failure::File, host.Say(Msg::CannotRead, {kept.path, why.message}));
   kept.months = history::Months(readings);
   return Outcome::Done();
 }

@@ -51,8 +51,9 @@ Outcome InfoCommand(CommandHost& host) {
   }
   // An unfinished adapter's document says so itself.
   const Outcome ended =
-      unfinished ? Outcome::Failed(Failure::UpdateIncomplete, host.Say(Msg::UpdateOnly)).InDocument()
-                 : Outcome::Done();
+      unfinished
+          ? Outcome::Failed(Failure::UpdateIncomplete, host.Say(Msg::UpdateOnly)).InDocument()
+          : Outcome::Done();
   if (options.json) {
     const std::optional<float> firmware = answer::VersionFromIdentification(version);
     Json document = {{"version", version},

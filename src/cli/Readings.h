@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/Document.h"
-#include "cli/Failures.h"
 #include "calls/CallCharges.h"
 #include "calls/FailedCommand.h"
+#include "cli/Document.h"
+#include "cli/Failures.h"
 #include "history/HistoryFiles.h"
 #include "settings/AutoBackups.h"
 

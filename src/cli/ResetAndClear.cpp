@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "calls/ShiftJis.h"
 #include "cli/CommandHost.h"
 #include "cli/Commands.h"
-#include "calls/ShiftJis.h"
 #include "settings/SettingsWords.h"
 #include "settings/TextTable.h"
 #include "startup/FactoryReset.h"

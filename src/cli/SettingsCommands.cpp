@@ -61,10 +61,10 @@ Outcome BackupCommand(CommandHost& host) {
   const std::optional<FileFault> fault = ReadBackup(text, image, check);
   const std::size_t entries = fault ? EntriesOf(image) : check.present.size();
   const Outcome ended =
-      fault ? Outcome::Failed(Failure::File,
-                              host.Say(Msg::BackupWarning,
-                                       {fault->place + ": " + FaultText(sys.language, *fault),
-                                        options.file}))
+      fault ? Outcome::Failed(
+                  Failure::File,
+                  host.Say(Msg::BackupWarning,
+                           {fault->place + ": " + FaultText(sys.language, *fault), options.file}))
                   .InDocument()
             : Outcome::Done();
   if (options.json) {

@@ -7,6 +7,9 @@
 #include "cli/Failures.h"
 #include "cli/LineSenders.h"
 #include "cli/SettingsReport.h"
+#include "firmware/FirmwareFile.h"
+#include "firmware/FirmwareTransfer.h"
+#include "firmware/UpdateHistory.h"
 #include "image/AnswerValues.h"
 #include "image/ReadSettingsImage.h"
 #include "settings/AutoBackups.h"
@@ -17,9 +20,6 @@
 #include "settings/SettingsWords.h"
 #include "settings/TextTable.h"
 #include "startup/IdentifyAdapter.h"
-#include "firmware/FirmwareFile.h"
-#include "firmware/FirmwareTransfer.h"
-#include "firmware/UpdateHistory.h"
 
 namespace k58::cli {
 namespace {
