@@ -94,10 +94,10 @@ Outcome Apply::Run() {
 }
 
 Outcome Apply::Write(const SettingsImage& target, const Backup& backup, std::ostream& report) {
-  // Nothing to write: the read-out is all that goes over the line.
   const RestorePlan plan = PlanRestore(backup.image, target, OnlyDialogs(applied_.dialogs));
   std::ostringstream quiet;
   if (applied_.dialogs.empty()) {
+    // Nothing to write: the read-out is all that went over the line.
     PrintedLines none(quiet);
     applied_.outcome = SendRestore(plan, target, none);
     return Finish(report);

@@ -66,12 +66,6 @@ std::string CommandFailedText(Language language, CommandFailure failure, bool we
   }
 }
 
-Json ErrorObject(Failure failure, const std::string& message) {
-  return {{"exitStatus", ExitStatus(failure)},
-          {"kind", std::string(FailureName(failure))},
-          {"message", message}};
-}
-
 Outcome Outcome::Done(int status) {
   Outcome done;
   done.status_ = status;
@@ -100,7 +94,10 @@ Outcome Outcome::Told() && {
 
 int Outcome::ExitStatus() const { return status_; }
 
-Json Outcome::ErrorObject() const { return kind_ ? cli::ErrorObject(*kind_, message_) : Json(); }
+Json Outcome::ErrorObject() const {
+  if (!kind_) return Json();
+  return {{"exitStatus", status_}, {"kind", std::string(FailureName(*kind_))}, {"message", message_}};
+}
 
 int Outcome::Conclude(bool json, std::ostream& out, std::ostream& err) const {
   if (!kind_) return status_;

@@ -42,10 +42,6 @@ Failure FailureOf(CommandFailure failure);
 std::string CommandFailedText(Language language, CommandFailure failure, bool wentOut,
                               std::string_view command, std::string_view where);
 
-// {"exitStatus": 5, "kind": "refused", "message": "..."}: the error object of
-// every failing command's document.
-Json ErrorObject(Failure failure, const std::string& message);
-
 // How a command ended: it went through, or it failed with a kind and words.
 // The run that started it turns it, in one place, into the exit status, the
 // words on standard error and, with --json, the error document.
@@ -66,7 +62,8 @@ class [[nodiscard]] Outcome {
   Failure Kind() const { return *kind_; }
   const std::string& Message() const { return message_; }
   int ExitStatus() const;
-  // The error object for the command's document; null when it went through.
+  // The error object of every failing command's document, {"exitStatus": 5,
+  // "kind": "refused", "message": "..."}; null when it went through.
   Json ErrorObject() const;
 
   // The outcome said as the program ends with it: the words on `err`, the

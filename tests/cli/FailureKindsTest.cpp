@@ -197,6 +197,28 @@ TEST_F(FailureKinds, ABackupARestoreWouldRefuseFailsWithTheFileKept) {
   EXPECT_NE(test::TempFolder::Read(kept).find("\"$A8\""), std::string::npos);
 }
 
+// The file is read from disk once: what was checked before the port opened
+// is what the run compares and writes, even when the file is replaced while
+// the adapter is read.
+TEST_F(FailureKinds, AFileReplacedDuringTheReadOutIsNotReadAgain) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"diff"}, {"apply", "--no-backup"}, {"restore", "--no-backup"}};
+  for (std::vector<std::string> args : runs) {
+    SCOPED_TRACE(args[0]);
+    const std::string name = args[0] + ".json";
+    const std::string copy = folder.Write(name, test::TempFolder::Read(file));
+    args.insert(args.begin() + 1, copy);
+    test::ScriptedAdapter line;
+    line.fault = [&](std::size_t, const std::string& text) -> std::optional<std::string> {
+      if (text == "AT$A8?") folder.Write(name, "{");
+      return std::nullopt;
+    };
+    const test::CliResult result = line.Run(args);
+    EXPECT_EQ(result.code, cli::kExitOk) << result.err;
+    EXPECT_EQ(test::TempFolder::Read(copy), "{");
+  }
+}
+
 // Every other kind, each once: the error document alone on standard output.
 TEST_F(FailureKinds, EveryFailingCommandAnswersWithItsKindAndExitStatus) {
   const std::string notAFolder = folder.Write("plain", "") + "/backups";
