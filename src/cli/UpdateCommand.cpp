@@ -573,38 +573,48 @@ Outcome UpdatesCommand(CommandHost& host) {
   return Outcome::Done();
 }
 
-Json LastUpdateObject(CommandHost& host) {
+namespace {
+
+// The last recorded update of the host's adapter, and its newest update backup.
+struct LastUpdate {
+  std::optional<UpdateRecord> record;
+  std::optional<BackupListing> backup;
+};
+
+LastUpdate FindLastUpdate(CommandHost& host) {
   CliSystem& sys = host.System();
   const std::string key = AdapterKey(host.Adapter());
-  const std::optional<UpdateRecord> last = HistoryOf(sys).LastOf(key);
-  const std::optional<BackupListing> backup =
-      AutoBackups(sys.backupFolder, sys.now).Newest(BackupReason::Update, key);
-  return {{"lastUpdate", last ? RecordObject(*last) : Json()},
-          {"settingsBackup", backup ? Json(backup->path) : Json()}};
+  return {HistoryOf(sys).LastOf(key),
+          AutoBackups(sys.backupFolder, sys.now).Newest(BackupReason::Update, key)};
+}
+
+}  // namespace
+
+Json LastUpdateObject(CommandHost& host) {
+  const LastUpdate last = FindLastUpdate(host);
+  return {{"lastUpdate", last.record ? RecordObject(*last.record) : Json()},
+          {"settingsBackup", last.backup ? Json(last.backup->path) : Json()}};
 }
 
 std::string LastUpdateText(CommandHost& host) {
-  const Json found = LastUpdateObject(host);
+  const LastUpdate last = FindLastUpdate(host);
   const Language language = host.System().language;
   std::string text;
-  if (const Json& last = found["lastUpdate"]; last.is_object()) {
-    const auto field = [&](const char* key) {
-      return last[key].is_string() ? last[key].get<std::string>() : std::string("?");
-    };
+  if (const std::optional<UpdateRecord>& r = last.record) {
     text += k58::Say(language,
                      {"last update: {0}, {1} ({2} → {3}): {4}",
                       "最後のバージョンアップ: {0}、{1}（{2} → {3}）: {4}"},
-                     {field("date"), Printable(field("file")), field("before"), field("after"),
-                      field("result")}) +
+                     {r->date, Printable(r->file), Or(r->before, "?"), Or(r->after, "?"),
+                      r->result}) +
             "\n";
   }
-  if (const Json& backup = found["settingsBackup"]; backup.is_string()) {
+  if (last.backup) {
     text += k58::Say(language,
                      {"settings before the update: {0} (k58ta update FILE --keep-settings brings "
                       "them back)",
                       "バージョンアップ前の設定値: {0}（k58ta update ファイル --keep-settings で"
                       "戻せます）"},
-                     {Printable(backup.get<std::string>())}) +
+                     {Printable(last.backup->path)}) +
             "\n";
   }
   return text;
