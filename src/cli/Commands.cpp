@@ -2,6 +2,7 @@
 
 #include "cli/CommandHost.h"
 #include "cli/UpdateCommand.h"
+#include "cli/UpdateRecords.h"
 #include "image/SettingsImage.h"
 #include "settings/BackupFile.h"
 #include "settings/FileIo.h"

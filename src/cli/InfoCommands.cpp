@@ -3,11 +3,11 @@
 #include <optional>
 #include <string_view>
 
+#include "calls/ShiftJis.h"
 #include "cli/CommandHost.h"
 #include "cli/PortsReport.h"
 #include "cli/SettingsReport.h"
-#include "cli/UpdateCommand.h"
-#include "calls/ShiftJis.h"
+#include "cli/UpdateRecords.h"
 #include "image/AnswerValues.h"
 #include "settings/SettingsWords.h"
 #include "settings/TextTable.h"
