@@ -60,6 +60,7 @@ class CommandHost {
         Line().port.LineFailed() ? CommandFailure::LineLost : failed.failure;
     return CommandFailedText(System().language, why, failed.wentOut, failed.command, Where());
   }
+  // The run ends with `failed`, in its kind and words.
   Outcome Fail(const FailedCommand& failed) {
     return Outcome::Failed(KindOf(failed), FailedText(failed));
   }

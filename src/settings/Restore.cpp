@@ -65,8 +65,8 @@ RestorePlan PlanRestore(const SettingsImage& backup, const SettingsImage& target
       }
       if (fate == RowFate::Skip) dialog.skipped.push_back(&row);
     }
-    // Each row's entry is kept as its own line carries it: a later row may
-    // store over the same entry before the plan is sent.
+    // Each entry is kept as its line carries it; `work` goes on changing as
+    // the later rows store theirs.
     PlanningSender lines(dialog.lines);
     WriteRows(group.rows(), controls, work, lines, [&](const WriterRow& row) {
       dialog.lines.back().row = &row;
