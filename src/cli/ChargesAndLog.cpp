@@ -202,13 +202,12 @@ Outcome ShowGathered(CommandHost& host, Json* document) {
   CliSystem& sys = host.System();
   ChargesRun charges;
   LogRun log;
-  if (options.withCharges) {
-    if (auto failed = RunCharges(host.Line().link, false, sys.now, charges)) return host.Fail(*failed);
-  }
-  if (options.logRecords) {
-    if (auto failed = RunLog(host.Line().link, false, sys.now, log)) return host.Fail(*failed);
-  }
+  std::optional<FailedCommand> failed;
+  if (options.withCharges) failed = RunCharges(host.Line().link, false, sys.now, charges);
+  if (options.logRecords && !failed) failed = RunLog(host.Line().link, false, sys.now, log);
+  // What was read before a query failed is kept all the same.
   const history::Kept kept = KeepInHistory(host, HistoryReadings(charges), HistoryReadings(log));
+  if (failed) return host.Fail(*failed);
   Json months;
   std::string monthsTable;
   if (options.withHistory) {

@@ -1,5 +1,7 @@
 // k58ta history: the charges and the log kept on this machine, read from the
 // adapters' histories without the adapter.
+#include <filesystem>
+
 #include "cli/CommandHost.h"
 #include "cli/Readings.h"
 #include "cli/SettingsReport.h"
@@ -171,7 +173,9 @@ Outcome MonthsOfAdapter(CommandHost& host, const std::string& key, Json& object,
                         std::string& table) {
   const std::string folder = history::HistoryFolderBesideBackups(host.System().backupFolder);
   Kept kept;
-  if (key.empty() || folder.empty()) {
+  // An adapter read for the first time has no history yet: nothing kept.
+  if (key.empty() || folder.empty() ||
+      !std::filesystem::exists(history::HistoryPath(folder, key))) {
     kept.adapter = key;
   } else if (Outcome read = Read(host, folder, key, false, kept); !read) {
     return read;

@@ -197,6 +197,28 @@ TEST_F(HistoryCommand, NoHistoryYetIsNoFailure) {
   EXPECT_NE(text.out.find("no history kept"), std::string::npos) << text.out;
   const test::CliResult json = History({"--json"});
   EXPECT_EQ(Json::parse(json.out)["histories"], Json::array());
+  // Nor for show, on an adapter read for the first time.
+  const test::CliResult shown = At(Japan(2026, 1, 20, 9, 0, 0), {"show", "--history", "--json"});
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  const Json document = Json::parse(shown.out);
+  EXPECT_FALSE(document["entries"].empty());
+  EXPECT_EQ(document["history"]["months"], Json::array());
+}
+
+// The charges read before the log's query failed are in the history all the
+// same, as charges and log keep what they read before they fail.
+TEST_F(HistoryCommand, ShowKeepsTheChargesWhenTheLogFails) {
+  far.adapter.SetCharges(1, "20", "500");
+  far.fault = [](std::size_t, const std::string& line) -> std::optional<std::string> {
+    if (line != "AT\\H0") return std::nullopt;
+    return line + "\r\r\nERROR\r\n";
+  };
+  const test::CliResult shown = At(Japan(2026, 1, 20, 9, 0, 0), {"show", "--charges", "--log"});
+  EXPECT_EQ(shown.code, cli::kExitAdapterError);
+  far.fault = {};
+  const Json kept = Json::parse(History({"--json"}).out);
+  ASSERT_EQ(kept["histories"].size(), 1u) << kept;
+  EXPECT_EQ(kept["histories"][0]["months"][0]["tel1"], 500);
 }
 
 }  // namespace
