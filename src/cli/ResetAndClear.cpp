@@ -77,11 +77,11 @@ Outcome ResetCommand(CommandHost& host) {
   }
   // Once AT&F may have gone out, a failure names the backup that holds the
   // settings before it, in its words and in its document.
-  const auto failed = [&](Failure kind, std::string message) {
+  const auto failed = [&](Failure kind, std::string message, bool reset = false) {
     if (!kept.empty()) message += host.Say(Msg::ResetBackupIs, {kept});
     Outcome ended = Outcome::Failed(kind, std::move(message)).InDocument();
     if (options.json) {
-      sys.out << DocumentText({{"reset", false},
+      sys.out << DocumentText({{"reset", reset},
                                {"automaticBackup", kept.empty() ? Json() : Json(kept)},
                                {"version", nullptr},
                                {"firmware", nullptr},
@@ -102,7 +102,8 @@ Outcome ResetCommand(CommandHost& host) {
   if (session.AdapterMode == kUpdateIncomplete)
     return failed(Failure::UpdateIncomplete, host.Say(Msg::UpdateOnly));
   SettingsImage after;
-  if (Outcome read = host.ReadImage(after); !read) return read;
+  // The adapter took AT&F; only its new settings could not be read.
+  if (Outcome read = host.ReadImage(after); !read) return failed(read.Kind(), read.Message(), true);
   session.image = after;
   if (options.json) {
     sys.out << DocumentText({{"reset", true},

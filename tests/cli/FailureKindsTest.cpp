@@ -177,6 +177,30 @@ TEST_F(FailureKinds, AChangeCutOffHalfWaySaysWhatWasDoneByThen) {
   }
 }
 
+// A reset the adapter took whose read-back then fails still names the
+// backup of the settings before it.
+TEST_F(FailureKinds, AResetWhoseReadBackFailsNamesTheBackup) {
+  const std::string backups = folder.File("backups");
+  test::ScriptedAdapter line;
+  bool reset = false;
+  line.fault = [&](std::size_t, const std::string& text) -> std::optional<std::string> {
+    reset = reset || text == "AT&F";
+    if (!reset || text != "AT$A8?") return std::nullopt;
+    line.device.Vanish();
+    return std::string();
+  };
+  const test::CliResult result = line.Run({"reset", "--yes", "--json"}, backups);
+  EXPECT_EQ(result.code, cli::kExitAdapterError);
+  EXPECT_NE(result.err.find("; the settings before the reset are in " + backups),
+            std::string::npos)
+      << result.err;
+  const Json document = Json::parse(result.out);
+  ExpectErrorDocument(document["error"], result, "lineLost");
+  EXPECT_EQ(document["reset"], true);
+  ASSERT_TRUE(document["automaticBackup"].is_string()) << document;
+  EXPECT_TRUE(document["automaticBackup"].get<std::string>().starts_with(backups));
+}
+
 // A backup of values a restore would refuse is kept as read, and the run
 // says it is unsound: in its exit status and its document, not only in words.
 TEST_F(FailureKinds, ABackupARestoreWouldRefuseFailsWithTheFileKept) {
