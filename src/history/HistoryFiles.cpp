@@ -1,8 +1,5 @@
 #include "history/HistoryFiles.h"
 
-#include <chrono>
-#include <thread>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -91,14 +88,17 @@ std::vector<std::string> KeptAdapters(const std::string& folder) {
   return keys;
 }
 
-std::unique_ptr<ChargeHistory> OpenHistory(const std::string& path, bool create, Language language,
-                                           std::vector<std::string>& notes, std::string& error) {
+namespace {
+
+std::unique_ptr<ChargeHistory> OpenWithin(const std::string& path, bool create, Language language,
+                                          BusyDeadline deadline, std::vector<std::string>& notes,
+                                          std::string& error) {
   if (create && !MakeOwnFolders(Parent(path), error)) {
     error = Parent(path) + ": " + error;
     return nullptr;
   }
   HistoryError why;
-  std::unique_ptr<ChargeHistory> history = ChargeHistory::Open(path, create, why);
+  std::unique_ptr<ChargeHistory> history = ChargeHistory::Open(path, create, deadline, why);
   if (history) return history;
   if (why.kind == HistoryError::Kind::Damaged) {
     std::string aside;
@@ -115,7 +115,7 @@ std::unique_ptr<ChargeHistory> OpenHistory(const std::string& path, bool create,
                          "{0} は壊れた履歴でした（{1}）。{2} に移し、新しい履歴を始めました"},
                         {path, why.message, aside}));
     if (!create) return nullptr;
-    history = ChargeHistory::Open(path, true, why);
+    history = ChargeHistory::Open(path, true, deadline, why);
     if (history) return history;
   }
   error = why.kind == HistoryError::Kind::Later
@@ -124,6 +124,13 @@ std::unique_ptr<ChargeHistory> OpenHistory(const std::string& path, bool create,
                     {path})
               : path + ": " + why.message;
   return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<ChargeHistory> OpenHistory(const std::string& path, bool create, Language language,
+                                           std::vector<std::string>& notes, std::string& error) {
+  return OpenWithin(path, create, language, BusyDeadlineIn(kBusyMilliseconds), notes, error);
 }
 
 bool ReadHistory(const std::string& path, Language language,
@@ -156,23 +163,23 @@ Kept Keeper::Keep(const AdapterId& adapter, const std::vector<ChargeReading>& ch
   if (key.empty()) return notKept(Say(language_, {"the adapter is not known", "ＴＡが不明です"}));
   result.path = HistoryPath(folder_, key);
   // A file found damaged while writing is set aside once and the readings
-  // go into the new one; a write SQLite refused at once as busy is tried
-  // again within the busy bound.
-  int waited = 0;
+  // go into the new one; a write SQLite refused as busy is tried again. One
+  // deadline bounds all of it, SQLite's own waits included: a window stands
+  // still while it keeps its readings.
+  const BusyDeadline deadline = BusyDeadlineIn(busyMilliseconds_);
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string error;
     std::unique_ptr<ChargeHistory> history =
-        OpenHistory(result.path, true, language_, result.notes, error);
+        OpenWithin(result.path, true, language_, deadline, result.notes, error);
     if (!history) return notKept(error);
     HistoryError why;
     if (history->SetAdapter(key, AdapterText(adapter), why) && history->Add(charges, logs, why)) {
       result.kept = true;
       return result;
     }
-    if (why.kind == HistoryError::Kind::Busy && waited < kBusyMilliseconds) {
+    if (why.kind == HistoryError::Kind::Busy) {
       history.reset();
-      std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRetryMilliseconds));
-      waited += kBusyRetryMilliseconds;
+      if (!PauseBeforeRetry(deadline)) return notKept(result.path + ": " + why.message);
       --attempt;
       continue;
     }

@@ -51,8 +51,13 @@ struct Kept {
 // readings go into a new one.
 class Keeper {
  public:
-  Keeper(std::string folder, LocalClock clock, Language language)
-      : folder_(std::move(folder)), clock_(std::move(clock)), language_(language) {}
+  // Another writer is waited for at most `busyMilliseconds` in all.
+  Keeper(std::string folder, LocalClock clock, Language language,
+         int busyMilliseconds = kBusyMilliseconds)
+      : folder_(std::move(folder)),
+        clock_(std::move(clock)),
+        language_(language),
+        busyMilliseconds_(busyMilliseconds) {}
 
   Kept Keep(const AdapterId& adapter, const std::vector<ChargeReading>& charges,
             const std::vector<LogReading>& logs) const;
@@ -65,6 +70,7 @@ class Keeper {
   std::string folder_;
   LocalClock clock_;
   Language language_;
+  int busyMilliseconds_;
 };
 
 }  // namespace k58::history

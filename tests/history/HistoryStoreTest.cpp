@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -224,6 +228,45 @@ TEST(ChargeHistory, TwoWritersAtOnceWaitForEachOtherAndLoseNothing) {
   EXPECT_EQ(ChargesIn(path).size(), 2u * kEach);
   EXPECT_EQ(Sql(path, "SELECT count(*) FROM log_records"), std::to_string(kEach));
   EXPECT_EQ(Sql(path, "PRAGMA integrity_check"), "ok");
+}
+
+// The bound holds for all tries together, SQLite's own waits in each
+// included: another program holding the write lock longer makes the
+// readings not kept once it has passed. The lock is let go well before a
+// bound counted per try would run out, so waiting it out shows as kept.
+TEST(ChargeHistory, AWriterHoldingTheFileLongerThanTheBoundIsNotWaitedOut) {
+  TempDir dir;
+  const Keeper keeper(dir.File("state/history"), LocalNow, Language::English, 300);
+  ASSERT_TRUE(keeper.Keep(Adapter(), {Reading("2026-01-10T10:00:00+09:00", "1")}, {}).kept);
+  const std::string path = dir.File("state/history/usb_FTDI_A600_if00.sqlite");
+
+  std::promise<void> locked;
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread other([&] {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    locked.set_value();
+    std::unique_lock<std::mutex> lock(mutex);
+    cv.wait_for(lock, std::chrono::seconds(2), [&] { return done; });
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  });
+  locked.get_future().wait();
+  const Kept busy = keeper.Keep(Adapter(), {Reading("2026-01-10T10:00:01+09:00", "2")}, {});
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  cv.notify_one();
+  other.join();
+
+  EXPECT_FALSE(busy.kept);
+  EXPECT_EQ(busy.notes, std::vector<std::string>{"the readings were not kept in the history: " +
+                                                 path + ": database is locked"});
+  EXPECT_EQ(ChargesIn(path).size(), 1u);
 }
 
 TEST(ChargeHistory, KnowsTheAdaptersItKeeps) {
