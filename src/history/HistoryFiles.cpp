@@ -66,8 +66,7 @@ std::string HistoryFolder(const std::string& stateFolder) {
 }
 
 std::string HistoryFolderBesideBackups(const std::string& backupFolder) {
-  if (backupFolder.empty()) return {};
-  return HistoryFolder(Parent(backupFolder));
+  return HistoryFolder(AutoBackups::StateFolderOf(backupFolder));
 }
 
 std::string HistoryPath(const std::string& folder, const std::string& adapterKey) {
