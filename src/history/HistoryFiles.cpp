@@ -38,12 +38,10 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 // Sets the damaged file (and its journal files, which belong to it) aside
 // under the first free name "KEY.sqlite.damaged-YYYYMMDD-HHMMSS[-n]".
-bool MoveAside(const std::string& path, std::string& aside, std::string& error) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+bool MoveAside(const std::string& path, const std::tm& now, std::string& aside,
+               std::string& error) {
   char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now);
   for (int n = 1; n < 100; ++n) {
     aside = path + ".damaged-" + stamp + (n > 1 ? "-" + std::to_string(n) : "");
     if (Exists(aside) || Exists(aside + "-wal")) continue;
@@ -90,8 +88,8 @@ std::vector<std::string> KeptAdapters(const std::string& folder) {
 namespace {
 
 std::unique_ptr<ChargeHistory> OpenWithin(const std::string& path, bool create, Language language,
-                                          BusyDeadline deadline, std::vector<std::string>& notes,
-                                          std::string& error) {
+                                          const LocalClock& clock, BusyDeadline deadline,
+                                          std::vector<std::string>& notes, std::string& error) {
   if (create && !MakeOwnFolders(Parent(path), error)) {
     error = Parent(path) + ": " + error;
     return nullptr;
@@ -102,7 +100,7 @@ std::unique_ptr<ChargeHistory> OpenWithin(const std::string& path, bool create, 
   if (why.kind == HistoryError::Kind::Damaged) {
     std::string aside;
     std::string moveError;
-    if (!MoveAside(path, aside, moveError)) {
+    if (!MoveAside(path, clock(), aside, moveError)) {
       error = Say(language,
                   {"{0} is no sound history ({1}) and cannot be moved aside: {2}",
                    "{0} は壊れた履歴です（{1}）。別名にできません: {2}"},
@@ -128,8 +126,9 @@ std::unique_ptr<ChargeHistory> OpenWithin(const std::string& path, bool create, 
 }  // namespace
 
 std::unique_ptr<ChargeHistory> OpenHistory(const std::string& path, bool create, Language language,
-                                           std::vector<std::string>& notes, std::string& error) {
-  return OpenWithin(path, create, language, BusyDeadlineIn(kBusyMilliseconds), notes, error);
+                                           std::vector<std::string>& notes, std::string& error,
+                                           const LocalClock& clock) {
+  return OpenWithin(path, create, language, clock, BusyDeadlineIn(kBusyMilliseconds), notes, error);
 }
 
 bool ReadHistory(const std::string& path, Language language,
@@ -169,7 +168,7 @@ Kept Keeper::Keep(const AdapterId& adapter, const std::vector<ChargeReading>& ch
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string error;
     std::unique_ptr<ChargeHistory> history =
-        OpenWithin(result.path, true, language_, deadline, result.notes, error);
+        OpenWithin(result.path, true, language_, clock_, deadline, result.notes, error);
     if (!history) return notKept(error);
     HistoryError why;
     if (history->SetAdapter(key, AdapterText(adapter), why) && history->Add(charges, logs, why)) {
@@ -186,7 +185,7 @@ Kept Keeper::Keep(const AdapterId& adapter, const std::vector<ChargeReading>& ch
       return notKept(result.path + ": " + why.message);
     history.reset();
     std::string aside;
-    if (!MoveAside(result.path, aside, error)) return notKept(result.path + ": " + error);
+    if (!MoveAside(result.path, clock_(), aside, error)) return notKept(result.path + ": " + error);
     result.notes.push_back(Say(language_,
                                {"{0} was damaged ({1}): moved aside to {2}, a new one started",
                                 "{0} は壊れていました（{1}）。{2} に移し、新しい履歴を始めました"},

@@ -27,10 +27,12 @@ std::string HistoryPath(const std::string& folder, const std::string& adapterKey
 std::vector<std::string> KeptAdapters(const std::string& folder);
 
 // Opens a history, moving a damaged one aside first (`notes` then names
-// both paths) and starting anew; `create` makes a missing one (and the
-// folder). Nothing, with why in `error`, when it cannot be used.
+// both paths, the one set aside dated by `clock`) and starting anew;
+// `create` makes a missing one (and the folder). Nothing, with why in
+// `error`, when it cannot be used.
 std::unique_ptr<ChargeHistory> OpenHistory(const std::string& path, bool create, Language language,
-                                           std::vector<std::string>& notes, std::string& error);
+                                           std::vector<std::string>& notes, std::string& error,
+                                           const LocalClock& clock = LocalNow);
 
 // Everything the history at `path` holds; a missing one holds nothing. A
 // damaged one is moved aside (said in `notes`) and holds nothing either.

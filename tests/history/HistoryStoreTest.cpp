@@ -24,6 +24,19 @@ ChargeReading Reading(const std::string& date, const char* tel1, unsigned cleare
   return {date, {"40", "10", "30"}, {"300", tel1, "0"}, cleared};
 }
 
+// 2026-02-01 10:04:05 in Japan.
+std::tm FebruaryFirst() {
+  std::tm at{};
+  at.tm_year = 2026 - 1900;
+  at.tm_mon = 1;
+  at.tm_mday = 1;
+  at.tm_hour = 10;
+  at.tm_min = 4;
+  at.tm_sec = 5;
+  at.tm_gmtoff = 9 * 3600;
+  return at;
+}
+
 Keeper KeeperIn(const TempDir& dir) {
   return Keeper(dir.File("state/history"), LocalNow, Language::English);
 }
@@ -150,7 +163,9 @@ TEST(ChargeHistory, AFileThatIsNoSoundHistoryIsMovedAsideNeverOverwritten) {
       TempDir::Write(path, c.content);
     }
     const std::string before = TempDir::Read(path);
-    const Kept kept = KeeperIn(state).Keep(Adapter(), {Reading("2026-02-01T10:00:00+09:00", "5")}, {});
+    // The name set aside is dated by the keeper's clock.
+    const Keeper keeper(state.File("state/history"), FebruaryFirst, Language::English);
+    const Kept kept = keeper.Keep(Adapter(), {Reading("2026-02-01T10:00:00+09:00", "5")}, {});
     EXPECT_TRUE(kept.kept) << ::testing::PrintToString(kept.notes);
     EXPECT_EQ(ChargesIn(path).size(), 1u);
     std::vector<fs::path> aside;
@@ -165,6 +180,7 @@ TEST(ChargeHistory, AFileThatIsNoSoundHistoryIsMovedAsideNeverOverwritten) {
       continue;
     }
     ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].filename(), "usb_FTDI_A600_if00.sqlite.damaged-20260201-100405");
     EXPECT_EQ(TempDir::Read(aside[0].string()), before);  // untouched, byte for byte
     ASSERT_EQ(kept.notes.size(), 1u);
     EXPECT_NE(kept.notes[0].find(path), std::string::npos) << kept.notes[0];
