@@ -89,7 +89,9 @@ namespace {
 
 std::unique_ptr<ChargeHistory> OpenWithin(const std::string& path, bool create, Language language,
                                           const LocalClock& clock, BusyDeadline deadline,
-                                          std::vector<std::string>& notes, std::string& error) {
+                                          std::vector<std::string>& notes, bool& movedAside,
+                                          std::string& error) {
+  movedAside = false;
   if (create && !MakeOwnFolders(Parent(path), error)) {
     error = Parent(path) + ": " + error;
     return nullptr;
@@ -111,6 +113,7 @@ std::unique_ptr<ChargeHistory> OpenWithin(const std::string& path, bool create, 
                         {"{0} was no sound history ({1}): moved aside to {2}, a new one started",
                          "{0} は壊れた履歴でした（{1}）。{2} に移し、新しい履歴を始めました"},
                         {path, why.message, aside}));
+    movedAside = true;
     if (!create) return nullptr;
     history = ChargeHistory::Open(path, true, deadline, why);
     if (history) return history;
@@ -127,16 +130,22 @@ std::unique_ptr<ChargeHistory> OpenWithin(const std::string& path, bool create, 
 
 std::unique_ptr<ChargeHistory> OpenHistory(const std::string& path, bool create, Language language,
                                            std::vector<std::string>& notes, std::string& error,
-                                           const LocalClock& clock) {
-  return OpenWithin(path, create, language, clock, BusyDeadlineIn(kBusyMilliseconds), notes, error);
+                                           bool* movedAside, const LocalClock& clock) {
+  bool moved = false;
+  std::unique_ptr<ChargeHistory> history = OpenWithin(
+      path, create, language, clock, BusyDeadlineIn(kBusyMilliseconds), notes, moved, error);
+  if (movedAside) *movedAside = moved;
+  return history;
 }
 
 bool ReadHistory(const std::string& path, Language language,
                  std::vector<ChargeReading>& charges, std::vector<LogRecord>& records,
                  std::vector<std::string>& notes, std::string& error) {
   if (!Exists(path)) return true;
-  std::unique_ptr<ChargeHistory> history = OpenHistory(path, false, language, notes, error);
-  if (!history) return !notes.empty();
+  bool movedAside = false;
+  std::unique_ptr<ChargeHistory> history =
+      OpenHistory(path, false, language, notes, error, &movedAside);
+  if (!history) return movedAside;
   HistoryError why;
   if (history->Charges(charges, why) && history->Records(records, why)) return true;
   error = path + ": " + why.message;
@@ -167,8 +176,9 @@ Kept Keeper::Keep(const AdapterId& adapter, const std::vector<ChargeReading>& ch
   const BusyDeadline deadline = BusyDeadlineIn(busyMilliseconds_);
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string error;
+    bool movedAside = false;
     std::unique_ptr<ChargeHistory> history =
-        OpenWithin(result.path, true, language_, clock_, deadline, result.notes, error);
+        OpenWithin(result.path, true, language_, clock_, deadline, result.notes, movedAside, error);
     if (!history) return notKept(error);
     HistoryError why;
     if (history->SetAdapter(key, AdapterText(adapter), why) && history->Add(charges, logs, why)) {

@@ -27,11 +27,13 @@ std::string HistoryPath(const std::string& folder, const std::string& adapterKey
 std::vector<std::string> KeptAdapters(const std::string& folder);
 
 // Opens a history, moving a damaged one aside first (`notes` then names
-// both paths, the one set aside dated by `clock`) and starting anew;
-// `create` makes a missing one (and the folder). Nothing, with why in
-// `error`, when it cannot be used.
+// both paths, the one set aside dated by `clock`; `movedAside` says it) and
+// starting anew; `create` makes a missing one (and the folder). Nothing,
+// with why in `error`, when it cannot be used; nothing, without an error,
+// when one was moved aside and `create` is not given.
 std::unique_ptr<ChargeHistory> OpenHistory(const std::string& path, bool create, Language language,
                                            std::vector<std::string>& notes, std::string& error,
+                                           bool* movedAside = nullptr,
                                            const LocalClock& clock = LocalNow);
 
 // Everything the history at `path` holds; a missing one holds nothing. A

@@ -204,6 +204,36 @@ TEST(ChargeHistory, AHistoryOfALaterVersionIsLeftAsItIs) {
   EXPECT_EQ(Sql(first.path, "SELECT count(*) FROM charges"), "1");
 }
 
+// Reading sets a damaged file aside and has nothing to show, which is no
+// failure; a later version's file is one, whatever notes came before.
+TEST(ChargeHistory, ReadingSaysWhetherTheFileWasMovedAside) {
+  TempDir dir;
+  const Keeper keeper = KeeperIn(dir);
+  const std::string later =
+      keeper.Keep(Adapter(), {Reading("2026-01-10T10:00:00+09:00", "1")}, {}).path;
+  sqlite3* db = nullptr;
+  sqlite3_open(later.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  const std::string damaged = dir.File("state/history/ttyS0.sqlite");
+  TempDir::Write(damaged, "month,tel1\n2026-01,300\n");
+  const struct {
+    std::string path;
+    bool movedAside;
+  } cases[] = {{damaged, true}, {later, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::vector<std::string> notes{"a note said before"};
+    std::string error;
+    std::vector<ChargeReading> charges;
+    std::vector<LogRecord> records;
+    EXPECT_EQ(ReadHistory(c.path, Language::English, charges, records, notes, error), c.movedAside);
+    EXPECT_EQ(notes.size(), c.movedAside ? 2u : 1u);
+    EXPECT_TRUE(charges.empty());
+    EXPECT_EQ(error.empty(), c.movedAside) << error;
+  }
+}
+
 TEST(ChargeHistory, AStateFolderThatCannotBeWrittenSaysWhatWasNotKept) {
   TempDir dir;
   // A file where the folder should be: no user, root included, can write there.
