@@ -44,12 +44,26 @@ long long SizeOf(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : 0;
 }
 
+// The scratch folder goes with everything in it, however the run ends.
+struct ScratchFolder {
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int years = argc > 1 ? std::atoi(argv[1]) : 10;
   std::string pattern = (std::filesystem::temp_directory_path() / "k58-bench-XXXXXX").string();
-  const std::string dir = ::mkdtemp(pattern.data());
+  if (!::mkdtemp(pattern.data())) {
+    std::perror(pattern.c_str());
+    return 1;
+  }
+  const ScratchFolder scratch{pattern};
+  const std::string& dir = scratch.path;
   const std::string backups = dir + "/k58ta/backups";
   const k58::history::Keeper keeper(k58::history::HistoryFolderBesideBackups(backups),
                                     k58::LocalNow, k58::Language::English);
@@ -138,7 +152,5 @@ int main(int argc, char** argv) {
               Median(adding), *std::max_element(adding.begin(), adding.end()));
   std::printf("database:                    %.1f MB with its journal of %.1f MB (goal 20 MB)\n",
               static_cast<double>(size) / 1e6, static_cast<double>(wal) / 1e6);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
   return 0;
 }

@@ -89,11 +89,12 @@ Outcome Read(CommandHost& host, const std::string& folder, const std::string& ke
   kept.path = history::HistoryPath(folder, key);
   std::vector<std::string> notes;
   std::string error;
+  bool movedAside = false;
   std::unique_ptr<history::ChargeHistory> file =
-      history::OpenHistory(kept.path, false, language, notes, error);
+      history::OpenHistory(kept.path, false, language, notes, error, &movedAside);
   for (const std::string& note : notes) host.Tell(note);
   // Moved aside: nothing of it is left to show.
-  if (!file && !notes.empty()) return Outcome::Done();
+  if (!file && movedAside) return Outcome::Done();
   if (!file) return Outcome::Failed(Failure::File, host.Say(Msg::CannotRead, {kept.path, error}));
   kept.description = file->AdapterDescription();
   history::HistoryError why;

@@ -110,11 +110,7 @@ UpdateHistory::UpdateHistory(std::string stateFolder)
     : path_(stateFolder.empty() ? std::string() : stateFolder + "/" + kHistoryName) {}
 
 std::string UpdateHistory::BesideBackups(const std::string& backupFolder) {
-  std::string folder = backupFolder;
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  const std::size_t slash = folder.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? std::string("/") : folder.substr(0, slash);
+  return AutoBackups::StateFolderOf(backupFolder);
 }
 
 bool UpdateHistory::Append(const UpdateRecord& record, std::string& error) const {

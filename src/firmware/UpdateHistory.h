@@ -34,8 +34,8 @@ inline constexpr std::size_t kLargestUpdateHistory = 4 * 1024 * 1024;
 class UpdateHistory {
  public:
   explicit UpdateHistory(std::string stateFolder);
-  // The state folder of a backups folder ($XDG_STATE_HOME/k58ta/backups):
-  // its parent. Empty for an empty folder.
+  // The state folder of a backups folder ($XDG_STATE_HOME/k58ta/backups),
+  // as AutoBackups::StateFolderOf finds it.
   static std::string BesideBackups(const std::string& backupFolder);
 
   // The history file; empty when no state folder is known.

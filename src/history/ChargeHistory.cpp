@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 #include "history/Sqlite.h"
@@ -55,9 +57,9 @@ std::int64_t InstantOf(const std::string& date) {
 
 // Makes the tables of a new file, or checks that an existing one is a
 // history this version can write.
-void Prepare(sqlite::Database& db, HistoryError& error) {
+void Prepare(sqlite::Database& db, BusyDeadline deadline, HistoryError& error) {
   using Kind = HistoryError::Kind;
-  db.BusyTimeout(kBusyMilliseconds);
+  db.BusyTimeout(MillisecondsLeft(deadline));
   // Reading the header first: a file that is no database fails here. The
   // three are read in one statement, so in one snapshot: read one by one,
   // another program's first commit could fall between them and make a new
@@ -86,7 +88,7 @@ void Prepare(sqlite::Database& db, HistoryError& error) {
       db.Execute("PRAGMA user_version=" + std::to_string(kSchemaVersion));
     }
     transaction.Commit();
-    return Prepare(db, error);
+    return Prepare(db, deadline, error);
   }
   if (application != kApplicationId) {
     error = {Kind::Damaged, "an SQLite database of another program"};
@@ -102,16 +104,42 @@ void Prepare(sqlite::Database& db, HistoryError& error) {
 
 }  // namespace
 
+BusyDeadline BusyDeadlineIn(int milliseconds) {
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
+}
+
+int MillisecondsLeft(BusyDeadline deadline) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+          .count();
+  return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+}
+
+bool PauseBeforeRetry(BusyDeadline deadline) {
+  const int left = MillisecondsLeft(deadline);
+  if (left == 0) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, kBusyRetryMilliseconds)));
+  return true;
+}
+
 struct ChargeHistory::Impl {
-  Impl(const std::string& path, bool create) : db(path, create) {}
+  Impl(const std::string& path, bool create, BusyDeadline until)
+      : db(path, create), deadline(until) {}
+  // SQLite's busy handler waits afresh in each statement: each is given
+  // only what is left of the one bound.
+  sqlite::Database& Bounded() {
+    db.BusyTimeout(MillisecondsLeft(deadline));
+    return db;
+  }
   sqlite::Database db;
+  BusyDeadline deadline;
 };
 
 ChargeHistory::ChargeHistory(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ChargeHistory::~ChargeHistory() = default;
 
 std::unique_ptr<ChargeHistory> ChargeHistory::Open(const std::string& path, bool create,
-                                                   HistoryError& error) {
+                                                   BusyDeadline deadline, HistoryError& error) {
   error = {};
   struct stat status {};
   if (::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
@@ -120,27 +148,27 @@ std::unique_ptr<ChargeHistory> ChargeHistory::Open(const std::string& path, bool
   }
   // SQLite answers "busy" at once, without waiting in its busy handler, where
   // waiting could deadlock (two programs making the file's tables or its
-  // journal mode at the same moment): those tries are made again, within
-  // the same bound.
-  for (int waited = 0;; waited += kBusyRetryMilliseconds) {
+  // journal mode at the same moment): those tries are made again until the
+  // deadline, which bounds the busy handler's waits too.
+  for (;;) {
     error = {};
     try {
-      auto impl = std::make_unique<Impl>(path, create);
-      Prepare(impl->db, error);
+      auto impl = std::make_unique<Impl>(path, create, deadline);
+      Prepare(impl->db, deadline, error);
       if (error.kind != HistoryError::Kind::None) return nullptr;
       return std::unique_ptr<ChargeHistory>(new ChargeHistory(std::move(impl)));
     } catch (const sqlite::Error& failed) {
       error = ErrorOf(failed);
-      if (error.kind != HistoryError::Kind::Busy || waited >= kBusyMilliseconds) return nullptr;
+      if (error.kind != HistoryError::Kind::Busy) return nullptr;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRetryMilliseconds));
+    if (!PauseBeforeRetry(deadline)) return nullptr;
   }
 }
 
 bool ChargeHistory::SetAdapter(const std::string& key, const std::string& description,
                                HistoryError& error) {
   try {
-    sqlite::Statement upsert(impl_->db,
+    sqlite::Statement upsert(impl_->Bounded(),
                              "INSERT INTO adapter(id, key, description) VALUES (1, ?1, ?2) "
                              "ON CONFLICT(id) DO UPDATE SET key = ?1, description = ?2 "
                              "WHERE key <> ?1 OR description <> ?2");
@@ -154,7 +182,7 @@ bool ChargeHistory::SetAdapter(const std::string& key, const std::string& descri
 
 std::string ChargeHistory::AdapterDescription() {
   try {
-    return impl_->db.Text("SELECT description FROM adapter WHERE id = 1").value_or("");
+    return impl_->Bounded().Text("SELECT description FROM adapter WHERE id = 1").value_or("");
   } catch (const sqlite::Error&) {
     return {};
   }
@@ -163,7 +191,7 @@ std::string ChargeHistory::AdapterDescription() {
 bool ChargeHistory::Add(const std::vector<ChargeReading>& charges,
                         const std::vector<LogReading>& logs, HistoryError& error) {
   try {
-    sqlite::Database& db = impl_->db;
+    sqlite::Database& db = impl_->Bounded();
     sqlite::Transaction transaction(db);
     sqlite::Statement addCharges(
         db,
@@ -206,7 +234,7 @@ bool ChargeHistory::Add(const std::vector<ChargeReading>& charges,
 
 bool ChargeHistory::Charges(std::vector<ChargeReading>& readings, HistoryError& error) {
   try {
-    sqlite::Statement all(impl_->db,
+    sqlite::Statement all(impl_->Bounded(),
                           "SELECT date, last_data, last_tel1, last_tel2, accumulated_data, "
                           "accumulated_tel1, accumulated_tel2, cleared_ports FROM charges "
                           "ORDER BY at, id");
@@ -229,7 +257,7 @@ bool ChargeHistory::Charges(std::vector<ChargeReading>& readings, HistoryError& 
 
 bool ChargeHistory::Records(std::vector<LogRecord>& records, HistoryError& error) {
   try {
-    sqlite::Statement all(impl_->db,
+    sqlite::Statement all(impl_->Bounded(),
                           "SELECT text, first_seen, last_seen FROM log_records "
                           "ORDER BY first_at, id");
     while (all.Step()) records.push_back({all.TextAt(0), all.TextAt(1), all.TextAt(2)});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,10 +47,19 @@ struct LogReading {
 // The version of the tables this program writes; a file of a later version
 // is read by none of it and never overwritten.
 inline constexpr int kSchemaVersion = 1;
-// Waited for another writer at most this long.
+// Waited for another writer at most this long, all tries together.
 inline constexpr int kBusyMilliseconds = 5000;
 // Between tries that SQLite refused at once as busy.
 inline constexpr int kBusyRetryMilliseconds = 20;
+
+// When waiting for another writer ends, on a clock that never jumps.
+using BusyDeadline = std::chrono::steady_clock::time_point;
+BusyDeadline BusyDeadlineIn(int milliseconds);
+// Whole milliseconds left until the deadline; 0 once it has passed.
+int MillisecondsLeft(BusyDeadline deadline);
+// Pauses before another try refused as busy, never past the deadline;
+// false, at once, when it has passed.
+bool PauseBeforeRetry(BusyDeadline deadline);
 
 // Why a history could not be used.
 struct HistoryError {
@@ -66,9 +76,10 @@ struct HistoryError {
 class ChargeHistory {
  public:
   // Opens the history at `path`; `create` makes it (with the tables) when it
-  // is missing. Nothing on error, with why. Nothing is moved here.
+  // is missing. Nothing on error, with why. Nothing is moved here. Another
+  // writer is waited for until `deadline`, here and in every call after.
   static std::unique_ptr<ChargeHistory> Open(const std::string& path, bool create,
-                                             HistoryError& error);
+                                             BusyDeadline deadline, HistoryError& error);
   ~ChargeHistory();
 
   // Which adapter it is of, for people: kept once, replaced when it changes.

@@ -1,8 +1,5 @@
 #include "history/HistoryFiles.h"
 
-#include <chrono>
-#include <thread>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,12 +38,10 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 
 // Sets the damaged file (and its journal files, which belong to it) aside
 // under the first free name "KEY.sqlite.damaged-YYYYMMDD-HHMMSS[-n]".
-bool MoveAside(const std::string& path, std::string& aside, std::string& error) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+bool MoveAside(const std::string& path, const std::tm& now, std::string& aside,
+               std::string& error) {
   char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &now);
   for (int n = 1; n < 100; ++n) {
     aside = path + ".damaged-" + stamp + (n > 1 ? "-" + std::to_string(n) : "");
     if (Exists(aside) || Exists(aside + "-wal")) continue;
@@ -69,8 +64,7 @@ std::string HistoryFolder(const std::string& stateFolder) {
 }
 
 std::string HistoryFolderBesideBackups(const std::string& backupFolder) {
-  if (backupFolder.empty()) return {};
-  return HistoryFolder(Parent(backupFolder));
+  return HistoryFolder(AutoBackups::StateFolderOf(backupFolder));
 }
 
 std::string HistoryPath(const std::string& folder, const std::string& adapterKey) {
@@ -91,19 +85,24 @@ std::vector<std::string> KeptAdapters(const std::string& folder) {
   return keys;
 }
 
-std::unique_ptr<ChargeHistory> OpenHistory(const std::string& path, bool create, Language language,
-                                           std::vector<std::string>& notes, std::string& error) {
+namespace {
+
+std::unique_ptr<ChargeHistory> OpenWithin(const std::string& path, bool create, Language language,
+                                          const LocalClock& clock, BusyDeadline deadline,
+                                          std::vector<std::string>& notes, bool& movedAside,
+                                          std::string& error) {
+  movedAside = false;
   if (create && !MakeOwnFolders(Parent(path), error)) {
     error = Parent(path) + ": " + error;
     return nullptr;
   }
   HistoryError why;
-  std::unique_ptr<ChargeHistory> history = ChargeHistory::Open(path, create, why);
+  std::unique_ptr<ChargeHistory> history = ChargeHistory::Open(path, create, deadline, why);
   if (history) return history;
   if (why.kind == HistoryError::Kind::Damaged) {
     std::string aside;
     std::string moveError;
-    if (!MoveAside(path, aside, moveError)) {
+    if (!MoveAside(path, clock(), aside, moveError)) {
       error = Say(language,
                   {"{0} is no sound history ({1}) and cannot be moved aside: {2}",
                    "{0} は壊れた履歴です（{1}）。別名にできません: {2}"},
@@ -114,8 +113,9 @@ std::unique_ptr<ChargeHistory> OpenHistory(const std::string& path, bool create,
                         {"{0} was no sound history ({1}): moved aside to {2}, a new one started",
                          "{0} は壊れた履歴でした（{1}）。{2} に移し、新しい履歴を始めました"},
                         {path, why.message, aside}));
+    movedAside = true;
     if (!create) return nullptr;
-    history = ChargeHistory::Open(path, true, why);
+    history = ChargeHistory::Open(path, true, deadline, why);
     if (history) return history;
   }
   error = why.kind == HistoryError::Kind::Later
@@ -126,12 +126,26 @@ std::unique_ptr<ChargeHistory> OpenHistory(const std::string& path, bool create,
   return nullptr;
 }
 
+}  // namespace
+
+std::unique_ptr<ChargeHistory> OpenHistory(const std::string& path, bool create, Language language,
+                                           std::vector<std::string>& notes, std::string& error,
+                                           bool* movedAside, const LocalClock& clock) {
+  bool moved = false;
+  std::unique_ptr<ChargeHistory> history = OpenWithin(
+      path, create, language, clock, BusyDeadlineIn(kBusyMilliseconds), notes, moved, error);
+  if (movedAside) *movedAside = moved;
+  return history;
+}
+
 bool ReadHistory(const std::string& path, Language language,
                  std::vector<ChargeReading>& charges, std::vector<LogRecord>& records,
                  std::vector<std::string>& notes, std::string& error) {
   if (!Exists(path)) return true;
-  std::unique_ptr<ChargeHistory> history = OpenHistory(path, false, language, notes, error);
-  if (!history) return !notes.empty();
+  bool movedAside = false;
+  std::unique_ptr<ChargeHistory> history =
+      OpenHistory(path, false, language, notes, error, &movedAside);
+  if (!history) return movedAside;
   HistoryError why;
   if (history->Charges(charges, why) && history->Records(records, why)) return true;
   error = path + ": " + why.message;
@@ -156,23 +170,24 @@ Kept Keeper::Keep(const AdapterId& adapter, const std::vector<ChargeReading>& ch
   if (key.empty()) return notKept(Say(language_, {"the adapter is not known", "ＴＡが不明です"}));
   result.path = HistoryPath(folder_, key);
   // A file found damaged while writing is set aside once and the readings
-  // go into the new one; a write SQLite refused at once as busy is tried
-  // again within the busy bound.
-  int waited = 0;
+  // go into the new one; a write SQLite refused as busy is tried again. One
+  // deadline bounds all of it, SQLite's own waits included: a window stands
+  // still while it keeps its readings.
+  const BusyDeadline deadline = BusyDeadlineIn(busyMilliseconds_);
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string error;
+    bool movedAside = false;
     std::unique_ptr<ChargeHistory> history =
-        OpenHistory(result.path, true, language_, result.notes, error);
+        OpenWithin(result.path, true, language_, clock_, deadline, result.notes, movedAside, error);
     if (!history) return notKept(error);
     HistoryError why;
     if (history->SetAdapter(key, AdapterText(adapter), why) && history->Add(charges, logs, why)) {
       result.kept = true;
       return result;
     }
-    if (why.kind == HistoryError::Kind::Busy && waited < kBusyMilliseconds) {
+    if (why.kind == HistoryError::Kind::Busy) {
       history.reset();
-      std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRetryMilliseconds));
-      waited += kBusyRetryMilliseconds;
+      if (!PauseBeforeRetry(deadline)) return notKept(result.path + ": " + why.message);
       --attempt;
       continue;
     }
@@ -180,7 +195,7 @@ Kept Keeper::Keep(const AdapterId& adapter, const std::vector<ChargeReading>& ch
       return notKept(result.path + ": " + why.message);
     history.reset();
     std::string aside;
-    if (!MoveAside(result.path, aside, error)) return notKept(result.path + ": " + error);
+    if (!MoveAside(result.path, clock_(), aside, error)) return notKept(result.path + ": " + error);
     result.notes.push_back(Say(language_,
                                {"{0} was damaged ({1}): moved aside to {2}, a new one started",
                                 "{0} は壊れていました（{1}）。{2} に移し、新しい履歴を始めました"},

@@ -27,10 +27,14 @@ std::string HistoryPath(const std::string& folder, const std::string& adapterKey
 std::vector<std::string> KeptAdapters(const std::string& folder);
 
 // Opens a history, moving a damaged one aside first (`notes` then names
-// both paths) and starting anew; `create` makes a missing one (and the
-// folder). Nothing, with why in `error`, when it cannot be used.
+// both paths, the one set aside dated by `clock`; `movedAside` says it) and
+// starting anew; `create` makes a missing one (and the folder). Nothing,
+// with why in `error`, when it cannot be used; nothing, without an error,
+// when one was moved aside and `create` is not given.
 std::unique_ptr<ChargeHistory> OpenHistory(const std::string& path, bool create, Language language,
-                                           std::vector<std::string>& notes, std::string& error);
+                                           std::vector<std::string>& notes, std::string& error,
+                                           bool* movedAside = nullptr,
+                                           const LocalClock& clock = LocalNow);
 
 // Everything the history at `path` holds; a missing one holds nothing. A
 // damaged one is moved aside (said in `notes`) and holds nothing either.
@@ -51,8 +55,13 @@ struct Kept {
 // readings go into a new one.
 class Keeper {
  public:
-  Keeper(std::string folder, LocalClock clock, Language language)
-      : folder_(std::move(folder)), clock_(std::move(clock)), language_(language) {}
+  // Another writer is waited for at most `busyMilliseconds` in all.
+  Keeper(std::string folder, LocalClock clock, Language language,
+         int busyMilliseconds = kBusyMilliseconds)
+      : folder_(std::move(folder)),
+        clock_(std::move(clock)),
+        language_(language),
+        busyMilliseconds_(busyMilliseconds) {}
 
   Kept Keep(const AdapterId& adapter, const std::vector<ChargeReading>& charges,
             const std::vector<LogReading>& logs) const;
@@ -65,6 +74,7 @@ class Keeper {
   std::string folder_;
   LocalClock clock_;
   Language language_;
+  int busyMilliseconds_;
 };
 
 }  // namespace k58::history

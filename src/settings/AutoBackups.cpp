@@ -309,6 +309,15 @@ std::string AutoBackups::DefaultFolder() {
   return home.empty() ? std::string() : home + "/.local/state/k58ta/backups";
 }
 
+std::string AutoBackups::StateFolderOf(const std::string& backupFolder) {
+  if (backupFolder.empty()) return {};
+  std::string folder = backupFolder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::size_t slash = folder.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : folder.substr(0, slash);
+}
+
 bool AutoBackups::Write(const SettingsImage& image, BackupReason reason, const AdapterId& adapter,
                         std::string& path, std::string& error) const {
   if (folder_.empty()) {

@@ -73,6 +73,10 @@ class AutoBackups {
   // $XDG_STATE_HOME/k58ta/backups, else ~/.local/state/k58ta/backups; empty
   // when neither the variable nor a home folder is known.
   static std::string DefaultFolder();
+  // The state folder a backups folder is in, where the histories are kept
+  // beside it: its parent ("." for a relative one of one name); empty for an
+  // empty one.
+  static std::string StateFolderOf(const std::string& backupFolder);
 
   const std::string& Folder() const { return folder_; }
   // The local time its clock gives, as backups are dated.

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +22,19 @@ AdapterId Adapter() { return {1, "/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI_A60
 
 ChargeReading Reading(const std::string& date, const char* tel1, unsigned cleared = 0) {
   return {date, {"40", "10", "30"}, {"300", tel1, "0"}, cleared};
+}
+
+// 2026-02-01 10:04:05 in Japan.
+std::tm FebruaryFirst() {
+  std::tm at{};
+  at.tm_year = 2026 - 1900;
+  at.tm_mon = 1;
+  at.tm_mday = 1;
+  at.tm_hour = 10;
+  at.tm_min = 4;
+  at.tm_sec = 5;
+  at.tm_gmtoff = 9 * 3600;
+  return at;
 }
 
 Keeper KeeperIn(const TempDir& dir) {
@@ -146,7 +163,9 @@ TEST(ChargeHistory, AFileThatIsNoSoundHistoryIsMovedAsideNeverOverwritten) {
       TempDir::Write(path, c.content);
     }
     const std::string before = TempDir::Read(path);
-    const Kept kept = KeeperIn(state).Keep(Adapter(), {Reading("2026-02-01T10:00:00+09:00", "5")}, {});
+    // The name set aside is dated by the keeper's clock.
+    const Keeper keeper(state.File("state/history"), FebruaryFirst, Language::English);
+    const Kept kept = keeper.Keep(Adapter(), {Reading("2026-02-01T10:00:00+09:00", "5")}, {});
     EXPECT_TRUE(kept.kept) << ::testing::PrintToString(kept.notes);
     EXPECT_EQ(ChargesIn(path).size(), 1u);
     std::vector<fs::path> aside;
@@ -161,6 +180,7 @@ TEST(ChargeHistory, AFileThatIsNoSoundHistoryIsMovedAsideNeverOverwritten) {
       continue;
     }
     ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].filename(), "usb_FTDI_A600_if00.sqlite.damaged-20260201-100405");
     EXPECT_EQ(TempDir::Read(aside[0].string()), before);  // untouched, byte for byte
     ASSERT_EQ(kept.notes.size(), 1u);
     EXPECT_NE(kept.notes[0].find(path), std::string::npos) << kept.notes[0];
@@ -182,6 +202,36 @@ TEST(ChargeHistory, AHistoryOfALaterVersionIsLeftAsItIs) {
   ASSERT_EQ(later.notes.size(), 1u);
   EXPECT_NE(later.notes[0].find("later version"), std::string::npos) << later.notes[0];
   EXPECT_EQ(Sql(first.path, "SELECT count(*) FROM charges"), "1");
+}
+
+// Reading sets a damaged file aside and has nothing to show, which is no
+// failure; a later version's file is one, whatever notes came before.
+TEST(ChargeHistory, ReadingSaysWhetherTheFileWasMovedAside) {
+  TempDir dir;
+  const Keeper keeper = KeeperIn(dir);
+  const std::string later =
+      keeper.Keep(Adapter(), {Reading("2026-01-10T10:00:00+09:00", "1")}, {}).path;
+  sqlite3* db = nullptr;
+  sqlite3_open(later.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  const std::string damaged = dir.File("state/history/ttyS0.sqlite");
+  TempDir::Write(damaged, "month,tel1\n2026-01,300\n");
+  const struct {
+    std::string path;
+    bool movedAside;
+  } cases[] = {{damaged, true}, {later, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::vector<std::string> notes{"a note said before"};
+    std::string error;
+    std::vector<ChargeReading> charges;
+    std::vector<LogRecord> records;
+    EXPECT_EQ(ReadHistory(c.path, Language::English, charges, records, notes, error), c.movedAside);
+    EXPECT_EQ(notes.size(), c.movedAside ? 2u : 1u);
+    EXPECT_TRUE(charges.empty());
+    EXPECT_EQ(error.empty(), c.movedAside) << error;
+  }
 }
 
 TEST(ChargeHistory, AStateFolderThatCannotBeWrittenSaysWhatWasNotKept) {
@@ -224,6 +274,45 @@ TEST(ChargeHistory, TwoWritersAtOnceWaitForEachOtherAndLoseNothing) {
   EXPECT_EQ(ChargesIn(path).size(), 2u * kEach);
   EXPECT_EQ(Sql(path, "SELECT count(*) FROM log_records"), std::to_string(kEach));
   EXPECT_EQ(Sql(path, "PRAGMA integrity_check"), "ok");
+}
+
+// The bound holds for all tries together, SQLite's own waits in each
+// included: another program holding the write lock longer makes the
+// readings not kept once it has passed. The lock is let go well before a
+// bound counted per try would run out, so waiting it out shows as kept.
+TEST(ChargeHistory, AWriterHoldingTheFileLongerThanTheBoundIsNotWaitedOut) {
+  TempDir dir;
+  const Keeper keeper(dir.File("state/history"), LocalNow, Language::English, 300);
+  ASSERT_TRUE(keeper.Keep(Adapter(), {Reading("2026-01-10T10:00:00+09:00", "1")}, {}).kept);
+  const std::string path = dir.File("state/history/usb_FTDI_A600_if00.sqlite");
+
+  std::promise<void> locked;
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread other([&] {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    locked.set_value();
+    std::unique_lock<std::mutex> lock(mutex);
+    cv.wait_for(lock, std::chrono::seconds(2), [&] { return done; });
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  });
+  locked.get_future().wait();
+  const Kept busy = keeper.Keep(Adapter(), {Reading("2026-01-10T10:00:01+09:00", "2")}, {});
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  cv.notify_one();
+  other.join();
+
+  EXPECT_FALSE(busy.kept);
+  EXPECT_EQ(busy.notes, std::vector<std::string>{"the readings were not kept in the history: " +
+                                                 path + ": database is locked"});
+  EXPECT_EQ(ChargesIn(path).size(), 1u);
 }
 
 TEST(ChargeHistory, KnowsTheAdaptersItKeeps) {

@@ -408,5 +408,23 @@ TEST(AutoBackups, TheFolderIsUnderXdgStateHomeOrElseTheHomeFolder) {
   }
 }
 
+// The histories and the update records go where the backups folder is.
+TEST(AutoBackups, TheStateFolderIsTheBackupFoldersParent) {
+  const struct {
+    const char* backups;
+    const char* state;
+  } cases[] = {
+      {"/home/u/.local/state/k58ta/backups", "/home/u/.local/state/k58ta"},
+      {"/home/u/.local/state/k58ta/backups//", "/home/u/.local/state/k58ta"},
+      {"/backups", "/"},
+      {"/", "/"},
+      {"backups/", "."},
+      {"state/backups", "state"},
+      {"", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(AutoBackups::StateFolderOf(c.backups), c.state) << c.backups;
+}
+
 }  // namespace
 }  // namespace k58
