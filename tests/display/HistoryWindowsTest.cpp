@@ -140,6 +140,22 @@ TEST(HistoryWindows, TheLogHistoryFiltersTheKeptRecordsByText) {
             "ttyS0,2026-01-10T10:00:00+09:00,2026-01-10T10:00:00+09:00,03 DATA OUT 0312\r\n");
 }
 
+TEST(HistoryWindows, ACsvThatCannotBeWrittenIsNamedInABoxWithWhy) {
+  HistoryUiRig rig;
+  const WindowHistory history{rig.keeper, rig.adapter};
+  KakinRireki window(history, rig.messages, nullptr);
+  const std::string blocked = rig.kept.dir.File("blocked");
+  TempDir::Write(blocked, "");
+  const std::string csv = blocked + "/料金.csv";
+  FileDialog::Instance().SetNextFileName(QString::fromStdString(csv));
+  window.findChild<QPushButton*>(QStringLiteral("SaveCsv"))->click();
+  ASSERT_EQ(rig.messages.shown.size(), 1u);
+  EXPECT_EQ(rig.messages.shown[0].kind, RecordingMessages::Box::Kind::Warning);
+  EXPECT_TRUE(rig.messages.shown[0].text.starts_with("ﾌｧｲﾙに書き込めません。\r" + csv + "\r"))
+      << rig.messages.shown[0].text;
+  EXPECT_EQ(TempDir::Read(blocked), "");
+}
+
 TEST(HistoryWindows, WhatTheChargeWindowReadsIsInItsHistoryWindow) {
   HistoryUiRig rig;
   Kakin kakin(rig.withHistory, nullptr);
