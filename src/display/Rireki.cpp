@@ -76,9 +76,7 @@ void Read(const WindowHistory& history, Messages& messages,
   if (!history::ReadHistory(history::HistoryPath(history.keeper.Folder(), key), Language::Japanese,
                             charges, records, notes, error))
     notes.push_back("履歴を読めません: " + error);
-  std::string text;
-  for (const std::string& note : notes) text += (text.empty() ? "" : "\r") + note;
-  if (!text.empty()) messages.Warn("履歴", text);
+  WarnHistoryNotes(messages, notes);
 }
 
 void Save(QWidget* parent, Messages& messages, const char* caption, const QString& name,
