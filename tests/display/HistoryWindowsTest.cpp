@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "display/Kakin.h"
 #include "display/Kousin.h"
@@ -67,6 +69,35 @@ TEST(HistoryWindows, TheMenuComesBeforeHelpAndMovesNoControl) {
   Kousin log(rig.withHistory, nullptr);
   ASSERT_EQ(log.HelpMenuBar()->actions().size(), 2);
   EXPECT_EQ(log.HelpMenuBar()->actions()[0]->text(), QStringLiteral("履歴(&R)"));
+}
+
+// Each window's item opens its own history, modal over it.
+TEST(HistoryWindows, TheMenuItemOpensTheWindowsOwnHistoryOverIt) {
+  HistoryUiRig rig;
+  Kakin charges(rig.withHistory, nullptr);
+  Kousin log(rig.withHistory, nullptr);
+  const struct {
+    QWidget* window;
+    const char* opens;
+  } cases[] = {{&charges, "KakinRireki"}, {&log, "KousinRireki"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opens);
+    std::string opened;
+    QWidget* over = nullptr;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!modal || !modal->isVisible()) return;
+      opened = modal->objectName().toStdString();
+      over = modal->parentWidget();
+      modal->reject();
+    });
+    user.start(10);
+    c.window->findChild<QAction*>(QStringLiteral("HISTORY_OPEN"))->trigger();
+    EXPECT_EQ(opened, c.opens);
+    EXPECT_EQ(over, c.window);
+  }
+  for (const auto& box : rig.messages.shown) ADD_FAILURE() << box.title << ": " << box.text;
 }
 
 TEST(HistoryWindows, TheChargeHistoryShowsTheMonthsAndTheirTotalsAndSavesThemAsCsv) {
