@@ -170,10 +170,11 @@ int RunWindows(const k58::CommandLine& options, const std::string& comPortFile,
                         QDir(programDir).filePath(QStringLiteral(K58_DATA_FROM_BIN))});
   const k58::AutoBackups backups(k58::AutoBackups::DefaultFolder());
   // Screenshots keep the demo's readings apart from the user's history.
-  QTemporaryDir shotHistory;
+  std::optional<QTemporaryDir> shotHistory;
+  if (!interactive) shotHistory.emplace();
   const k58::history::Keeper history(
       interactive ? k58::history::HistoryFolderBesideBackups(backups.Folder())
-                  : shotHistory.filePath(QStringLiteral("history")).toStdString(),
+                  : shotHistory->filePath(QStringLiteral("history")).toStdString(),
       k58::LocalNow, k58::Language::Japanese);
   k58::AppContext ctx{session, messages, help, backups, &history};
 

@@ -4,15 +4,17 @@
 
 namespace k58 {
 
+void WarnHistoryNotes(Messages& messages, const std::vector<std::string>& notes) {
+  std::string text;
+  for (const std::string& note : notes) text += (text.empty() ? "" : "\r") + note;
+  if (!text.empty()) messages.Warn("履歴", text);
+}
+
 void KeepReadings(const WindowHistory* history, Messages& messages,
                   const std::vector<history::ChargeReading>& charges,
                   const std::vector<history::LogReading>& logs) {
   if (!history || (charges.empty() && logs.empty())) return;
-  const history::Kept kept = history->keeper.Keep(history->adapter, charges, logs);
-  if (kept.notes.empty()) return;
-  std::string text;
-  for (const std::string& note : kept.notes) text += (text.empty() ? "" : "\r") + note;
-  messages.Warn("履歴", text);
+  WarnHistoryNotes(messages, history->keeper.Keep(history->adapter, charges, logs).notes);
 }
 
 std::vector<std::string> KeptRecords(std::string_view raw) {

@@ -17,6 +17,10 @@ struct WindowHistory {
   AdapterId adapter;  // the adapter on the line
 };
 
+// What the history had to say (a damaged file moved aside, what was not
+// kept or cannot be read), all in one box "履歴"; none: no box.
+void WarnHistoryNotes(Messages& messages, const std::vector<std::string>& notes);
+
 // Keeps the readings (none: nothing happens); what could not be kept, or a
 // damaged file moved aside, is said in one box.
 void KeepReadings(const WindowHistory* history, Messages& messages,

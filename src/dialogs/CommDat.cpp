@@ -16,10 +16,10 @@ namespace {
 // The hints lie over the right-hand column, above the i-number frame. Each
 // is made as large as its text there, so that it never needs a scroll bar
 // (the eleven lines from firmware 1.5 on outgrow their place): wider to the
-// right, and up, within that area.
-void FitHint(QPlainTextEdit* hint) {
+// right, and up, within that area, which ends 2 pixels above the i-number
+// frame.
+void FitHint(QPlainTextEdit* hint, int areaBottom) {
   constexpr int kAreaTop = 8;
-  constexpr int kAreaBottom = 222;  // the i-number frame begins below
   QTextDocument* text = hint->document();
   const QFontMetrics metrics(text->defaultFont());
   const int margin = static_cast<int>(text->documentMargin());
@@ -31,8 +31,8 @@ void FitHint(QPlainTextEdit* hint) {
       std::min(std::max(hint->width(), widest + frame), kPortCommonClientWidth - hint->x() - 4);
   const int height =
       std::min(std::max(hint->height(), text->blockCount() * metrics.lineSpacing() + frame),
-               kAreaBottom - kAreaTop);
-  const int top = std::max(kAreaTop, std::min(hint->y(), kAreaBottom - height));
+               areaBottom - kAreaTop);
+  const int top = std::max(kAreaTop, std::min(hint->y(), areaBottom - height));
   hint->setGeometry(hint->x(), top, width, height);
   // Its whole text is in view: a scroll bar would only take room from it.
   hint->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -44,8 +44,10 @@ void FitHint(QPlainTextEdit* hint) {
 CommDat::CommDat(AppContext& ctx, QWidget* parentWindow)
     : SettingsDialog(ctx, parentWindow, PortCommonForm()) {
   LoadPortCommonSettings(Context().session.image, Controls());
-  for (const char* name : {"Text2", "Text3", "Text4"})
-    FitHint(qobject_cast<QPlainTextEdit*>(Controls().Widget(name)));
+  const int areaBottom = Controls().Widget(kPortCommon.iNumberFrame)->y() - 2;
+  for (std::string_view name :
+       {kPortCommon.callerHint, kPortCommon.iNumberHint, kPortCommon.messageHint})
+    FitHint(qobject_cast<QPlainTextEdit*>(Controls().Widget(name)), areaBottom);
   // Qt drops pointer movement over a control that does not track the mouse
   // before the control or its frames see it; only the application's filters
   // see all of it. Which control is under the pointer is worked out from the

@@ -56,12 +56,9 @@ Kakin::Kakin(AppContext& ctx, QWidget* parentWindow)
   connect(clear_, &QPushButton::clicked, this, &Kakin::Clear);
   connect(back_, &QPushButton::clicked, this, &Kakin::close);
 
-  if (ctx.history) history_.emplace(WindowHistory{*ctx.history, AdapterOf(ctx.session)});
-  if (history_) {
-    AddHistoryMenu(HelpMenuBar(), "料金の履歴(&M)...", this, [this] {
-      KakinRireki window(*history_, Context().messages, this);
-      window.exec();
-    });
+  if (ctx.history) {
+    history_.emplace(WindowHistory{*ctx.history, AdapterOf(ctx.session)});
+    AddHistoryMenu<KakinRireki>(HelpMenuBar(), "料金の履歴(&M)...", this, *history_, ctx.messages);
   }
   LoadCharges(ctx.session, ctx.messages, charges_, *this, History());
 }

@@ -32,12 +32,10 @@ Kousin::Kousin(AppContext& ctx, QWidget* parentWindow)
   connect(clear_, &QPushButton::clicked, this, &Kousin::Clear);
   connect(back_, &QPushButton::clicked, this, &Kousin::close);
 
-  if (ctx.history) history_.emplace(WindowHistory{*ctx.history, AdapterOf(ctx.session)});
-  if (history_) {
-    AddHistoryMenu(HelpMenuBar(), "通信記録の履歴(&M)...", this, [this] {
-      KousinRireki window(*history_, Context().messages, this);
-      window.exec();
-    });
+  if (ctx.history) {
+    history_.emplace(WindowHistory{*ctx.history, AdapterOf(ctx.session)});
+    AddHistoryMenu<KousinRireki>(HelpMenuBar(), "通信記録の履歴(&M)...", this, *history_,
+                                 ctx.messages);
   }
   LoadLog(ctx.session, ctx.messages, *this, History());
 }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,9 +16,9 @@
 #include <algorithm>
 
 #include "history/HistoryCsv.h"
-#include "settings/FileIo.h"
 #include "shell/FileDialog.h"
 #include "shell/Fonts.h"
+#include "shell/SettingsFiles.h"
 
 namespace k58 {
 namespace {
@@ -75,9 +76,7 @@ void Read(const WindowHistory& history, Messages& messages,
   if (!history::ReadHistory(history::HistoryPath(history.keeper.Folder(), key), Language::Japanese,
                             charges, records, notes, error))
     notes.push_back("履歴を読めません: " + error);
-  std::string text;
-  for (const std::string& note : notes) text += (text.empty() ? "" : "\r") + note;
-  if (!text.empty()) messages.Warn("履歴", text);
+  WarnHistoryNotes(messages, notes);
 }
 
 void Save(QWidget* parent, Messages& messages, const char* caption, const QString& name,
@@ -88,10 +87,7 @@ void Save(QWidget* parent, Messages& messages, const char* caption, const QStrin
   request.name = name;
   const QString path = FileDialog::Instance().SaveFileName(parent, request);
   if (path.isEmpty()) return;
-  NewFile file;
-  std::string error;
-  if (!file.Create(path.toStdString(), error) || !file.Commit(text, error))
-    messages.Warn(kStandardBoxTitle, "ﾌｧｲﾙに書き込めません。\r" + path.toStdString() + "\r" + error);
+  WriteFileOrWarn(QFile::encodeName(path).toStdString(), text, messages);
 }
 
 QLabel* AdapterLabel(const WindowHistory& history, QWidget* parent) {

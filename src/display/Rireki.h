@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,5 +80,16 @@ class KousinRireki : public QDialog {
 // its click.
 void AddHistoryMenu(QMenuBar* bar, const char* item, QWidget* window,
                     const std::function<void()>& open);
+
+// The same, its item opening HistoryWindow (KakinRireki, KousinRireki) over
+// history, modal over window.
+template <class HistoryWindow>
+void AddHistoryMenu(QMenuBar* bar, const char* item, QWidget* window, const WindowHistory& history,
+                    Messages& messages) {
+  AddHistoryMenu(bar, item, window, [window, &history, &messages] {
+    HistoryWindow shown(history, messages, window);
+    shown.exec();
+  });
+}
 
 }  // namespace k58

@@ -51,14 +51,17 @@ AdapterId AdapterOf(const Session& session) {
   return AdapterAsOpened(session.ComPortNumber, path, session.opener.DevicesPresent());
 }
 
-bool SaveSettingsFile(const SettingsImage& image, const AdapterId& adapter, const std::string& path,
-                      const std::string& date, Messages& messages) {
+bool WriteFileOrWarn(const std::string& path, const std::string& text, Messages& messages) {
   NewFile file;
   std::string error;
-  if (!file.Create(path, error) || !file.Commit(BackupText(image, date, adapter), error)) {
-    messages.Warn(kStandardBoxTitle, "ﾌｧｲﾙに書き込めません。\r" + path + "\r" + error);
-    return false;
-  }
+  if (file.Create(path, error) && file.Commit(text, error)) return true;
+  messages.Warn(kStandardBoxTitle, "ﾌｧｲﾙに書き込めません。\r" + path + "\r" + error);
+  return false;
+}
+
+bool SaveSettingsFile(const SettingsImage& image, const AdapterId& adapter, const std::string& path,
+                      const std::string& date, Messages& messages) {
+  if (!WriteFileOrWarn(path, BackupText(image, date, adapter), messages)) return false;
   messages.Inform(kSaveFileTitle, "設定をファイルに保存しました。\r" + path);
   return true;
 }

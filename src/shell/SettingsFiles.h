@@ -30,6 +30,11 @@ std::string DefaultSettingsFileName(const std::tm& now);
 // The adapter the session's line was opened to, as a backup records it.
 AdapterId AdapterOf(const Session& session);
 
+// Writes text to the file at path (as the file system spells it), whole or
+// not at all; a file that cannot be written is named in a box with why.
+// Says whether it worked.
+bool WriteFileOrWarn(const std::string& path, const std::string& text, Messages& messages);
+
 // Writes the settings as read, nothing sent, whole or not at all, in
 // k58ta backup's format. Says whether it worked.
 bool SaveSettingsFile(const SettingsImage& image, const AdapterId& adapter, const std::string& path,

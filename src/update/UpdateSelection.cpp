@@ -53,8 +53,9 @@ namespace {
 
 // The window does not wait for the new firmware to answer: the version after
 // is not known. A history that cannot be written changes nothing of the update.
-void Record(const AutoBackups& backups, const Session& session, const std::string& path,
-            const std::string& backup, const TransferReport& report, bool succeeded) {
+void Record(const AutoBackups& backups, const Session& session, const std::string& before,
+            const std::string& path, const std::string& backup, const TransferReport& report,
+            bool succeeded) {
   const UpdateHistory history(UpdateHistory::BesideBackups(backups.Folder()));
   if (history.Path().empty()) return;
   UpdateRecord record;
@@ -62,8 +63,7 @@ void Record(const AutoBackups& backups, const Session& session, const std::strin
   record.adapter = AdapterOf(session);
   record.file = path;
   record.sha256 = report.sha256;
-  record.before =
-      session.AdapterMode == kNormal ? VersionText(session.image.RomVersion) : std::string("0.00");
+  record.before = before;
   // A transfer that never ran to its end reports nothing of why.
   const std::string result = TransferResult(report);
   record.result = succeeded || result != "ok" ? result : std::string("unknown");
@@ -104,9 +104,13 @@ bool StartUpdate(Session& session, Messages& messages, const AutoBackups& backup
   if (session.AdapterMode == kNormal &&
       !KeepBackupOrAsk(backups, session, BackupReason::Update, messages, &backup))
     return false;
+  // The transfer marks the update unfinished before its first block, and a
+  // failed one leaves it so: what the adapter ran is taken before.
+  const std::string before =
+      session.AdapterMode == kNormal ? VersionText(session.image.RomVersion) : std::string("0.00");
   TransferReport report;
   const bool succeeded = runTransfer(report);
-  Record(backups, session, chosenPath, backup, report, succeeded);
+  Record(backups, session, before, chosenPath, backup, report, succeeded);
   if (succeeded)
     messages.Inform(kUpdateDoneTitle, kUpdateDoneText);
   else

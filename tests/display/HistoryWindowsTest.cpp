@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "display/Kakin.h"
 #include "display/Kousin.h"
@@ -67,6 +69,35 @@ TEST(HistoryWindows, TheMenuComesBeforeHelpAndMovesNoControl) {
   Kousin log(rig.withHistory, nullptr);
   ASSERT_EQ(log.HelpMenuBar()->actions().size(), 2);
   EXPECT_EQ(log.HelpMenuBar()->actions()[0]->text(), QStringLiteral("履歴(&R)"));
+}
+
+// Each window's item opens its own history, modal over it.
+TEST(HistoryWindows, TheMenuItemOpensTheWindowsOwnHistoryOverIt) {
+  HistoryUiRig rig;
+  Kakin charges(rig.withHistory, nullptr);
+  Kousin log(rig.withHistory, nullptr);
+  const struct {
+    QWidget* window;
+    const char* opens;
+  } cases[] = {{&charges, "KakinRireki"}, {&log, "KousinRireki"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opens);
+    std::string opened;
+    QWidget* over = nullptr;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!modal || !modal->isVisible()) return;
+      opened = modal->objectName().toStdString();
+      over = modal->parentWidget();
+      modal->reject();
+    });
+    user.start(10);
+    c.window->findChild<QAction*>(QStringLiteral("HISTORY_OPEN"))->trigger();
+    EXPECT_EQ(opened, c.opens);
+    EXPECT_EQ(over, c.window);
+  }
+  for (const auto& box : rig.messages.shown) ADD_FAILURE() << box.title << ": " << box.text;
 }
 
 TEST(HistoryWindows, TheChargeHistoryShowsTheMonthsAndTheirTotalsAndSavesThemAsCsv) {
@@ -138,6 +169,22 @@ TEST(HistoryWindows, TheLogHistoryFiltersTheKeptRecordsByText) {
             "adapter,firstSeen,lastSeen,text\r\n"
             "ttyS0,2026-01-10T10:00:00+09:00,2026-01-10T10:00:00+09:00,01 TEL1 OUT 0312345678\r\n"
             "ttyS0,2026-01-10T10:00:00+09:00,2026-01-10T10:00:00+09:00,03 DATA OUT 0312\r\n");
+}
+
+TEST(HistoryWindows, ACsvThatCannotBeWrittenIsNamedInABoxWithWhy) {
+  HistoryUiRig rig;
+  const WindowHistory history{rig.keeper, rig.adapter};
+  KakinRireki window(history, rig.messages, nullptr);
+  const std::string blocked = rig.kept.dir.File("blocked");
+  TempDir::Write(blocked, "");
+  const std::string csv = blocked + "/料金.csv";
+  FileDialog::Instance().SetNextFileName(QString::fromStdString(csv));
+  window.findChild<QPushButton*>(QStringLiteral("SaveCsv"))->click();
+  ASSERT_EQ(rig.messages.shown.size(), 1u);
+  EXPECT_EQ(rig.messages.shown[0].kind, RecordingMessages::Box::Kind::Warning);
+  EXPECT_TRUE(rig.messages.shown[0].text.starts_with("ﾌｧｲﾙに書き込めません。\r" + csv + "\r"))
+      << rig.messages.shown[0].text;
+  EXPECT_EQ(TempDir::Read(blocked), "");
 }
 
 TEST(HistoryWindows, WhatTheChargeWindowReadsIsInItsHistoryWindow) {

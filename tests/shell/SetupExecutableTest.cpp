@@ -9,19 +9,20 @@
 
 #include <chrono>
 #include <clocale>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../startup/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using k58::TempDir;
 
 // Every file below a folder, by its path from there.
 std::set<std::string> FilesIn(const fs::path& folder) {
@@ -118,13 +119,6 @@ TEST_F(SetupExecutable, StartedFromATerminalWritesIntoTheCurrentFolder) {
   EXPECT_TRUE(FilesIn(dir_ / "home").empty());
 }
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A locale that writes 1,60 for 1.60 changes no number on the line: the
 // demo's adapters read their own version and answer every query of the
 // read-out, which runs to its end.
@@ -134,11 +128,11 @@ TEST_F(SetupExecutable, TheDemoReadsEverySettingUnderACommaDecimalLocale) {
   const fs::path work = dir_ / "work";
   const fs::path trace = work / "trace.txt";
   // The read-out's last query: every one before it was answered.
-  const auto readOut = [&] { return Slurp(trace).find("> AT$B30?") != std::string::npos; };
+  const auto readOut = [&] { return TempDir::Read(trace).find("> AT$B30?") != std::string::npos; };
   ASSERT_TRUE(RunUntil({"--demo", "--trace", trace.string()}, work, readOut,
                        {"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8"}))
-      << Slurp(trace) << Slurp(dir_ / "setup.log");
-  EXPECT_EQ(Slurp(trace).find("ERROR"), std::string::npos) << Slurp(trace);
+      << TempDir::Read(trace) << TempDir::Read(dir_ / "setup.log");
+  EXPECT_EQ(TempDir::Read(trace).find("ERROR"), std::string::npos) << TempDir::Read(trace);
 }
 
 // Naming a FIFO as the trace holds nothing up: refused at once, with why.
@@ -147,15 +141,16 @@ TEST_F(SetupExecutable, ATraceThatIsNoRegularFileIsRefusedAtOnce) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const auto start = std::chrono::steady_clock::now();
   bool ended = false;
-  RunUntil({"--demo", "--trace", fifo.string()}, dir_ / "work",
-           [&] { return ended = Slurp(dir_ / "setup.log").find("FIFO") != std::string::npos; },
-           {});
+  RunUntil(
+      {"--demo", "--trace", fifo.string()}, dir_ / "work",
+      [&] { return ended = TempDir::Read(dir_ / "setup.log").find("FIFO") != std::string::npos; },
+      {});
   EXPECT_TRUE(ended);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  EXPECT_NE(Slurp(dir_ / "setup.log").find("cannot write " + fifo.string() +
-                                            ": not a regular file but a FIFO"),
+  EXPECT_NE(TempDir::Read(dir_ / "setup.log")
+                .find("cannot write " + fifo.string() + ": not a regular file but a FIFO"),
             std::string::npos)
-      << Slurp(dir_ / "setup.log");
+      << TempDir::Read(dir_ / "setup.log");
 }
 
 }  // namespace

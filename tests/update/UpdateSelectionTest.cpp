@@ -245,6 +245,32 @@ TEST(StartUpdate, KeepsTheAdaptersSettingsBeforeTheTransferFromNormalModeOnly) {
   }
 }
 
+// The transfer marks the update unfinished before its first block and leaves
+// it so when it fails: the history still names what the adapter ran before.
+TEST(StartUpdate, TheHistoryNamesTheVersionBeforeTheTransferWhicheverWayItEnds) {
+  for (bool succeeds : {false, true}) {
+    SCOPED_TRACE(succeeds);
+    StartRig rig;
+    rig.session.AdapterMode = kNormal;
+    rig.session.image.RomVersion = 1.4f;
+    rig.messages.answers = {Answer::Ok};
+    ASSERT_TRUE(StartUpdate(rig.session, rig.messages, rig.kept.backups, rig.firmware,
+                            [&](TransferReport& report) {
+                              rig.session.AdapterMode = kUpdateIncomplete;
+                              report.bytesSent = 512;
+                              if (succeeds) rig.session.AdapterMode = kNormal;
+                              return succeeds;
+                            }));
+    std::vector<UpdateRecord> records;
+    std::string error;
+    ASSERT_TRUE(UpdateHistory(UpdateHistory::BesideBackups(rig.kept.backups.Folder()))
+                    .Read(records, error));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].before, "1.40");
+    EXPECT_EQ(records[0].transferred, 512u);
+  }
+}
+
 TEST(StartUpdate, WithoutAPlaceForTheBackupItAsksAndGoesOnOnlyWhenTold) {
   for (Answer answer : {Answer::Cancel, Answer::Ok}) {
     StartRig rig;
