@@ -131,16 +131,14 @@ void Apply::Store(CommandSender& sender) {
     applied_.stored = applied_.storeWentOut = true;
     return;
   }
-  applied_.storeWentOut = sender.LastWritten();
-  const Failure kind = host_.CommandKind();
-  const CommandFailure why =
-      kind == Failure::LineLost ? CommandFailure::LineLost : sender.LastFailure();
-  const std::string text =
-      CommandFailedText(sys_.language, why, sender.LastWritten(), "AT$S", host_.Where());
-  applied_.storeFailed = {{"line", "AT$S"},
+  const FailedCommand store{"AT$S", sender.LastFailure(), sender.LastWritten()};
+  applied_.storeWentOut = store.wentOut;
+  const Failure kind = host_.KindOf(store);
+  applied_.storeFailed = {{"line", store.command},
                           {"kind", std::string(FailureName(kind))},
-                          {"wentOut", sender.LastWritten()}};
-  applied_.ended = Outcome::Failed(kind, host_.Say(Msg::ApplyNotStored, {text})).InDocument();
+                          {"wentOut", store.wentOut}};
+  applied_.ended =
+      Outcome::Failed(kind, host_.Say(Msg::ApplyNotStored, {host_.FailedText(store)})).InDocument();
 }
 
 Outcome Apply::Finish(std::ostream& report) {

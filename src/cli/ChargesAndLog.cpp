@@ -112,10 +112,6 @@ std::optional<std::int64_t> WholeTotal(const std::array<std::string, 3>& accumul
   return total;
 }
 
-// The documents' keys of the ports, in the windows' order.
-constexpr std::array<int, 3> kShownPorts = {1, 2, 0};
-std::string PortKey(int port) { return port == 0 ? "data" : "tel" + std::to_string(port); }
-
 Json ChargesObject(const ChargesReading& reading) {
   Json ports = Json::object();
   for (int port : kShownPorts) {

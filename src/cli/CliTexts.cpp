@@ -74,7 +74,8 @@ exit status:
      otherwise than the adapter does, or the line was lost
   6  a file cannot be read or written (the automatic backup too), or the backup
      is unsound; nothing was sent
-  7  the question before reset or --clear was answered no; nothing was sent
+  7  the question before reset, --clear or update was answered no; nothing
+     was sent
 )",
     R"(
 オプション:
@@ -121,7 +122,7 @@ k58ta-setup も初期値に戻す前、バージョンアップの前、復元�
      または回線が切れた）
   6  ファイル（自動バックアップを含む）を読み書きできない、またはバックアップの
      内容が不正（何も送信していない）
-  7  reset または --clear の確認に「いいえ」と答えた（何も送信していない）
+  7  reset、--clear または update の確認に「いいえ」と答えた（何も送信していない）
 )"};
 
 constexpr std::pair<Msg, Bilingual> kTexts[] = {

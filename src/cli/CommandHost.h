@@ -66,8 +66,6 @@ class CommandHost {
   }
   // The link's last command, `command`, failed.
   Outcome FailCommand(const std::string& command) { return Fail(FailedOn(Line().link, command)); }
-  // The kind of the link's last failure.
-  Failure CommandKind() { return KindOf(FailedOn(Line().link, {})); }
 };
 
 // The commands' own runs, as the commands table names them; each gets the

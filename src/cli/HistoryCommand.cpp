@@ -13,10 +13,6 @@
 namespace k58::cli {
 namespace {
 
-// The ports in the windows' order, with the documents' keys.
-constexpr std::array<int, 3> kShownPorts = {1, 2, 0};
-constexpr const char* kPortKeys[] = {"data", "tel1", "tel2"};
-
 // What a history holds, read whole.
 struct Kept {
   std::string adapter;  // its key
@@ -108,7 +104,7 @@ Outcome Read(CommandHost& host, const std::string& folder, const std::string& ke
 
 Json MonthObject(const history::MonthCharges& month) {
   Json row = {{"month", month.month}};
-  for (int port : kShownPorts) row[kPortKeys[port]] = month.yen[static_cast<std::size_t>(port)];
+  for (int port : kShownPorts) row[PortKey(port)] = month.yen[static_cast<std::size_t>(port)];
   row["total"] = month.total;
   row["readings"] = month.readings;
   return row;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,11 @@ std::optional<FailedCommand> RunLog(AtLink& link, bool clear, const LocalClock& 
 // clear took), as the adapter's history keeps it.
 std::vector<history::ChargeReading> HistoryReadings(const ChargesRun& run);
 std::vector<history::LogReading> HistoryReadings(const LogRun& run);
+
+// The ports in the windows' order (TEL1, TEL2, data), and each one's key in
+// the documents ("tel1", "tel2", "data").
+inline constexpr std::array<int, 3> kShownPorts = {1, 2, 0};
+inline std::string PortKey(int port) { return port == 0 ? "data" : "tel" + std::to_string(port); }
 
 class CommandHost;
 

@@ -1,7 +1,6 @@
 #include "cli/UpdateCommand.h"
 
 #include <algorithm>
-#include <cmath>
 #include <sstream>
 
 #include "cli/Failures.h"
@@ -323,12 +322,10 @@ Outcome Updater::AwaitRestart() {
   Session& session = session_;
   SerialPort& port = session.port;
   host_.Progress(Say({"waiting for the adapter to answer again", "ＴＡの応答を待っています"}));
-  // The port's own timer serves each read; this one spans the attempts.
+  // The port's own timer serves each read; this one spans the attempts, on
+  // a steady time that a clock set forward or back does not shorten.
   Clock& clock = sys_.clock;  // the clock the port counts with
-  const double start = clock.SecondsSinceMidnight();
-  const auto elapsed = [&] {
-    return std::fmod(clock.SecondsSinceMidnight() - start + 86400.0, 86400.0);
-  };
+  const Clock::SteadyTime deadline = clock.After(kRestartSeconds * 1000);
   bool found = false;
   std::string identified;  // the answer that said the adapter is back
   for (;;) {
@@ -337,7 +334,7 @@ Outcome Updater::AwaitRestart() {
       found = true;
       break;
     }
-    if (elapsed() >= kRestartSeconds) break;
+    if (clock.MillisecondsUntil(deadline) == 0) break;
     clock.Pause(1000);
   }
   host_.Progress({});
@@ -404,15 +401,8 @@ Outcome Updater::AwaitRestart() {
 // stored.
 Outcome Updater::KeepSettings() {
   SettingsImage now;
-  // Read here, not through the host, so the document keeps the update's facts.
-  const bool read = ReadSettingsImage(session_.link, now, [&](int done, int total) {
-    host_.Progress(Say({"reading the settings the new firmware has: query {0}/{1}",
-                        "新しいファームウェアの設定値を読み出し中: {0}/{1}"},
-                       {std::to_string(done), std::to_string(total)}));
-  });
-  host_.Progress({});
-  if (!read) {
-    return Failed(host_.CommandKind(),
+  if (Outcome read = host_.ReadImage(now); !read) {
+    return Failed(read.Kind(),
                   Say({"the firmware is updated, but its settings could not be read; \"k58ta "
                        "apply {0}\" brings back the ones before the update",
                        "バージョンアップは終了しましたが、設定値を読み出せません。k58ta apply {0} "
@@ -426,14 +416,12 @@ Outcome Updater::KeepSettings() {
   }
   const std::vector<const SettingsGroup*> differing =
       DialogsHolding(CompareWithBackup(now, backup));
-  const auto only = [&](const SettingsGroup& group) {
-    return std::find(differing.begin(), differing.end(), &group) != differing.end();
-  };
+  const RestorePlan plan = PlanRestore(backup.image, now, OnlyDialogs(differing));
   CountedLines counted(session_.link, [&](int done) {
-    host_.Progress(Say({"bringing back the settings: command {0}", "設定値を戻しています: {0}"},
-                       {std::to_string(done)}));
+    host_.Progress(Say({"bringing back the settings: command {0}/{1}", "設定値を戻しています: {0}/{1}"},
+                       {std::to_string(done), std::to_string(plan.LineCount())}));
   });
-  const RestoreOutcome outcome = Restore(backup.image, now, counted, only);
+  const RestoreOutcome outcome = SendRestore(plan, now, counted);
   host_.Progress({});
 
   Json dialogs = Json::array();
@@ -477,11 +465,10 @@ Outcome Updater::KeepSettings() {
   // Every line that went out, AT$S too.
   if (session_.link.LastWritten()) doc_["keptSettings"]["linesSent"] = sent + 1;
   if (!stored) {
-    return Failed(host_.CommandKind(),
-                  Say({"the settings brought back are not stored: {0}",
-                       "戻した設定値は保存されていません: {0}"},
-                      {CommandFailedText(sys_.language, session_.link.LastFailure(),
-                                         session_.link.LastWritten(), "AT$S", host_.Where())}));
+    const FailedCommand store = FailedOn(session_.link, "AT$S");
+    return Failed(host_.KindOf(store), Say({"the settings brought back are not stored: {0}",
+                                            "戻した設定値は保存されていません: {0}"},
+                                           {host_.FailedText(store)}));
   }
   doc_["stored"] = true;
   Report(Say({"settings stored in the adapter's non-volatile memory",

@@ -17,7 +17,8 @@
 namespace k58::answer {
 
 // 1-based position of the first occurrence of key, ignoring ASCII case; 0 when
-// the key is absent (the read-out then reads from the start of the text).
+// the key is absent (an answer that names another register: the read-out
+// refuses it, the call log reads from the start of the text).
 std::size_t FindKey(std::string_view text, std::string_view key);
 
 // Number, strict number and text: length(text) - length(key) - 4 characters

@@ -64,9 +64,17 @@ class K58taExecutable : public ::testing::Test {
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     std::vector<std::string> env(environment);
+    // What the programs keep of their own stays in the test's folder.
+    const auto named = [&](const std::string& prefix) {
+      return std::any_of(env.begin(), env.end(),
+                         [&](const std::string& e) { return e.starts_with(prefix); });
+    };
+    if (!named("XDG_STATE_HOME=")) env.push_back("XDG_STATE_HOME=" + (dir_ / "state").string());
     for (char** e = environ; *e; ++e) {
       const std::string variable(*e);
-      if (!variable.starts_with("LANG=") && !variable.starts_with("LC_")) env.push_back(variable);
+      if (!variable.starts_with("LANG=") && !variable.starts_with("LC_") &&
+          !variable.starts_with("XDG_STATE_HOME="))
+        env.push_back(variable);
     }
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
@@ -90,8 +98,6 @@ class K58taExecutable : public ::testing::Test {
   Outcome K58ta(std::vector<std::string> args, const std::string& lang = "C.UTF-8",
                 std::vector<std::string> environment = {}) {
     environment.push_back("LANG=" + lang);
-    // What k58ta keeps of its own stays in the test's folder.
-    environment.push_back("XDG_STATE_HOME=" + (dir_ / "state").string());
     const pid_t pid = Spawn(k58ta_, args, environment, "k58ta");
     int status = 0;
     ::waitpid(pid, &status, 0);
