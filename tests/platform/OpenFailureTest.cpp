@@ -1,13 +1,14 @@
 #include <fcntl.h>
 #include <grp.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -171,49 +172,69 @@ TEST(OpenFailure, ABusyPortNamesTheProgramThatHoldsIt) {
   TempDir dir;
   const std::string device = dir.File("device");
   TempDir::Write(device, "");
-  // A child that opens the device (and locks it), then waits to be ended.
-  const auto holder = [&](bool lock) {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int fd = ::open(device.c_str(), O_RDONLY);
-      if (lock) ::flock(fd, LOCK_EX);
-      (void)!::write(ready[1], "x", 1);
-      ::pause();
-      ::_exit(0);
+  // A child that opens the device (and locks it), then waits to be ended; it
+  // ends with the guard, however the test leaves, and writes nothing to the
+  // test's output.
+  struct Holder {
+    pid_t pid = -1;
+    Holder(const std::string& path, bool lock) {
+      int ready[2];
+      if (::pipe(ready) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return;
+      }
+      pid = ::fork();
+      if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (lock) ::flock(fd, LOCK_EX);
+        (void)!::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+      }
+      // Without this side's write end, a child that died early is the pipe's
+      // end, not a wait without end.
+      ::close(ready[1]);
+      char byte = 0;
+      if (pid < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
+      if (pid > 0) {
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+      }
+      ::close(ready[0]);
     }
-    char byte = 0;
-    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    return pid;
-  };
-  const auto end = [](pid_t pid) {
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+    ~Holder() { End(); }
+    void End() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      pid = -1;
+    }
   };
   const PortMapping m = Named(1, device, PortSource::Found, "");
-  const pid_t opener = holder(false);
+  Holder opener(device, false);
   std::vector<DeviceHolder> holders = DeviceHolders(device);
   ASSERT_EQ(holders.size(), 1u);
-  EXPECT_EQ(holders[0].pid, std::to_string(opener));
+  EXPECT_EQ(holders[0].pid, std::to_string(opener.pid));
 
-  const pid_t locker = holder(true);
+  Holder locker(device, true);
   holders = DeviceHolders(device);
   ASSERT_EQ(holders.size(), 1u) << "only the lock's holder";
-  EXPECT_EQ(holders[0].pid, std::to_string(locker));
+  EXPECT_EQ(holders[0].pid, std::to_string(locker.pid));
   const std::string program = holders[0].program;
   EXPECT_FALSE(program.empty());
   EXPECT_EQ(ExplainOpenFailure(m, EBUSY, DeviceFacts{}),
             "COM1 is " + device + " (found): " + program + " (process " +
-                std::to_string(locker) + ") holds it.\n");
+                std::to_string(locker.pid) + ") holds it.\n");
   EXPECT_EQ(ExplainOpenFailure(m, EBUSY, DeviceFacts{}, {}, Language::Japanese),
-            "COM1（" + device + "）（検出）は " + program + "（プロセス " + std::to_string(locker) +
-                "） が使用中です。\n");
+            "COM1（" + device + "）（検出）は " + program + "（プロセス " +
+                std::to_string(locker.pid) + "） が使用中です。\n");
   EXPECT_EQ(DiagnoseOpenFailure(m, EBUSY).holders.size(), 1u);
-  end(locker);
-  end(opener);
+  locker.End();
+  opener.End();
   EXPECT_TRUE(DeviceHolders(device).empty());
   EXPECT_NE(ExplainOpenFailure(m, EBUSY, DeviceFacts{}).find("another program holds it"),
             std::string::npos);
