@@ -287,7 +287,8 @@ DeviceFacts InspectDevice(const std::string& path) {
 }
 
 std::string ExplainOpenFailure(const PortMapping& mapping, int error, const DeviceFacts& facts,
-                               const std::string& remark, Language language) {
+                               const std::vector<DeviceHolder>& holders, const std::string& remark,
+                               Language language) {
   if (mapping.path.empty()) return NoDeviceAdvice(mapping, language);
   const std::string subject = Subject(mapping, facts, language);
   if (LooksLikeNetAddress(mapping.path))
@@ -301,12 +302,11 @@ std::string ExplainOpenFailure(const PortMapping& mapping, int error, const Devi
       return Say(language, PortWord::MissingNamed, {subject}) + "\n" +
              MissingAdvice(facts, language);
     case EBUSY:
-    case EWOULDBLOCK: {
-      const std::string holders = HoldersText(DeviceHolders(mapping.path), language);
+    case EWOULDBLOCK:
       return (holders.empty() ? Say(language, PortWord::Busy, {subject})
-                              : Say(language, PortWord::BusyHeldBy, {subject, holders})) +
+                              : Say(language, PortWord::BusyHeldBy,
+                                    {subject, HoldersText(holders, language)})) +
              "\n";
-    }
     case 0:
       return Say(language, PortWord::CannotOpen, {subject}) + "\n";
     default:

@@ -132,7 +132,7 @@ TEST(ExplainOpenFailure, SaysWhyAndWhatToDo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = ExplainOpenFailure(c.mapping, c.error, c.facts);
+    const std::string text = ExplainOpenFailure(c.mapping, c.error, c.facts, {});
     for (const std::string& part : c.says) EXPECT_NE(text.find(part), std::string::npos) << text;
     for (const std::string& part : c.doesNotSay) {
       EXPECT_EQ(text.find(part), std::string::npos) << text;
@@ -226,17 +226,18 @@ TEST(OpenFailure, ABusyPortNamesTheProgramThatHoldsIt) {
   EXPECT_EQ(holders[0].pid, std::to_string(locker.pid));
   const std::string program = holders[0].program;
   EXPECT_FALSE(program.empty());
-  EXPECT_EQ(ExplainOpenFailure(m, EBUSY, DeviceFacts{}),
+  EXPECT_EQ(ExplainOpenFailure(m, EBUSY, DeviceFacts{}, holders),
             "COM1 is " + device + " (found): " + program + " (process " +
                 std::to_string(locker.pid) + ") holds it.\n");
-  EXPECT_EQ(ExplainOpenFailure(m, EBUSY, DeviceFacts{}, {}, Language::Japanese),
+  EXPECT_EQ(ExplainOpenFailure(m, EBUSY, DeviceFacts{}, holders, {}, Language::Japanese),
             "COM1（" + device + "）（検出）は " + program + "（プロセス " +
                 std::to_string(locker.pid) + "） が使用中です。\n");
   EXPECT_EQ(DiagnoseOpenFailure(m, EBUSY).holders.size(), 1u);
   locker.End();
   opener.End();
   EXPECT_TRUE(DeviceHolders(device).empty());
-  EXPECT_NE(ExplainOpenFailure(m, EBUSY, DeviceFacts{}).find("another program holds it"),
+  EXPECT_NE(ExplainOpenFailure(m, EBUSY, DeviceFacts{}, DeviceHolders(device))
+                .find("another program holds it"),
             std::string::npos);
 }
 
@@ -279,7 +280,7 @@ TEST(OpenFailure, APortServersPortSaysWhyItDidNotOpen) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.said);
-    EXPECT_EQ(ExplainOpenFailure(mapping, row.error, InspectDevice(mapping.path), row.remark),
+    EXPECT_EQ(ExplainOpenFailure(mapping, row.error, InspectDevice(mapping.path), {}, row.remark),
               subject + row.said);
     const PortFailure failure = DiagnoseOpenFailure(mapping, row.error, row.remark);
     EXPECT_EQ(failure.problem, row.problem);
@@ -287,7 +288,7 @@ TEST(OpenFailure, APortServersPortSaysWhyItDidNotOpen) {
   }
   const PortMapping malformed =
       Named(3, "rfc2217://cabinet-3", PortSource::Environment, "K58TA_COM3");
-  EXPECT_EQ(ExplainOpenFailure(malformed, EINVAL, InspectDevice(malformed.path)),
+  EXPECT_EQ(ExplainOpenFailure(malformed, EINVAL, InspectDevice(malformed.path), {}),
             "COM3 is rfc2217://cabinet-3 (named in K58TA_COM3): not a network address: expected "
             ":PORT after the host.\n  Write rfc2217://HOST:PORT or tcp://HOST:PORT (an IPv6 "
             "address in brackets: [::1]).\n");

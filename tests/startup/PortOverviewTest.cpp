@@ -185,7 +185,7 @@ TEST(FailureText, IsWhatK58taSaysInJapanese) {
     const PortFailure failure = DiagnoseOpenFailure(m, c.error);
     const std::string window = FailureText(failure);
     const std::string said =
-        ExplainOpenFailure(m, c.error, failure.facts, {}, Language::Japanese);
+        ExplainOpenFailure(m, c.error, failure.facts, failure.holders, {}, Language::Japanese);
     // After the port's name, the first line is the same.
     const std::string subject = "COM1（" + c.path + "）";
     ASSERT_TRUE(window.starts_with(subject)) << window;
