@@ -80,6 +80,10 @@ struct PortFailure {
   std::vector<int> refusedSpeeds;
 };
 
+// What a user the device described by facts refused can do about it, in
+// language: the one sentence k58ta and the port selection say.
+std::string SayPermissionRemedy(Language language, const DeviceFacts& facts);
+
 // What the programs say, in language, about a port server's port that did
 // not open with problem (BadAddress to ClientBusy): subject names the port;
 // error, the network device's errno, picks among a problem's words (a host
