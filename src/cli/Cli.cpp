@@ -193,7 +193,7 @@ Outcome Run::Connect() {
       PortMapping named;
       named.path = path;
       said_ = ExplainOpenFailure(named, sys_.device.LastOpenError(), InspectDevice(path),
-                                 sys_.device.OpenRemark(), sys_.language);
+                                 DeviceHolders(path), sys_.device.OpenRemark(), sys_.language);
       sys_.err << "k58ta: " << said_;
     }
     if (said_.empty()) return Outcome::Failed(Failure::Port, Say(Msg::CannotOpen, {where}));

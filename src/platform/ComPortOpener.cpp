@@ -31,10 +31,12 @@ bool ComPortOpener::Open(SerialDevice& device, std::string& path) {
   if (!path.empty() && device.Open(path)) return true;
   const int error = path.empty() ? 0 : device.LastOpenError();
   const std::string remark = path.empty() ? std::string() : device.OpenRemark();
+  // The holders of a busy port are looked for once, for the search and for
+  // these words alike.
   lastAttempt_ = DiagnoseOpenFailure(mapping, error, remark);
   if (diagnostics) {
-    diagnostics(
-        ExplainOpenFailure(mapping, error, InspectDevice(mapping.path), remark, language));
+    diagnostics(ExplainOpenFailure(mapping, error, InspectDevice(mapping.path),
+                                   lastAttempt_.holders, remark, language));
   }
   return false;
 }

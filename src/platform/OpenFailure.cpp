@@ -90,16 +90,18 @@ std::string Subject(const PortMapping& mapping, const DeviceFacts& facts, Langua
   return Say(language, PortWord::Found, {text});
 }
 
-std::string PermissionAdvice(const DeviceFacts& facts, Language language) {
-  const std::string device = facts.target.empty() ? "The device" : facts.target;
-  const std::string mode = ModeText(facts.mode);
+// What a user the device refused can do: join the group that may use it,
+// log in again once joined, or, when neither would help (only its owner may
+// use it, or the group already had no effect), ask the administrator.
+PortWord PermissionRemedy(const DeviceFacts& facts) {
   const bool groupMayUse = (facts.mode & S_IRGRP) != 0 && (facts.mode & S_IWGRP) != 0;
-  if (groupMayUse && !facts.groupListsUser)
-    return "  " + Say(language, PortWord::JoinGroup, {device, mode, facts.group}) + "\n";
-  if (groupMayUse && !facts.sessionHasGroup)
-    return "  " + Say(language, PortWord::LogInAgain, {facts.group, device, mode}) + "\n";
-  return "  " +
-         Say(language, PortWord::AskAdministrator, {device, mode, facts.owner, facts.group}) + "\n";
+  if (groupMayUse && !facts.groupListsUser) return PortWord::JoinGroup;
+  if (groupMayUse && !facts.sessionHasGroup) return PortWord::LogInAgain;
+  return PortWord::AskAdministrator;
+}
+
+std::string PermissionAdvice(const DeviceFacts& facts, Language language) {
+  return "  " + SayPermissionRemedy(language, facts) + "\n";
 }
 
 std::string MissingAdvice(const DeviceFacts& facts, Language language) {
@@ -178,6 +180,19 @@ std::string ExplainNetFailure(const std::string& subject, const std::string& pat
 }
 
 }  // namespace
+
+std::string SayPermissionRemedy(Language language, const DeviceFacts& facts) {
+  const std::string device = facts.target.empty() ? "The device" : facts.target;
+  const std::string mode = ModeText(facts.mode);
+  switch (const PortWord word = PermissionRemedy(facts)) {
+    case PortWord::JoinGroup:
+      return Say(language, word, {device, mode, facts.group});
+    case PortWord::LogInAgain:
+      return Say(language, word, {facts.group, device, mode});
+    default:
+      return Say(language, word, {device, mode, facts.owner, facts.group});
+  }
+}
 
 std::string SayNetProblem(Language language, PortProblem problem, int error,
                           const std::string& subject, const std::string& path,
@@ -287,7 +302,8 @@ DeviceFacts InspectDevice(const std::string& path) {
 }
 
 std::string ExplainOpenFailure(const PortMapping& mapping, int error, const DeviceFacts& facts,
-                               const std::string& remark, Language language) {
+                               const std::vector<DeviceHolder>& holders, const std::string& remark,
+                               Language language) {
   if (mapping.path.empty()) return NoDeviceAdvice(mapping, language);
   const std::string subject = Subject(mapping, facts, language);
   if (LooksLikeNetAddress(mapping.path))
@@ -301,12 +317,11 @@ std::string ExplainOpenFailure(const PortMapping& mapping, int error, const Devi
       return Say(language, PortWord::MissingNamed, {subject}) + "\n" +
              MissingAdvice(facts, language);
     case EBUSY:
-    case EWOULDBLOCK: {
-      const std::string holders = HoldersText(DeviceHolders(mapping.path), language);
+    case EWOULDBLOCK:
       return (holders.empty() ? Say(language, PortWord::Busy, {subject})
-                              : Say(language, PortWord::BusyHeldBy, {subject, holders})) +
+                              : Say(language, PortWord::BusyHeldBy,
+                                    {subject, HoldersText(holders, language)})) +
              "\n";
-    }
     case 0:
       return Say(language, PortWord::CannotOpen, {subject}) + "\n";
     default:

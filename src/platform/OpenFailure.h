@@ -36,9 +36,11 @@ std::string HoldersText(const std::vector<DeviceHolder>& holders, Language langu
 
 // One message for standard error: which device COMn stands for, where that
 // came from, why it did not open (error is an errno value, 0 when unknown)
-// and what the user can do about it. A mapping with number 0 is a device
-// named directly, not as COMn.
+// and what the user can do about it. A busy device names holders, the
+// programs found holding it (DeviceHolders), when there are any. A mapping
+// with number 0 is a device named directly, not as COMn.
 std::string ExplainOpenFailure(const PortMapping& mapping, int error, const DeviceFacts& facts,
+                               const std::vector<DeviceHolder>& holders,
                                const std::string& remark = {},
                                Language language = Language::English);
 
@@ -77,6 +79,10 @@ struct PortFailure {
   // found no adapter at the others.
   std::vector<int> refusedSpeeds;
 };
+
+// What a user the device described by facts refused can do about it, in
+// language: the one sentence k58ta and the port selection say.
+std::string SayPermissionRemedy(Language language, const DeviceFacts& facts);
 
 // What the programs say, in language, about a port server's port that did
 // not open with problem (BadAddress to ClientBusy): subject names the port;

@@ -1,7 +1,5 @@
 #include "startup/PortOverview.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -20,15 +18,6 @@ std::string Number(const PortMapping& mapping) { return "COM" + std::to_string(m
 std::string Subject(const PortMapping& mapping) {
   const std::string path = mapping.device ? mapping.device->path : mapping.path;
   return path.empty() ? Number(mapping) : Number(mapping) + "（" + path + "）";
-}
-
-std::string PermissionRemedy(const DeviceFacts& facts) {
-  const std::string group = facts.group.empty() ? "dialout" : facts.group;
-  const bool groupMayUse = (facts.mode & S_IRGRP) != 0 && (facts.mode & S_IWGRP) != 0;
-  if (facts.exists && !groupMayUse) return "管理者に使用許可を依頼してください。";
-  if (facts.groupListsUser && !facts.sessionHasGroup)
-    return "グループ " + group + " には参加済みです。ログインし直してください。";
-  return "sudo usermod -aG " + group + " $USER を実行し、ログインし直してください。";
 }
 
 // What kind of port server's port an address names.
@@ -129,7 +118,8 @@ std::string FailureText(const PortFailure& failure) {
     case PortProblem::Missing:
       return Say(kJa, PortWord::Missing, {Number(m), m.path});
     case PortProblem::NoPermission:
-      return Say(kJa, PortWord::NoPermission, {subject}) + "\n" + PermissionRemedy(failure.facts);
+      return Say(kJa, PortWord::NoPermission, {subject}) + "\n" +
+             SayPermissionRemedy(kJa, failure.facts);
     case PortProblem::Busy:
       if (!failure.holders.empty())
         return Say(kJa, PortWord::BusyHeldBy, {subject, HoldersText(failure.holders, kJa)});

@@ -284,6 +284,26 @@ TEST_F(AtLinkTest, AFailedCommandSaysWhyAndWhetherItWentOut) {
   }
 }
 
+// After identification a line waits up to 10 s to leave; the handshake
+// holding it (CTS low) fails the command once that time is up, without
+// taking the port for lost or waiting for an answer as well.
+TEST_F(AtLinkTest, ACommandTheHandshakeHoldsFailsAfterTheWriteTimeOutWithTheLineKept) {
+  link.EchoOn = true;
+  link.VerboseCodes = true;
+  AnswerWith("AT$S" + CR + kWordOk);
+  ASSERT_TRUE(port.SetWriteTimeouts(0, 10000));
+  device.HoldOutput = true;
+  const double before = clock.Elapsed();
+  EXPECT_FALSE(link.SendCommand("AT$S"));
+  EXPECT_EQ(link.LastFailure(), CommandFailure::Held);
+  EXPECT_FALSE(link.LastWritten());
+  EXPECT_FALSE(port.LineFailed());
+  EXPECT_TRUE(port.IsOpen());
+  EXPECT_TRUE(device.Lines().empty());
+  // The write time-out and the pause before every line, nothing more.
+  EXPECT_NEAR(clock.Elapsed() - before, 10.0 + 0.05, 1e-6);
+}
+
 TEST_F(AtLinkTest, AUserActionCanRunBeforeEachCommandButNotWhileAnswering) {
   link.VerboseCodes = true;
   AnswerWith(kWordOk);

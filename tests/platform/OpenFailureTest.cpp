@@ -1,13 +1,14 @@
 #include <fcntl.h>
 #include <grp.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,6 +81,13 @@ TEST(ExplainOpenFailure, SaysWhyAndWhatToDo) {
        {"permission denied", "(crw-------, owner \"root\", group \"dialout\")",
         "ask the administrator"},
        {"usermod"}},
+      {"in the group, in this session, and still refused",
+       usb,
+       EACCES,
+       Device("/dev/ttyUSB0", 0660, true, true),
+       {"permission denied", "(crw-rw----, owner \"root\", group \"dialout\")",
+        "ask the administrator"},
+       {"usermod", "log out"}},
       {"through a stable name",
        byId,
        EACCES,
@@ -131,7 +139,7 @@ TEST(ExplainOpenFailure, SaysWhyAndWhatToDo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = ExplainOpenFailure(c.mapping, c.error, c.facts);
+    const std::string text = ExplainOpenFailure(c.mapping, c.error, c.facts, {});
     for (const std::string& part : c.says) EXPECT_NE(text.find(part), std::string::npos) << text;
     for (const std::string& part : c.doesNotSay) {
       EXPECT_EQ(text.find(part), std::string::npos) << text;
@@ -171,51 +179,72 @@ TEST(OpenFailure, ABusyPortNamesTheProgramThatHoldsIt) {
   TempDir dir;
   const std::string device = dir.File("device");
   TempDir::Write(device, "");
-  // A child that opens the device (and locks it), then waits to be ended.
-  const auto holder = [&](bool lock) {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int fd = ::open(device.c_str(), O_RDONLY);
-      if (lock) ::flock(fd, LOCK_EX);
-      (void)!::write(ready[1], "x", 1);
-      ::pause();
-      ::_exit(0);
+  // A child that opens the device (and locks it), then waits to be ended; it
+  // ends with the guard, however the test leaves, and writes nothing to the
+  // test's output.
+  struct Holder {
+    pid_t pid = -1;
+    Holder(const std::string& path, bool lock) {
+      int ready[2];
+      if (::pipe(ready) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return;
+      }
+      pid = ::fork();
+      if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        ::dup2(null, STDERR_FILENO);
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (lock) ::flock(fd, LOCK_EX);
+        (void)!::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+      }
+      // Without this side's write end, a child that died early is the pipe's
+      // end, not a wait without end.
+      ::close(ready[1]);
+      char byte = 0;
+      if (pid < 0) ADD_FAILURE() << "fork: " << std::strerror(errno);
+      if (pid > 0) {
+        EXPECT_EQ(::read(ready[0], &byte, 1), 1);
+      }
+      ::close(ready[0]);
     }
-    char byte = 0;
-    EXPECT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    return pid;
-  };
-  const auto end = [](pid_t pid) {
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+    ~Holder() { End(); }
+    void End() {
+      if (pid <= 0) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      pid = -1;
+    }
   };
   const PortMapping m = Named(1, device, PortSource::Found, "");
-  const pid_t opener = holder(false);
+  Holder opener(device, false);
   std::vector<DeviceHolder> holders = DeviceHolders(device);
   ASSERT_EQ(holders.size(), 1u);
-  EXPECT_EQ(holders[0].pid, std::to_string(opener));
+  EXPECT_EQ(holders[0].pid, std::to_string(opener.pid));
 
-  const pid_t locker = holder(true);
+  Holder locker(device, true);
   holders = DeviceHolders(device);
   ASSERT_EQ(holders.size(), 1u) << "only the lock's holder";
-  EXPECT_EQ(holders[0].pid, std::to_string(locker));
+  EXPECT_EQ(holders[0].pid, std::to_string(locker.pid));
   const std::string program = holders[0].program;
   EXPECT_FALSE(program.empty());
-  EXPECT_EQ(ExplainOpenFailure(m, EBUSY, DeviceFacts{}),
+  EXPECT_EQ(ExplainOpenFailure(m, EBUSY, DeviceFacts{}, holders),
             "COM1 is " + device + " (found): " + program + " (process " +
-                std::to_string(locker) + ") holds it.\n");
-  EXPECT_EQ(ExplainOpenFailure(m, EBUSY, DeviceFacts{}, {}, Language::Japanese),
-            "COM1（" + device + "）（検出）は " + program + "（プロセス " + std::to_string(locker) +
-                "） が使用中です。\n");
+                std::to_string(locker.pid) + ") holds it.\n");
+  EXPECT_EQ(ExplainOpenFailure(m, EBUSY, DeviceFacts{}, holders, {}, Language::Japanese),
+            "COM1（" + device + "）（検出）は " + program + "（プロセス " +
+                std::to_string(locker.pid) + "） が使用中です。\n");
   EXPECT_EQ(DiagnoseOpenFailure(m, EBUSY).holders.size(), 1u);
-  end(locker);
-  end(opener);
+  locker.End();
+  opener.End();
   EXPECT_TRUE(DeviceHolders(device).empty());
-  EXPECT_NE(ExplainOpenFailure(m, EBUSY, DeviceFacts{}).find("another program holds it"),
+  EXPECT_NE(ExplainOpenFailure(m, EBUSY, DeviceFacts{}, DeviceHolders(device))
+                .find("another program holds it"),
             std::string::npos);
 }
 
@@ -258,7 +287,7 @@ TEST(OpenFailure, APortServersPortSaysWhyItDidNotOpen) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.said);
-    EXPECT_EQ(ExplainOpenFailure(mapping, row.error, InspectDevice(mapping.path), row.remark),
+    EXPECT_EQ(ExplainOpenFailure(mapping, row.error, InspectDevice(mapping.path), {}, row.remark),
               subject + row.said);
     const PortFailure failure = DiagnoseOpenFailure(mapping, row.error, row.remark);
     EXPECT_EQ(failure.problem, row.problem);
@@ -266,7 +295,7 @@ TEST(OpenFailure, APortServersPortSaysWhyItDidNotOpen) {
   }
   const PortMapping malformed =
       Named(3, "rfc2217://cabinet-3", PortSource::Environment, "K58TA_COM3");
-  EXPECT_EQ(ExplainOpenFailure(malformed, EINVAL, InspectDevice(malformed.path)),
+  EXPECT_EQ(ExplainOpenFailure(malformed, EINVAL, InspectDevice(malformed.path), {}),
             "COM3 is rfc2217://cabinet-3 (named in K58TA_COM3): not a network address: expected "
             ":PORT after the host.\n  Write rfc2217://HOST:PORT or tcp://HOST:PORT (an IPv6 "
             "address in brackets: [::1]).\n");

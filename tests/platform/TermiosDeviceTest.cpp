@@ -148,7 +148,7 @@ TEST(TermiosDevice, APermissionDeniedIsExplainedWithTheGroupThatMayUseTheDevice)
     mapping.origin = "K58TA_COM1";
     const std::string report =
         (opened ? std::string("opened\n") : std::to_string(device.LastOpenError()) + "\n") +
-        ExplainOpenFailure(mapping, device.LastOpenError(), InspectDevice(path));
+        ExplainOpenFailure(mapping, device.LastOpenError(), InspectDevice(path), {});
     const bool sent =
         ::write(out[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
     ::_exit(sent ? 0 : 4);

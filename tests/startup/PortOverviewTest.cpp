@@ -70,6 +70,10 @@ TEST(FailureText, SaysWhyInAWordAndWhatToDo) {
        "ログインし直してください。"},
       {PortProblem::NoPermission, cable, Facts(0600, false, false), EACCES,
        "COM1（/dev/ttyUSB0）を使う権限がありません。\n管理者に使用許可を依頼してください。"},
+      // The group may use it and this session has it, yet it was refused:
+      // joining again would not help.
+      {PortProblem::NoPermission, cable, Facts(0660, true, true), EACCES,
+       "COM1（/dev/ttyUSB0）を使う権限がありません。\n管理者に使用許可を依頼してください。"},
       {PortProblem::Busy, cable, {}, EBUSY, "COM1（/dev/ttyUSB0）は他のプログラムが使用中です。"},
       {PortProblem::NotSerial,
        cable,
@@ -185,7 +189,7 @@ TEST(FailureText, IsWhatK58taSaysInJapanese) {
     const PortFailure failure = DiagnoseOpenFailure(m, c.error);
     const std::string window = FailureText(failure);
     const std::string said =
-        ExplainOpenFailure(m, c.error, failure.facts, {}, Language::Japanese);
+        ExplainOpenFailure(m, c.error, failure.facts, failure.holders, {}, Language::Japanese);
     // After the port's name, the first line is the same.
     const std::string subject = "COM1（" + c.path + "）";
     ASSERT_TRUE(window.starts_with(subject)) << window;
@@ -193,6 +197,31 @@ TEST(FailureText, IsWhatK58taSaysInJapanese) {
     const std::string first = said.substr(0, said.find('\n'));
     EXPECT_TRUE(first.ends_with(sentence)) << first << "\n" << window;
     EXPECT_EQ(said.find("the "), std::string::npos) << said;
+  }
+}
+
+// What a refused user can do, as the port selection and k58ta in Japanese
+// advise it, for every mode, group membership and session.
+TEST(FailureText, AdvisesWhatK58taAdvisesToAUserTheDeviceRefused) {
+  const PortMapping cable = Found(1, "/dev/ttyUSB0", "/dev/serial/by-id/usb-cable-if00-port0");
+  for (const unsigned permissions : {0660u, 0600u, 0606u}) {
+    for (const bool listed : {false, true}) {
+      for (const bool inSession : {false, true}) {
+        SCOPED_TRACE(std::to_string(permissions) + (listed ? " listed" : "") +
+                     (inSession ? " in session" : ""));
+        PortFailure failure;
+        failure.problem = PortProblem::NoPermission;
+        failure.mapping = cable;
+        failure.facts = Facts(permissions, listed, inSession);
+        failure.error = EACCES;
+        const std::string window = FailureText(failure);
+        const std::string said =
+            ExplainOpenFailure(cable, EACCES, failure.facts, {}, {}, Language::Japanese);
+        const std::string remedy = window.substr(window.find('\n') + 1);
+        EXPECT_FALSE(remedy.empty()) << window;
+        EXPECT_NE(said.find("\n  " + remedy + "\n"), std::string::npos) << said << "\n" << window;
+      }
+    }
   }
 }
 

@@ -40,19 +40,38 @@ def wait_for(predicate, timeout, what):
     raise AssertionError(f"timed out after {timeout} s waiting for {what}")
 
 
+def started(command, stderr_file, **options):
+    """A process whose standard error goes to a file of the case's folder:
+    nothing waits on a pipe no one reads, and a failure shows what it said."""
+    with open(stderr_file, "wb") as stderr:
+        return subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=stderr, **options)
+
+
 class Sim:
-    """A simulated adapter on a pty of this machine."""
+    """A simulated adapter on a pty of this machine, stopped when its `with`
+    block ends."""
 
     def __init__(self, build, work, name, *options):
         self.link = work / name
         self.lines_file = work / f"{name}.lines"
         self.noise_file = work / f"{name}.noise"
         program = build / "src/app/k58ta-sim"
-        self.process = subprocess.Popen(
+        self.process = started(
             [str(program), "--link", str(self.link), "--transcript", str(self.lines_file),
-             "--noise", str(self.noise_file), *options],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        wait_for(self.link.exists, 10, f"{name}'s pty")
+             "--noise", str(self.noise_file), *options], work / f"{name}.stderr")
+        try:
+            wait_for(lambda: self.link.exists() or self.process.poll() is not None, 10,
+                     f"{name}'s pty")
+            check(self.link.exists(), f"{name} ended with status {self.process.returncode}")
+        except BaseException:
+            self.stop()
+            raise
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.stop()
 
     def lines(self):
         return self.lines_file.read_text().splitlines() if self.lines_file.exists() else []
@@ -71,7 +90,8 @@ class Sim:
 
 
 class Machine:
-    """The test machine; the job is a shell script the guest's init runs."""
+    """The test machine; the job is a shell script the guest's init runs. The
+    emulator is ended when the machine's `with` block ends."""
 
     def __init__(self, args, work, uart=None, usb=None):
         self.args = args
@@ -117,8 +137,7 @@ class Machine:
             command += ["-chardev", f"serial,id=s2,path={self.usb.link}", "-device", USB_DEVICE]
         env = dict(os.environ, LD_PRELOAD=str(self.args.shim),
                    K58_VM_MODEM_FILE=str(self.modem_file), K58_VM_MODEM_LOG=str(self.modem_log))
-        self.process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.PIPE)
+        self.process = started(command, self.work / "qemu.stderr", env=env)
 
     def file(self, name):
         return self.exchange / name
@@ -172,6 +191,12 @@ class Machine:
             os.kill(self.process.pid, signal.SIGKILL)
             self.process.wait()
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.stop()
+
 
 def read(machine, name):
     path = machine.file(name)
@@ -194,10 +219,9 @@ def settings_of(document):
 def case_drivers(args, work):
     """The read-out over ftdi_sio and over the 8250, DTR and RTS as the
     driver drives them, and the ports as `k58ta ports` names them."""
-    usb = Sim(args.build, work, "usb")  # 230400, the converter takes it
-    uart = Sim(args.build, work, "uart", "--baud", "115200")  # the 16550's fastest
-    machine = Machine(args, work, uart=uart, usb=usb)
-    try:
+    with (Sim(args.build, work, "usb") as usb,  # 230400, the converter takes it
+          Sim(args.build, work, "uart", "--baud", "115200") as uart,  # the 16550's fastest
+          Machine(args, work, uart=uart, usb=usb) as machine):
         machine.start(f"""
 $K ports --json >/x/ports.json
 $K --device {BY_ID} show --json >/x/usb.json 2>/x/usb.err; echo $? >/x/usb.rc
@@ -230,17 +254,12 @@ $K --device /dev/ttyS1 show --json >/x/uart.json 2>/x/uart.err; echo $? >/x/uart
             pty = os.path.realpath(sim.link)
             states = [line.split(" ", 1)[1] for line in log if line.startswith(pty + " ")]
             check(states[:1] == ["dtr=1 rts=1"], f"{pty}'s modem lines: {states}")
-    finally:
-        machine.stop()
-        usb.stop()
-        uart.stop()
 
 
 def case_speed_and_handshake(args, work):
     """An adapter at 230400 behind the 16550, then CTS held low."""
-    uart = Sim(args.build, work, "uart")  # 230400: more than the 16550 can run at
-    machine = Machine(args, work, uart=uart)
-    try:
+    with (Sim(args.build, work, "uart") as uart,  # 230400: more than the 16550 can run at
+          Machine(args, work, uart=uart) as machine):
         machine.start("""
 $K --device /dev/ttyS1 info >/x/speed.out 2>/x/speed.err; echo $? >/x/speed.rc
 touch /x/speed.done
@@ -278,16 +297,12 @@ sleep 3
         check(machine.finish() == 0, "the job failed")
         check(uart.noise() == noise_before, f"after CTS rose: {uart.noise()[len(noise_before):]}")
         check(uart.lines() == [], f"after CTS rose: {uart.lines()}")
-    finally:
-        machine.stop()
-        uart.stop()
 
 
 def case_pulled_in_search(args, work):
     """The converter unplugged while the search steps through the speeds."""
-    usb = Sim(args.build, work, "usb", "--baud", "9600")
-    machine = Machine(args, work, usb=usb)
-    try:
+    with (Sim(args.build, work, "usb", "--baud", "9600") as usb,
+          Machine(args, work, usb=usb) as machine):
         machine.start(f"""
 $K --device {BY_ID} info >/x/info.out 2>/x/info.err; echo $? >/x/info.rc
 """)
@@ -299,16 +314,11 @@ $K --device {BY_ID} info >/x/info.out 2>/x/info.err; echo $? >/x/info.rc
         said = read(machine, "info.err")
         check(f"{BY_ID} vanished while the adapter was looked for: the cable was pulled" in said,
               said)
-    finally:
-        machine.stop()
-        usb.stop()
 
 
 def case_pulled_in_readout(args, work):
     """The converter unplugged during a read-out, then plugged in again."""
-    usb = Sim(args.build, work, "usb")
-    machine = Machine(args, work, usb=usb)
-    try:
+    with Sim(args.build, work, "usb") as usb, Machine(args, work, usb=usb) as machine:
         machine.start(f"""
 $K --device {BY_ID} show >/x/first.out 2>/x/first.err; echo $? >/x/first.rc
 touch /x/first.done
@@ -330,18 +340,13 @@ $K --device {BY_ID} show --json >/x/again.json 2>/x/again.err; echo $? >/x/again
               f"after the replug: exit {read(machine, 'again.rc')}: {read(machine, 'again.err')}")
         count = len(settings_of(read(machine, "again.json")))
         check(count == 132, f"after the replug: {count} settings")
-    finally:
-        machine.stop()
-        usb.stop()
 
 
 def bench(args, work):
     """The read-out over ftdi_sio against the same over a pty, both in the
     guest, as a ratio of the best of three (goal: 1.10 at most)."""
-    usb = Sim(args.build, work, "usb")
-    machine = Machine(args, work, usb=usb)
     rounds = 3
-    try:
+    with Sim(args.build, work, "usb") as usb, Machine(args, work, usb=usb) as machine:
         machine.start(f"""
 S=$K58_BUILD/src/app/k58ta-sim
 $S --link /tmp/ta >/dev/null 2>&1 &
@@ -356,9 +361,6 @@ kill $sim
         pty_ms = [int(x) for x in read(machine, "pty.ms").split()]
         print(f"read-out over ftdi_sio: {usb_ms} ms; over a pty: {pty_ms} ms")
         print(f"ratio (best of {rounds}): {min(usb_ms) / min(pty_ms):.3f} (goal: at most 1.10)")
-    finally:
-        machine.stop()
-        usb.stop()
 
 
 CASES = {
@@ -388,9 +390,10 @@ def main():
         console = work / "console.log"
         if console.exists():
             print("console:\n" + console.read_text(errors="replace")[-3000:], file=sys.stderr)
-        # What the guest's programs said: a program that did not start at all
-        # (a library missing in the guest) shows only here.
-        for said in sorted((work / "x").glob("*err")):
+        # What the guest's programs said (a program that did not start at all,
+        # a library missing in the guest, shows only here), then what the
+        # emulator and the simulated adapters said here.
+        for said in sorted((work / "x").glob("*err")) + sorted(work.glob("*.stderr")):
             text = said.read_text(errors="replace").strip()
             if text:
                 print(f"{said.name}: {text[-1500:]}", file=sys.stderr)
