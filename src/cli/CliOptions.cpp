@@ -6,6 +6,7 @@
 #include "platform/NetAddress.h"
 #include "platform/ParseArguments.h"
 #include "startup/IdentifyAdapter.h"
+#include "startup/PortOverview.h"
 
 namespace k58::cli {
 namespace {
@@ -81,12 +82,6 @@ std::optional<int> SearchSpeed(const std::string& text) {
   return std::nullopt;
 }
 
-std::string SpeedList() {
-  std::string list;
-  for (const int speed : kSearchSpeeds) list += (list.empty() ? "" : ", ") + std::to_string(speed);
-  return list;
-}
-
 // What the parser cannot judge, said in the user's words; empty when the
 // options hold together.
 std::string Inconsistency(const std::string& port, const std::string& speed, Language language,
@@ -98,7 +93,7 @@ std::string Inconsistency(const std::string& port, const std::string& speed, Lan
   }
   if (!speed.empty()) {
     options.speed = SearchSpeed(speed);
-    if (!options.speed) return Text(language, Msg::BadSpeed, {speed, SpeedList()});
+    if (!options.speed) return Text(language, Msg::BadSpeed, {speed, SpeedList(kSearchSpeeds)});
   }
   if (options.port && !options.device.empty()) return Text(language, Msg::PortAndDevice);
   // A malformed address is refused before anything is tried.

@@ -44,7 +44,7 @@ std::string Shortened(const std::string& remark) {
 
 }  // namespace
 
-std::string SpeedList(const std::vector<int>& speeds) {
+std::string SpeedList(std::span<const int> speeds) {
   std::string text;
   for (int speed : speeds) text += (text.empty() ? "" : ", ") + std::to_string(speed);
   return text;

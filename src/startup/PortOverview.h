@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ PortRow DescribePort(const PortMapping& mapping);
 std::vector<std::string> NamedPathFolders(const PortTable& table);
 
 // "230400, 115200": speeds as the messages list them.
-std::string SpeedList(const std::vector<int>& speeds);
+std::string SpeedList(std::span<const int> speeds);
 
 // Why the port just searched has no adapter, and what the user can do; empty
 // when nothing failed.
