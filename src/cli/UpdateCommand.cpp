@@ -418,8 +418,9 @@ Outcome Updater::KeepSettings() {
       DialogsHolding(CompareWithBackup(now, backup));
   const RestorePlan plan = PlanRestore(backup.image, now, OnlyDialogs(differing));
   CountedLines counted(session_.link, [&](int done) {
-    host_.Progress(Say({"bringing back the settings: command {0}/{1}", "設定値を戻しています: {0}/{1}"},
-                       {std::to_string(done), std::to_string(plan.LineCount())}));
+    host_.Progress(
+        Say({"bringing back the settings: command {0}/{1}", "設定値を戻しています: {0}/{1}"},
+            {std::to_string(done), std::to_string(plan.LineCount())}));
   });
   const RestoreOutcome outcome = SendRestore(plan, now, counted);
   host_.Progress({});

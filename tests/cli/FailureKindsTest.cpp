@@ -191,8 +191,7 @@ TEST_F(FailureKinds, AResetWhoseReadBackFailsNamesTheBackup) {
   };
   const test::CliResult result = line.Run({"reset", "--yes", "--json"}, backups);
   EXPECT_EQ(result.code, cli::kExitAdapterError);
-  EXPECT_NE(result.err.find("; the settings before the reset are in " + backups),
-            std::string::npos)
+  EXPECT_NE(result.err.find("; the settings before the reset are in " + backups), std::string::npos)
       << result.err;
   const Json document = Json::parse(result.out);
   ExpectErrorDocument(document["error"], result, "lineLost");
